@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages the game needs, and only those that are missing.
+# Safe to run again: it does nothing when everything is present.
+set -eu
+
+PACKAGES="cmake make g++ pkg-config git
+libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+libbox2d-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
+libcurl4-openssl-dev libfontconfig-dev libcpp-httplib-dev libtweeny-dev
+libgtest-dev libgmock-dev googletest libbenchmark-dev
+fonts-dejavu-core fonts-ipafont-gothic
+clang libclang-rt-14-dev"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "install-deps: installing:$missing"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+if ! $SUDO apt-get install -y --no-install-recommends $missing; then
+    echo "install-deps: install failed, refreshing the package lists and retrying"
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends $missing
+fi

@@ -1,0 +1,106 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+
+namespace engine {
+
+Engine& Engine::Get() {
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() : platform_(std::make_unique<NullPlatform>()) {}
+
+void Engine::SetPlatform(std::unique_ptr<Platform> platform) {
+    platform_ = platform ? std::move(platform) : std::make_unique<NullPlatform>();
+}
+
+void Engine::Step(float realDeltaSeconds) {
+    float real = std::clamp(realDeltaSeconds, 0.f, kMaximumDeltaTime);
+    Time::unscaledDeltaTime = real;
+    Time::deltaTime = real * Time::timeScale;
+    Time::unscaledTime += real;
+    Time::time += Time::deltaTime;
+    ++Time::frameCount;
+
+    Scene& scene = Scene::Current();
+    platform_->PollEvents();
+    Input::Dispatch();
+    scene.UpdateComponents();
+    RoutineScheduler::Get().Step(Time::deltaTime, Time::unscaledDeltaTime);
+    TweenManager::Get().Update(Time::deltaTime, Time::unscaledDeltaTime, Time::timeScale);
+
+    fixedAccumulator_ += Time::deltaTime;
+    for (int steps = 0; fixedAccumulator_ >= Time::fixedDeltaTime && steps < 8; ++steps) {
+        fixedAccumulator_ -= Time::fixedDeltaTime;
+        scene.FixedUpdateComponents();
+        for (size_t i = 0; i < fixedHooks_.size(); ++i) fixedHooks_[i].second(Time::fixedDeltaTime);
+    }
+    if (fixedAccumulator_ > Time::fixedDeltaTime) fixedAccumulator_ = 0;  // too far behind: drop it
+
+    scene.LateUpdateComponents();
+    scene.FlushDestroyed();
+    SceneManager::ProcessPending();
+    platform_->Render();
+}
+
+void Engine::RunFrames(int frames) {
+    for (int i = 0; i < frames && !quit_; ++i) Step(kHeadlessDelta);
+}
+
+void Engine::RunFor(float seconds) {
+    double end = Time::unscaledTime + seconds - 1e-6;
+    while (Time::unscaledTime < end && !quit_) Step(kHeadlessDelta);
+}
+
+bool Engine::RunUntil(const std::function<bool()>& done, float maxSeconds) {
+    double end = Time::unscaledTime + maxSeconds;
+    while (!done()) {
+        if (Time::unscaledTime >= end || quit_) return done();
+        Step(kHeadlessDelta);
+    }
+    return true;
+}
+
+void Engine::RunRealtime() {
+    double last = platform_->NowSeconds();
+    while (!quit_) {
+        double now = platform_->NowSeconds();
+        Step(float(now - last));
+        last = now;
+        platform_->WaitForNextFrame();
+    }
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    if (appPaused_ == paused) return;
+    appPaused_ = paused;
+    Scene::Current().BroadcastApplicationPause(paused);
+}
+
+void Engine::AddFixedStepHook(void* owner, std::function<void(float)> hook) {
+    fixedHooks_.emplace_back(owner, std::move(hook));
+}
+
+void Engine::RemoveFixedStepHook(void* owner) {
+    std::erase_if(fixedHooks_, [owner](auto& h) { return h.first == owner; });
+}
+
+void Engine::Reset() {
+    Scene::Current().Clear();
+    TweenManager::Get().Clear();
+    RoutineScheduler::Get().Clear();
+    Input::Clear();
+    Time::Reset();
+    fixedAccumulator_ = 0;
+    quit_ = false;
+    appPaused_ = false;
+}
+
+}  // namespace engine

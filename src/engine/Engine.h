@@ -1,0 +1,62 @@
+#pragma once
+// The frame loop. One frame:
+//   1. platform events → Input::Dispatch (interface, then world tap areas)
+//   2. Start for new components, then Update in creation order
+//   3. routines
+//   4. tweens and delayed calls (scaled and unscaled)
+//   5. fixed steps (FixedUpdate and physics) as many as scaled time owes
+//   6. LateUpdate, then the destroy queue is flushed and a pending scene load runs
+//   7. draw (headless: only when a screenshot is due)
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Platform.h"
+
+namespace engine {
+
+class Engine {
+public:
+    static Engine& Get();
+
+    void SetPlatform(std::unique_ptr<Platform> platform);
+    Platform& GetPlatform() { return *platform_; }
+
+    // One frame of realDeltaSeconds.
+    void Step(float realDeltaSeconds);
+    // Headless: frames of exactly 1/60 s, as fast as the machine allows.
+    void RunFrames(int frames);
+    // Headless: runs whole frames until `seconds` of real (unscaled) time have passed.
+    void RunFor(float seconds);
+    // Headless: steps until done() or maxSeconds of unscaled time; returns done().
+    bool RunUntil(const std::function<bool()>& done, float maxSeconds);
+    // Window: real time until Quit.
+    void RunRealtime();
+
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+    // Focus lost/regained: tells every component (OnApplicationPause).
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return appPaused_; }
+
+    // Called at each fixed step after FixedUpdate (physics worlds register here).
+    void AddFixedStepHook(void* owner, std::function<void(float)> hook);
+    void RemoveFixedStepHook(void* owner);
+
+    // Frees the scene, tweens and routines and resets the clock (tests).
+    void Reset();
+
+    static constexpr float kHeadlessDelta = 1.f / 60.f;
+    static constexpr float kMaximumDeltaTime = 1.f / 3.f;
+
+private:
+    Engine();
+    std::unique_ptr<Platform> platform_;
+    std::vector<std::pair<void*, std::function<void(float)>>> fixedHooks_;
+    double fixedAccumulator_ = 0;
+    bool quit_ = false;
+    bool appPaused_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/Input.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+namespace engine {
+
+namespace {
+struct State {
+    std::deque<PointerEvent> queue;
+    std::vector<std::pair<int, PointerHandler*>> handlers;
+    PointerHandler* owner = nullptr;  // took the current press
+    Vec2 position;
+    bool held = false;
+};
+State& S() {
+    static State s;
+    return s;
+}
+}  // namespace
+
+void Input::Push(PointerEvent e) { S().queue.push_back(e); }
+
+void Input::Tap(Vec2 screen) {
+    Push({PointerEvent::Type::Down, screen});
+    Push({PointerEvent::Type::Up, screen});
+}
+
+void Input::Dispatch() {
+    State& s = S();
+    while (!s.queue.empty()) {
+        PointerEvent e = s.queue.front();
+        s.queue.pop_front();
+        s.position = e.screen;
+        switch (e.type) {
+            case PointerEvent::Type::Down: {
+                s.held = true;
+                s.owner = nullptr;
+                auto handlers = s.handlers;  // a handler may unregister while handling
+                for (auto& [priority, h] : handlers) {
+                    if (h->OnPointerDown(e.screen)) {
+                        s.owner = h;
+                        break;
+                    }
+                }
+                break;
+            }
+            case PointerEvent::Type::Move:
+                if (s.owner) s.owner->OnPointerMove(e.screen);
+                break;
+            case PointerEvent::Type::Up:
+                s.held = false;
+                if (auto* h = std::exchange(s.owner, nullptr)) h->OnPointerUp(e.screen);
+                break;
+            case PointerEvent::Type::Cancel:
+                s.held = false;
+                if (auto* h = std::exchange(s.owner, nullptr)) h->OnPointerCancel();
+                break;
+        }
+    }
+}
+
+void Input::AddHandler(PointerHandler* handler, int priority) {
+    RemoveHandler(handler);
+    auto& hs = S().handlers;
+    hs.emplace_back(priority, handler);
+    std::stable_sort(hs.begin(), hs.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+void Input::RemoveHandler(PointerHandler* handler) {
+    State& s = S();
+    std::erase_if(s.handlers, [handler](auto& p) { return p.second == handler; });
+    if (s.owner == handler) s.owner = nullptr;
+}
+
+Vec2 Input::PointerPosition() { return S().position; }
+bool Input::PointerHeld() { return S().held; }
+
+bool Input::IsOverHandler(Vec2 screen, int belowPriority) {
+    for (auto& [priority, h] : S().handlers)
+        if (priority < belowPriority && h->HitTest(screen)) return true;
+    return false;
+}
+
+void Input::Clear() {
+    State& s = S();
+    s.queue.clear();
+    s.owner = nullptr;
+    s.held = false;
+}
+
+}  // namespace engine

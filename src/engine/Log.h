@@ -1,0 +1,54 @@
+#pragma once
+// Logging through spdlog. Warning and error levels are the ones the game's rules speak of.
+// Tests can capture what was logged with Log::Capture.
+
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Log {
+public:
+    template <class... Args> static void Info(fmt::format_string<Args...> f, Args&&... a) {
+        Write(spdlog::level::info, fmt::format(f, std::forward<Args>(a)...));
+    }
+    template <class... Args> static void Warning(fmt::format_string<Args...> f, Args&&... a) {
+        Write(spdlog::level::warn, fmt::format(f, std::forward<Args>(a)...));
+    }
+    template <class... Args> static void Error(fmt::format_string<Args...> f, Args&&... a) {
+        Write(spdlog::level::err, fmt::format(f, std::forward<Args>(a)...));
+    }
+    static void Write(spdlog::level::level_enum level, const std::string& message);
+    static void SetLevel(spdlog::level::level_enum level);
+
+    struct Line {
+        spdlog::level::level_enum level;
+        std::string text;
+    };
+    // Collects every line logged while it lives (main-thread use in tests and tools).
+    class Capture {
+    public:
+        Capture();
+        ~Capture();
+        Capture(const Capture&) = delete;
+        Capture& operator=(const Capture&) = delete;
+        const std::vector<Line>& Lines() const { return lines_; }
+        bool Contains(const std::string& text) const;
+        size_t Count(const std::string& text) const;
+        void Clear() { lines_.clear(); }
+
+    private:
+        friend class Log;
+        std::vector<Line> lines_;
+        Capture* previous_ = nullptr;
+    };
+
+private:
+    static spdlog::logger& Logger();
+    static Capture*& ActiveCapture();
+};
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#include "engine/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+PreferenceStore& PreferenceStore::Get() {
+    static PreferenceStore store;
+    return store;
+}
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* d = std::getenv("SPIRESIEGE_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "spire-siege";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "spire-siege";
+    return fs::current_path() / "spire-siege-data";
+}
+
+void PreferenceStore::Open(const fs::path& dir) {
+    dir_ = dir;
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec) Log::Warning("Cannot create the data directory {}: {}", dir_.string(), ec.message());
+    file_ = dir_ / kFileName;
+    Load();
+}
+
+void PreferenceStore::CloseToMemory() {
+    dir_.clear();
+    file_.clear();
+    values_.clear();
+}
+
+void PreferenceStore::Reload() {
+    if (!file_.empty()) Load();
+}
+
+void PreferenceStore::Load() {
+    values_.clear();
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return;  // first run
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    in.close();
+    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        char stamp[32];
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        fs::path aside = file_;
+        aside += std::string(".corrupt-") + stamp;
+        std::error_code ec;
+        fs::rename(file_, aside, ec);
+        Log::Warning("Preferences file {} is damaged; moved it to {} and started from defaults", file_.string(),
+                     aside.string());
+        return;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (value.is_number_integer()) values_[key] = int(value.get<int64_t>());
+        else if (value.is_string()) values_[key] = value.get<std::string>();
+        else Log::Warning("Preferences key '{}' holds neither an integer nor a string; ignored", key);
+    }
+}
+
+void PreferenceStore::Save() {
+    if (file_.empty()) return;
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [key, value] : values_) {
+        if (auto* i = std::get_if<int>(&value)) doc[key] = *i;
+        else doc[key] = std::get<std::string>(value);
+    }
+    std::string text = doc.dump(1);
+    text.push_back('\n');
+
+    fs::path tmp = file_;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
+        return;
+    }
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Log::Error("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    // The data must be on disk before the rename makes it the store.
+    if (::fdatasync(fd) != 0) Log::Warning("fdatasync of {} failed: {}", tmp.string(), std::strerror(errno));
+    ::close(fd);
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+        Log::Error("Cannot replace {}: {}", file_.string(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return;
+    }
+    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    return defaultValue;
+}
+
+void PreferenceStore::SetInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && std::holds_alternative<int>(it->second) && std::get<int>(it->second) == value) return;
+    values_[key] = value;
+    Save();
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return defaultValue;
+}
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && std::holds_alternative<std::string>(it->second) &&
+        std::get<std::string>(it->second) == value)
+        return;
+    values_[key] = value;
+    Save();
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const { return values_.count(key) > 0; }
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key)) Save();
+}
+
+void PreferenceStore::DeleteAll() {
+    values_.clear();
+    Save();
+}
+
+}  // namespace engine

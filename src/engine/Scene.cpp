@@ -1,0 +1,234 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+Scene& Scene::Current() {
+    static Scene scene;
+    return scene;
+}
+
+bool Scene::IsGone(const Component* c) { return c == nullptr || c->IsDestroying() || c->destroyed_; }
+
+void Scene::AddRoot(std::unique_ptr<Node> node) {
+    node->parent_ = nullptr;
+    roots_.push_back(std::move(node));
+}
+
+std::unique_ptr<Node> Scene::TakeRoot(Node* node) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [node](auto& p) { return p.get() == node; });
+    if (it == roots_.end()) return nullptr;
+    std::unique_ptr<Node> out = std::move(*it);
+    roots_.erase(it);
+    std::erase(persistent_, node->GetId());
+    return out;
+}
+
+static Node* FindIn(const Node* n, const std::string& name) {
+    if (n->IsDestroying()) return nullptr;
+    if (n->Name() == name) return const_cast<Node*>(n);
+    for (auto& ch : n->Children())
+        if (Node* f = FindIn(ch.get(), name)) return f;
+    return nullptr;
+}
+
+Node* Scene::FindNode(const std::string& name) const {
+    for (auto& r : roots_)
+        if (Node* f = FindIn(r.get(), name)) return f;
+    return nullptr;
+}
+
+void Scene::RegisterComponent(Component* c) { components_.push_back(c); }
+
+void Scene::UnregisterComponent(Component* c) {
+    // Newest components are freed most often; search from the back.
+    for (size_t i = components_.size(); i-- > 0;)
+        if (components_[i] == c) {
+            components_[i] = nullptr;
+            compactPending_ = true;
+            return;
+        }
+}
+
+void Scene::UpdateComponents() {
+    const size_t n = components_.size();  // components added this frame start next frame
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->IsActiveAndEnabled() || c->started_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+    }
+}
+
+void Scene::FixedUpdateComponents() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+    }
+}
+
+void Scene::LateUpdateComponents() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+    }
+}
+
+void Scene::BroadcastApplicationPause(bool paused) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !IsGone(c) && c->awakened_) c->OnApplicationPause(paused);
+    }
+}
+
+void Scene::QueueDestroy(Object* o) { destroyQueue_.push_back(o->GetId()); }
+
+void Scene::FlushDestroyed() {
+    // OnDestroy handlers may destroy more; loop until the queue stays empty.
+    for (int guard = 0; guard < 16 && !destroyQueue_.empty(); ++guard) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto id : queue) {
+            Object* o = ObjectRegistry::Resolve(id);
+            if (!o) continue;  // already freed with an ancestor
+            if (auto* node = dynamic_cast<Node*>(o)) {
+                Node::DestroyImmediate(node);
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                Node* owner = c->GetNode();
+                if (!c->destroyed_ && c->awakened_) {
+                    c->destroyed_ = true;
+                    c->OnDestroy();
+                }
+                c->destroyed_ = true;
+                if (owner) {
+                    auto& list = owner->components_;
+                    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+                    if (it != list.end()) {
+                        std::unique_ptr<Component> doomed = std::move(*it);
+                        list.erase(it);
+                    }
+                }
+            }
+        }
+    }
+    if (compactPending_) {
+        std::erase(components_, nullptr);
+        compactPending_ = false;
+    }
+}
+
+void Scene::SetPersistent(Node* root) {
+    if (!IsPersistentRoot(root)) persistent_.push_back(root->GetId());
+}
+
+bool Scene::IsPersistentRoot(const Node* root) const {
+    return std::find(persistent_.begin(), persistent_.end(), root->GetId()) != persistent_.end();
+}
+
+void Scene::Unload(const std::string& nextName) {
+    std::vector<Node*> doomed;
+    for (auto& r : roots_)
+        if (!IsPersistentRoot(r.get())) doomed.push_back(r.get());
+    for (Node* n : doomed) Node::DestroyImmediate(n);
+    FlushDestroyed();
+    name_ = nextName;
+}
+
+void Scene::Clear() {
+    persistent_.clear();
+    while (!roots_.empty()) Node::DestroyImmediate(roots_.back().get());
+    destroyQueue_.clear();
+    std::erase(components_, nullptr);
+    name_ = "Main";
+}
+
+size_t Scene::ComponentCount() const {
+    return size_t(std::count_if(components_.begin(), components_.end(), [](auto* c) { return c != nullptr; }));
+}
+
+// --- scene manager ------------------------------------------------------------------
+
+namespace {
+struct PendingLoad {
+    std::string name;
+    std::shared_ptr<SceneManager::AsyncOperation> op;  // null for an immediate load
+    int frames = 0;
+};
+std::vector<PendingLoad>& Pending() {
+    static std::vector<PendingLoad> pending;
+    return pending;
+}
+void PerformLoad(const std::string& name, const SceneManager::Builder& build) {
+    Scene::Current().Unload(name);
+    if (build) build();
+}
+}  // namespace
+
+std::map<std::string, SceneManager::Builder>& SceneManager::Builders() {
+    static std::map<std::string, Builder> builders;
+    return builders;
+}
+
+void SceneManager::Register(const std::string& name, Builder build) { Builders()[name] = std::move(build); }
+bool SceneManager::Has(const std::string& name) { return Builders().count(name) > 0; }
+
+void SceneManager::LoadScene(const std::string& name) {
+    if (!Has(name)) {
+        Log::Error("Scene '{}' is not registered", name);
+        return;
+    }
+    Pending().push_back({name, nullptr, 0});
+}
+
+std::shared_ptr<SceneManager::AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!Has(name)) {
+        Log::Error("Scene '{}' is not registered", name);
+        return op;
+    }
+    Pending().push_back({name, op, 0});
+    return op;
+}
+
+const std::string& SceneManager::ActiveSceneName() { return Scene::Current().Name(); }
+
+void SceneManager::ProcessPending() {
+    auto& pending = Pending();
+    for (size_t i = 0; i < pending.size(); ++i) {
+        PendingLoad& p = pending[i];
+        if (p.op) {
+            // The "background" part: a few frames of progress up to 0.9.
+            constexpr int kLoadFrames = 6;
+            if (p.frames < kLoadFrames) {
+                ++p.frames;
+                p.op->progress = 0.9f * float(p.frames) / float(kLoadFrames);
+                continue;
+            }
+            if (!p.op->allowSceneActivation) continue;
+        }
+        PendingLoad load = std::move(p);
+        pending.erase(pending.begin() + long(i));
+        PerformLoad(load.name, Builders()[load.name]);
+        if (load.op) {
+            load.op->progress = 1.f;
+            load.op->isDone = true;
+        }
+        return;  // one load per frame
+    }
+}
+
+}  // namespace engine

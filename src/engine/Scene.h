@@ -1,0 +1,97 @@
+#pragma once
+// The loaded scene: root nodes (some kept across loads), the update list of components and the
+// end-of-frame destroy queue. One scene is current at a time.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace engine {
+
+class Node;
+class Component;
+
+class Scene {
+public:
+    static Scene& Current();
+
+    const std::string& Name() const { return name_; }
+    const std::vector<std::unique_ptr<Node>>& Roots() const { return roots_; }
+    // First node with this name, searched depth-first from the roots (active or not).
+    Node* FindNode(const std::string& name) const;
+    // First component of type T in the scene, active or not, in creation order.
+    template <class T> T* FindComponent() const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && !IsGone(c)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindComponents() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && !IsGone(c)) out.push_back(t);
+        return out;
+    }
+
+    // Frame phases, called by the engine.
+    void UpdateComponents();
+    void FixedUpdateComponents();
+    void LateUpdateComponents();
+    void FlushDestroyed();
+    void BroadcastApplicationPause(bool paused);
+
+    // Frees every root that is not kept across loads and names the scene anew.
+    void Unload(const std::string& nextName);
+    // Frees everything, kept roots included (tests and shutdown).
+    void Clear();
+    size_t ComponentCount() const;
+
+private:
+    friend class Node;
+    friend class Component;
+    static bool IsGone(const Component* c);
+    void AddRoot(std::unique_ptr<Node> node);
+    std::unique_ptr<Node> TakeRoot(Node* node);
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void QueueDestroy(Object* o);
+    void SetPersistent(Node* root);
+    bool IsPersistentRoot(const Node* root) const;
+
+    std::string name_ = "Main";
+    std::vector<std::unique_ptr<Node>> roots_;
+    std::vector<ObjectRegistry::Id> persistent_;
+    std::vector<Component*> components_;  // creation order; null once freed
+    std::vector<ObjectRegistry::Id> destroyQueue_;
+    bool compactPending_ = false;
+};
+
+// Named scenes built by C++ functions, loaded at the end of the frame.
+class SceneManager {
+public:
+    using Builder = std::function<void()>;
+    static void Register(const std::string& name, Builder build);
+    static bool Has(const std::string& name);
+    // Loads at the end of the current frame (or at once when no frame runs).
+    static void LoadScene(const std::string& name);
+
+    // Background load: progress climbs to 0.9 over a few frames and the switch waits for
+    // allowSceneActivation.
+    struct AsyncOperation {
+        float progress = 0.f;
+        bool allowSceneActivation = true;
+        bool isDone = false;
+    };
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    static const std::string& ActiveSceneName();
+    // Engine hook: advances background loads and performs a pending load.
+    static void ProcessPending();
+
+private:
+    static std::map<std::string, Builder>& Builders();
+};
+
+}  // namespace engine

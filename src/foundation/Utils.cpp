@@ -1,0 +1,64 @@
+#include "foundation/Utils.h"
+
+#include <chrono>
+
+#include "engine/Input.h"
+#include "engine/Node.h"
+#include "foundation/PPrefWrapper.h"
+
+namespace {
+std::optional<int64_t>& PinnedClock() {
+    static std::optional<int64_t> pinned;
+    return pinned;
+}
+constexpr const char* kDay0Key = "Day0";
+}  // namespace
+
+std::mt19937_64& Utils::Random() {
+    static std::mt19937_64 rng{std::random_device{}()};
+    return rng;
+}
+
+bool Utils::EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+int64_t Utils::GetLocalTimeStamp() {
+    if (PinnedClock()) return *PinnedClock();
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::tm Utils::TimeStampToDate(int64_t secondsSinceEpoch) {
+    std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+void Utils::SetClockForTests(std::optional<int64_t> secondsSinceEpoch) { PinnedClock() = secondsSinceEpoch; }
+
+bool Utils::IsDay0() {
+    int stored = PPrefWrapper::GetInt(kDay0Key, -1);
+    if (stored == -1) return true;
+    std::tm first = TimeStampToDate(stored);
+    std::tm now = TimeStampToDate(GetLocalTimeStamp());
+    return first.tm_mday == now.tm_mday && first.tm_mon == now.tm_mon && first.tm_year == now.tm_year;
+}
+
+bool Utils::IsMouseOverUI() {
+    return engine::Input::IsOverHandler(engine::Input::PointerPosition(), engine::Input::kWorldPriority);
+}
+
+void Utils::DestroyAllChild(engine::Node* node) {
+    if (!node) return;
+    for (size_t i = 0; i < node->ChildCount(); ++i) engine::Node::Destroy(node->GetChild(i));
+}
+
+void Utils::DestroyAllChildImmediate(engine::Node* node) {
+    if (!node) return;
+    while (node->ChildCount() > 0) engine::Node::DestroyImmediate(node->GetChild(node->ChildCount() - 1));
+}

@@ -1,0 +1,91 @@
+#include "engine/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/Log.h"
+
+namespace fs = std::filesystem;
+using engine::PreferenceStore;
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ss-prefs-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        PreferenceStore::Get().CloseToMemory();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+TEST_F(PreferenceStoreTest, RoundTripAcrossReopen) {
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    EXPECT_EQ(s.GetInt("level", 1), 1);
+    EXPECT_FALSE(s.HasKey("level"));
+    s.SetInt("level", 7);
+    s.SetString("UnlockedSkin", R"(["DEFAULT","NINJA"])");
+    s.SetString("empty", "");
+    s.CloseToMemory();
+    s.Open(dir);
+    EXPECT_EQ(s.GetInt("level", 1), 7);
+    EXPECT_EQ(s.GetString("UnlockedSkin"), R"(["DEFAULT","NINJA"])");
+    EXPECT_TRUE(s.HasKey("empty"));
+    EXPECT_EQ(s.GetString("level", "dflt"), "dflt") << "a string read of an int key gives the default";
+    s.DeleteKey("level");
+    EXPECT_FALSE(s.HasKey("level"));
+}
+
+TEST_F(PreferenceStoreTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
+    { std::ofstream(dir / PreferenceStore::kFileName) << "{\"level\": 4, broken"; }
+    engine::Log::Capture capture;
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    EXPECT_EQ(s.GetInt("level", 1), 1);
+    EXPECT_TRUE(capture.Contains("damaged"));
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find("prefs.json.corrupt-") == 0) ++aside;
+    EXPECT_EQ(aside, 1);
+    s.SetInt("level", 2);
+    s.CloseToMemory();
+    s.Open(dir);
+    EXPECT_EQ(s.GetInt("level", 1), 2) << "the fresh store is usable";
+}
+
+TEST_F(PreferenceStoreTest, KilledWriterNeverLeavesABrokenFile) {
+    for (int round = 0; round < 5; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto& s = PreferenceStore::Get();
+            s.Open(dir);
+            for (int i = 0;; ++i) {
+                s.SetInt("counter", i);
+                s.SetString("blob" + std::to_string(i % 50), std::string(200 + i % 300, 'x'));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + round * 17));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        engine::Log::Capture capture;
+        auto& s = PreferenceStore::Get();
+        s.Open(dir);
+        EXPECT_FALSE(capture.Contains("damaged")) << "round " << round;
+        EXPECT_TRUE(s.HasKey("counter")) << "round " << round;
+        s.CloseToMemory();
+    }
+}

@@ -1,0 +1,180 @@
+#include "engine/Node.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Prefabs.h"
+#include "engine/Scene.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string>* gEvents = nullptr;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag) : tag_(std::move(tag)) {}
+    void Awake() override { Log("Awake"); }
+    void OnEnable() override { Log("OnEnable"); }
+    void Start() override { Log("Start"); }
+    void Update() override { ++updates; }
+    void OnDisable() override { Log("OnDisable"); }
+    void OnDestroy() override { Log("OnDestroy"); }
+    void OnApplicationPause(bool p) override { Log(p ? "Pause" : "Resume"); }
+    int updates = 0;
+
+private:
+    void Log(const char* what) {
+        if (gEvents) gEvents->push_back(tag_ + ":" + what);
+    }
+    std::string tag_;
+};
+}  // namespace
+
+class SceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        gEvents = &events;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        gEvents = nullptr;
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(SceneTest, LifecycleOrder) {
+    Node* n = Node::Create("n");
+    auto* r = n->AddComponent<Recorder>("r");
+    EXPECT_EQ(events, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+    RunFrames(2);
+    EXPECT_EQ(events.back(), "r:Start");
+    EXPECT_EQ(r->updates, 2);
+    n->SetActive(false);
+    RunFrames(1);
+    EXPECT_EQ(r->updates, 2) << "inactive nodes do not update";
+    n->SetActive(true);
+    Engine::Get().SetApplicationPaused(true);
+    Engine::Get().SetApplicationPaused(false);
+    Node::Destroy(n);
+    RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"r:Awake", "r:OnEnable", "r:Start", "r:OnDisable", "r:OnEnable",
+                                                "r:Pause", "r:Resume", "r:OnDisable", "r:OnDestroy"}));
+}
+
+TEST_F(SceneTest, AwakeWaitsUntilTheNodeIsActive) {
+    Node* n = Node::Create("n");
+    n->SetActive(false);
+    n->AddComponent<Recorder>("r");
+    EXPECT_TRUE(events.empty());
+    n->SetActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(SceneTest, WeakHandlesReadNullAfterDestroy) {
+    Node* parent = Node::Create("parent");
+    Node* child = Node::Create("child", parent);
+    auto* comp = child->AddComponent<Recorder>("c");
+    Ref<Node> parentRef(parent), childRef(child);
+    Ref<Recorder> compRef(comp);
+    Node::Destroy(parent);
+    EXPECT_FALSE(parentRef) << "null from the moment of Destroy";
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_NE(childRef.GetEvenIfDestroying(), nullptr) << "still in memory until the frame ends";
+    RunFrames(1);
+    EXPECT_EQ(childRef.GetEvenIfDestroying(), nullptr);
+    // A new object reusing the slot must not resurrect the old handle.
+    Node* fresh = Node::Create("fresh");
+    EXPECT_FALSE(parentRef);
+    EXPECT_TRUE(Ref<Node>(fresh));
+}
+
+TEST_F(SceneTest, DestroyAtEndOfFrameWhileOthersStillUpdate) {
+    // A component that destroys its neighbour during Update: the neighbour must not update again,
+    // nor be freed while the update loop still walks the list.
+    struct Killer : Component {
+        Ref<Node> victim;
+        void Update() override {
+            if (auto* v = victim.Get()) Node::Destroy(v);
+        }
+    };
+    Node* a = Node::Create("a");
+    Node* b = Node::Create("b");
+    auto* killer = a->AddComponent<Killer>();
+    auto* victim = b->AddComponent<Recorder>("b");
+    killer->victim = b;
+    RunFrames(1);
+    EXPECT_EQ(victim->updates, 0) << "disabled at once by Destroy";
+    EXPECT_EQ(events.back(), "b:OnDestroy");
+    EXPECT_EQ(Scene::Current().FindNode("b"), nullptr);
+}
+
+TEST_F(SceneTest, DestroyImmediateAndChildOrder) {
+    Node* parent = Node::Create("p");
+    for (const char* name : {"a", "b", "c"}) Node::Create(name, parent)->AddComponent<Recorder>(name);
+    EXPECT_EQ(parent->GetChild(1)->Name(), "b");
+    Node::DestroyImmediate(parent->GetChild(1));
+    ASSERT_EQ(parent->ChildCount(), 2u);
+    EXPECT_EQ(parent->GetChild(1)->Name(), "c");
+    EXPECT_EQ(events.back(), "b:OnDestroy");
+}
+
+TEST_F(SceneTest, ReparentKeepsWorldPosition) {
+    Node* a = Node::Create("a");
+    a->SetLocalPosition({10, 5, 0});
+    a->SetLocalScale({2, 2, 1});
+    Node* b = Node::Create("b");
+    b->SetLocalPosition({1, 1, 0});
+    b->SetParent(a, true);
+    EXPECT_NEAR(b->Position().x, 1.f, 1e-5f);
+    EXPECT_NEAR(b->Position().y, 1.f, 1e-5f);
+    EXPECT_NEAR(b->LocalPosition().x, -4.5f, 1e-5f);
+    Node* c = Node::Create("c");
+    c->SetLocalPosition({1, 1, 0});
+    c->SetParent(a, false);
+    EXPECT_NEAR(c->Position().x, 12.f, 1e-5f);
+}
+
+TEST_F(SceneTest, SceneLoadKeepsPersistentRootsOnly) {
+    SceneManager::Register("Next", [] { Node::Create("built-by-next"); });
+    Node::Create("level-stuff");
+    Node* hub = Node::Create("services");
+    hub->DontDestroyOnLoad();
+    SceneManager::LoadScene("Next");
+    RunFrames(1);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Next");
+    EXPECT_EQ(Scene::Current().FindNode("level-stuff"), nullptr);
+    EXPECT_NE(Scene::Current().FindNode("services"), nullptr);
+    EXPECT_NE(Scene::Current().FindNode("built-by-next"), nullptr);
+}
+
+TEST_F(SceneTest, AsyncLoadWaitsForActivation) {
+    SceneManager::Register("Battle", [] { Node::Create("battle-root"); });
+    auto op = SceneManager::LoadSceneAsync("Battle");
+    op->allowSceneActivation = false;
+    RunFrames(20);
+    EXPECT_NEAR(op->progress, 0.9f, 1e-6f);
+    EXPECT_FALSE(op->isDone);
+    op->allowSceneActivation = true;
+    RunFrames(1);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_NE(Scene::Current().FindNode("battle-root"), nullptr);
+}
+
+TEST_F(SceneTest, TemplatesInstantiateUnderAParent) {
+    Prefabs::Register("Crate", [](Node* parent) {
+        Node* n = Node::Create("Crate", parent);
+        Node::Create("Lid", n);
+        return n;
+    });
+    Node* shelf = Node::Create("shelf");
+    Node* crate = Prefabs::Instantiate("Crate", shelf);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->GetParent(), shelf);
+    EXPECT_NE(shelf->Find("Crate/Lid"), nullptr);
+    EXPECT_EQ(Prefabs::Instantiate("NoSuchThing", shelf), nullptr);
+}

@@ -1,0 +1,112 @@
+#include "foundation/Utils.h"
+
+#include <ctime>
+#include <set>
+
+#include "engine/Node.h"
+#include "foundation/DelayFunctionHelper.h"
+#include "foundation/PPrefWrapper.h"
+#include "foundation/Singleton.h"
+#include "support/EngineFixture.h"
+
+namespace {
+enum class Fruit { APPLE, DRAGON_FRUIT };
+class Controller : public Singleton<Controller> {};
+
+int64_t LocalStamp(int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return int64_t(std::mktime(&t));
+}
+}  // namespace
+
+template <> struct EnumNames<Fruit> {
+    static constexpr std::array<std::string_view, 2> names{"APPLE", "DRAGON_FRUIT"};
+};
+
+class UtilsTest : public EngineTest {
+protected:
+    void TearDown() override {
+        Utils::SetClockForTests(std::nullopt);
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(UtilsTest, ToEnumIgnoresCaseAndReportsUnknownNames) {
+    EXPECT_EQ(Utils::ToEnum<Fruit>("dragon_fruit"), Fruit::DRAGON_FRUIT);
+    EXPECT_EQ(Utils::ToEnum<Fruit>("DRAGON_FRUIT"), Fruit::DRAGON_FRUIT);
+    EXPECT_EQ(Utils::ToEnum<Fruit>("Apple"), Fruit::APPLE);
+    EXPECT_FALSE(Utils::ToEnum<Fruit>("APPLES").has_value());
+    EXPECT_FALSE(Utils::ToEnum<Fruit>("").has_value());
+}
+
+TEST_F(UtilsTest, IsDay0FollowsTheLocalCalendarDay) {
+    EXPECT_TRUE(Utils::IsDay0()) << "before the first-run stamp exists";
+    int64_t firstRun = LocalStamp(2026, 3, 14, 23, 0);
+    PPrefWrapper::SetInt("Day0", int(firstRun));
+    struct Case { int64_t now; bool day0; const char* what; };
+    const Case cases[] = {
+        {LocalStamp(2026, 3, 14, 23, 59), true, "same evening"},
+        {LocalStamp(2026, 3, 15, 0, 1), false, "two hours later, past midnight"},
+        {LocalStamp(2026, 4, 14, 23, 0), false, "same day of another month"},
+        {LocalStamp(2027, 3, 14, 12, 0), false, "same date next year"},
+    };
+    for (const auto& c : cases) {
+        Utils::SetClockForTests(c.now);
+        EXPECT_EQ(Utils::IsDay0(), c.day0) << c.what;
+    }
+}
+
+TEST_F(UtilsTest, ShuffleAndPickKeepTheElements) {
+    std::vector<int> v{1, 2, 3, 4, 5, 6, 7, 8};
+    auto s = Utils::Shuffle(v);
+    EXPECT_EQ(std::multiset<int>(s.begin(), s.end()), std::multiset<int>(v.begin(), v.end()));
+    EXPECT_EQ(Utils::PickRandom(v, 3).size(), 3u);
+    EXPECT_EQ(Utils::PickRandom(std::vector<int>{42}), 42);
+    EXPECT_THROW(Utils::PickRandom(std::vector<int>{}), std::invalid_argument);
+}
+
+TEST_F(UtilsTest, DestroyChildrenLaterOrAtOnce) {
+    engine::Node* parent = engine::Node::Create("p");
+    for (int i = 0; i < 3; ++i) engine::Node::Create("c" + std::to_string(i), parent);
+    Utils::DestroyAllChild(parent);
+    EXPECT_EQ(parent->ChildCount(), 3u) << "freed at the end of the frame";
+    RunFrames(1);
+    EXPECT_EQ(parent->ChildCount(), 0u);
+    Utils::DestroyAllChildImmediate(parent);  // nothing to do
+    engine::Node::Create("x", parent);
+    Utils::DestroyAllChildImmediate(parent);
+    EXPECT_EQ(parent->ChildCount(), 0u);
+}
+
+TEST_F(UtilsTest, NewestSingletonReplacesTheOlder) {
+    auto* first = engine::Node::Create("first")->AddComponent<Controller>();
+    EXPECT_EQ(Controller::Instance(), first);
+    engine::Ref<engine::Node> firstNode(first->GetNode());
+    auto* second = engine::Node::Create("second")->AddComponent<Controller>();
+    EXPECT_EQ(Controller::Instance(), second);
+    EXPECT_FALSE(firstNode) << "the older one's node is destroyed";
+}
+
+TEST_F(UtilsTest, DelayFunctionHelperRunsOnceInScaledTimeUnlessDestroyed) {
+    engine::Time::timeScale = 0.5f;
+    int ran = 0;
+    auto* helper = engine::Node::Create("sound")->AddComponent<DelayFunctionHelper>([&] { ++ran; }, 1.5f);
+    helper->StartFunction();
+    RunFor(2.9f);
+    EXPECT_EQ(ran, 0);
+    RunFor(0.2f);
+    EXPECT_EQ(ran, 1);
+    RunFor(5.f);
+    EXPECT_EQ(ran, 1);
+    auto* doomed = engine::Node::Create("doomed")->AddComponent<DelayFunctionHelper>();
+    doomed->delayFunction([&] { ++ran; }, 0.1f);
+    engine::Node::Destroy(doomed->GetNode());
+    RunFor(1.f);
+    EXPECT_EQ(ran, 1);
+}

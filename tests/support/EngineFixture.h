@@ -1,0 +1,22 @@
+#pragma once
+// A clean engine for every test: empty scene, no tweens or routines, clock at zero, in-memory
+// preferences. Time is stepped by hand in whole 1/60 s frames.
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Time.h"
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+    }
+    void TearDown() override { engine::Engine::Get().Reset(); }
+
+    static void RunFor(float seconds) { engine::Engine::Get().RunFor(seconds); }
+    static void RunFrames(int frames) { engine::Engine::Get().RunFrames(frames); }
+    static double Now() { return engine::Time::unscaledTime; }
+};
