@@ -1,0 +1,21 @@
+#include "engine/skeleton/SkeletonGraphic.h"
+
+#include "engine/Time.h"
+
+namespace engine {
+
+const Animation* SkeletonGraphic::SetAnimation(std::string_view name, bool loop) {
+    AnimationState* state = GetState();
+    return state ? state->SetAnimation(name, loop) : nullptr;
+}
+
+bool SkeletonGraphic::SetSkin(std::string_view name) {
+    Skeleton* s = GetSkeleton();
+    return s && s->SetSkin(name);
+}
+
+void SkeletonGraphic::Update() { instance_.Advance(Time::unscaledDeltaTime); }
+
+void SkeletonGraphic::LateUpdate() { instance_.Pose(); }
+
+}  // namespace engine
