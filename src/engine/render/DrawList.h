@@ -1,0 +1,109 @@
+#pragma once
+// A frame's worth of triangles for SDL_RenderGeometry, built in pixel space.
+//
+// Every Add* call takes the points in the caller's local units plus `toPixels`, the affine map
+// from those units to logical screen pixels (camera × node, or canvas × element). Points are
+// mapped first and tessellated in pixels, so anti-aliasing rims and stroke widths are in
+// pixels whatever the zoom, rotation or mirroring of the transform.
+//
+// Anti-aliasing: SDL does not smooth triangle edges, so every filled shape is inset by half a
+// pixel and gets a rim `kAntiAliasWidth` wide whose outer vertices have alpha 0. `feather`
+// widens that rim (a soft drop shadow is an ellipse with a large feather).
+//
+// Batches: consecutive geometry with the same texture (null for plain colour) is one draw call.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/Math.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+class DrawList {
+public:
+    // Same layout as SDL_Vertex, so the renderer hands the array over without copying.
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+    };
+
+    static constexpr float kAntiAliasWidth = 1.f;  // pixels
+
+    void Clear();
+    bool Empty() const { return indices_.empty(); }
+    const std::vector<Vertex>& Vertices() const { return vertices_; }
+    const std::vector<int>& Indices() const { return indices_; }
+    const std::vector<Batch>& Batches() const { return batches_; }
+
+    // --- fills (anti-aliased) ---------------------------------------------------------
+    // Convex polygon, either winding. `colors` is one colour for all or one per point.
+    void AddConvexPolygon(std::span<const Vec2> points, const Affine2& toPixels, Color color, float feather = 0.f);
+    void AddConvexPolygon(std::span<const Vec2> points, const Affine2& toPixels, std::span<const Color> colors,
+                          float feather = 0.f);
+    // Any simple polygon (no self-intersections), concave allowed; ear clipping.
+    void AddPolygon(std::span<const Vec2> points, const Affine2& toPixels, Color color, float feather = 0.f);
+    void AddRect(Vec2 center, Vec2 size, const Affine2& toPixels, Color color);
+    void AddRoundedRect(Vec2 center, Vec2 size, float cornerRadius, const Affine2& toPixels, Color color);
+    void AddEllipse(Vec2 center, Vec2 radii, const Affine2& toPixels, Color color, float feather = 0.f);
+    void AddCircle(Vec2 center, float radius, const Affine2& toPixels, Color color) {
+        AddEllipse(center, {radius, radius}, toPixels, color);
+    }
+    // Segment with round ends, `width` in local units.
+    void AddCapsule(Vec2 a, Vec2 b, float width, const Affine2& toPixels, Color color);
+    // Vertical gradient: `top` at the highest local y, `bottom` at the lowest (local y up).
+    // With a y-down transform (interface) pass yUp = false so `top` stays at the top.
+    void AddGradientRect(Vec2 center, Vec2 size, float cornerRadius, const Affine2& toPixels, Color top, Color bottom,
+                         bool yUp = true);
+    // A soft dark blob: full `color` inside, fading to transparent over `blurPixels` outside.
+    void AddSoftShadow(Vec2 center, Vec2 radii, float blurPixels, const Affine2& toPixels, Color color);
+
+    // --- strokes (anti-aliased; width in pixels) -----------------------------------------
+    // Closed outline of a path; `outset` shifts the band outwards (0: centred on the path).
+    void AddOutline(std::span<const Vec2> points, const Affine2& toPixels, float widthPixels, Color color,
+                    float outset = 0.f);
+    // Open polyline, `width` in local units, flat ends.
+    void AddPolyline(std::span<const Vec2> points, float width, const Affine2& toPixels, Color color);
+
+    // --- textures ---------------------------------------------------------------------
+    // Quad with corners in order top-left, top-right, bottom-right, bottom-left of the texture.
+    void AddTexturedQuad(SDL_Texture* texture, const Vec2 pixelCorners[4], Color tint, float u0 = 0, float v0 = 0,
+                         float u1 = 1, float v1 = 1);
+
+    // --- path builders (local units), shared with outlines and hit shapes ----------------
+    // `pixelsPerUnit` sets how finely curves are split.
+    static void RoundedRectPath(std::vector<Vec2>& out, Vec2 center, Vec2 size, float cornerRadius,
+                                float pixelsPerUnit);
+    static void EllipsePath(std::vector<Vec2>& out, Vec2 center, Vec2 radii, float pixelsPerUnit);
+    static void CapsulePath(std::vector<Vec2>& out, Vec2 a, Vec2 b, float width, float pixelsPerUnit);
+    // How many pixels one local unit spans under the transform (geometric mean of the axes).
+    static float PixelScale(const Affine2& toPixels);
+
+    // Pixel-space primitives used by the above (public for drawables with their own paths).
+    void FillConvexPixels(std::span<const Vec2> pixels, std::span<const Color> colors, float feather);
+    void FillPolygonPixels(std::span<const Vec2> pixels, Color color, float feather);
+    void StrokePixels(std::span<const Vec2> pixels, bool closed, float width, Color color, float outset = 0.f);
+
+private:
+    uint32_t PushVertex(Vec2 p, Color c, float u = 0, float v = 0);
+    void PushTriangle(uint32_t a, uint32_t b, uint32_t c);
+    void BeginBatch(SDL_Texture* texture);
+
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Batch> batches_;
+    // Scratch buffers reused between calls.
+    std::vector<Vec2> path_, pixels_, normals_;
+    std::vector<Color> colors_;
+    std::vector<uint32_t> ears_;
+};
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+#include "engine/render/FontLibrary.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool IsCjk(uint32_t cp) {
+    return (cp >= 0x3000 && cp <= 0x30FF) ||  // CJK punctuation, hiragana, katakana
+           (cp >= 0x31F0 && cp <= 0x31FF) ||  // katakana extensions
+           (cp >= 0x3400 && cp <= 0x4DBF) ||  // CJK extension A
+           (cp >= 0x4E00 && cp <= 0x9FFF) ||  // CJK unified ideographs
+           (cp >= 0xF900 && cp <= 0xFAFF) ||  // compatibility ideographs
+           (cp >= 0xFF00 && cp <= 0xFFEF);    // full-width and half-width forms
+}
+
+}  // namespace
+
+FontLibrary::~FontLibrary() {
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+}
+
+FontLibrary::Face FontLibrary::FaceFor(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        uint32_t cp = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
+        if (extra == 0 || i + size_t(extra) >= s.size()) {
+            ++i;  // stray or truncated byte: skip it
+            continue;
+        }
+        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        if (IsCjk(cp)) return Face::Japanese;
+        i += size_t(extra) + 1;
+    }
+    return Face::Latin;
+}
+
+std::optional<std::string> FontLibrary::FindFontFile(const std::string& family, bool bold, const std::string& lang,
+                                                     std::string* error) {
+    static bool initialised = FcInit();
+    if (!initialised) {
+        if (error) *error = "fontconfig could not be initialised";
+        return std::nullopt;
+    }
+    std::string query = family;
+    if (bold) query += ":weight=bold";
+    if (!lang.empty()) query += ":lang=" + lang;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query.c_str()));
+    if (!pattern) {
+        if (error) *error = "bad font pattern \"" + query + "\"";
+        return std::nullopt;
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) {
+        if (error) *error = "no font matches \"" + query + "\"";
+        return std::nullopt;
+    }
+
+    std::optional<std::string> path;
+    FcChar8* file = nullptr;
+    bool familyOk = family.empty();
+    FcChar8* name = nullptr;
+    for (int i = 0; !familyOk && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        familyOk = Lower(reinterpret_cast<const char*>(name)) == Lower(family);
+    bool langOk = lang.empty();
+    FcLangSet* langs = nullptr;
+    if (!langOk && FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch)
+        langOk = FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(lang.c_str())) != FcLangDifferentLang;
+    if (familyOk && langOk && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        path = reinterpret_cast<const char*>(file);
+    else if (error)
+        *error = "no installed font matches \"" + query + "\"";
+    FcPatternDestroy(match);
+    return path;
+}
+
+const FontLibrary::FaceInfo& FontLibrary::Info(Face face) const {
+    static const FaceInfo latin{"DejaVu Sans", "", "fonts-dejavu-core"};
+    static const FaceInfo japanese{"", "ja", "fonts-ipafont-gothic"};
+    return face == Face::Japanese ? japanese : latin;
+}
+
+void FontLibrary::OverrideFamily(Face face, std::string family) {
+    overrides_[face] = std::move(family);
+    paths_.clear();
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+    fonts_.clear();
+    reported_[0] = reported_[1] = false;
+}
+
+std::optional<std::string> FontLibrary::Path(Face face, bool bold) {
+    // Only the Latin family has a bold file; the Japanese face is emboldened by SDL_ttf.
+    bool boldFile = bold && face == Face::Latin;
+    auto key = std::make_pair(face, boldFile);
+    if (auto it = paths_.find(key); it != paths_.end()) return it->second;
+    const FaceInfo& info = Info(face);
+    auto ov = overrides_.find(face);
+    std::string family = ov != overrides_.end() ? ov->second : info.family;
+    std::string error;
+    auto path = FindFontFile(family, boldFile, ov != overrides_.end() ? "" : info.lang, &error);
+    if (!path && !reported_[int(face)]) {
+        reported_[int(face)] = true;
+        Log::Error("Font missing: {} ({}). Install the Debian package {} (apt-get install {}); text in this face is not drawn.",
+                   family.empty() ? ":lang=" + info.lang : family, error, info.package, info.package);
+    }
+    paths_[key] = path;
+    return path;
+}
+
+TTF_Font* FontLibrary::Get(Face face, int pixelSize, bool bold, int outline) {
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    outline = std::clamp(outline, 0, 64);
+    auto key = std::make_tuple(face, pixelSize, bold, outline);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* font = nullptr;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Log::Error("SDL_ttf could not start: {}", TTF_GetError());
+    } else if (auto path = Path(face, bold)) {
+        font = TTF_OpenFont(path->c_str(), pixelSize);
+        if (!font) {
+            Log::Error("Font file {} could not be opened: {}", *path, TTF_GetError());
+        } else {
+            if (bold && face == Face::Japanese) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+            TTF_SetFontOutline(font, outline);
+        }
+    }
+    fonts_[key] = font;
+    return font;
+}
+
+}  // namespace engine

@@ -1,0 +1,281 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+
+namespace engine {
+
+static_assert(sizeof(DrawList::Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(DrawList::Vertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(DrawList::Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+SDL_Color ToSdl(Color c, float alpha) {
+    auto ch = [](float v) { return Uint8(std::lround(Clamp01(v) * 255.f)); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(alpha)};
+}
+
+uint32_t Pack(Color c) {
+    SDL_Color s = ToSdl(c, c.a);
+    return uint32_t(s.r) << 24 | uint32_t(s.g) << 16 | uint32_t(s.b) << 8 | s.a;
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, int width, int height) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        Log::Error("No renderer for the window: {}", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> out(new Renderer());
+    out->renderer_ = r;
+    out->window_ = window;
+    out->width_ = width;
+    out->height_ = height;
+    SDL_RenderSetLogicalSize(r, width, height);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return out;
+}
+
+std::unique_ptr<Renderer> Renderer::Software(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error("No {}x{} drawing surface: {}", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        Log::Error("No software renderer: {}", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> out(new Renderer());
+    out->renderer_ = r;
+    out->surface_ = surface;
+    out->width_ = width;
+    out->height_ = height;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return out;
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, entry] : textCache_)
+        if (entry.text.texture) SDL_DestroyTexture(entry.text.texture);
+    for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Renderer::Clear(Color c) {
+    SDL_Color s = ToSdl(c, 1.f);
+    SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void Renderer::Draw(const DrawList& list) {
+    const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.Vertices().data());
+    const int count = int(list.Vertices().size());
+    for (const DrawList::Batch& b : list.Batches()) {
+        if (b.indexCount == 0) continue;
+        SDL_RenderGeometry(renderer_, b.texture, vertices, count, list.Indices().data() + b.firstIndex,
+                           int(b.indexCount));
+    }
+    // Textures dropped from the text cache while this list was being built die only now.
+    if (!graveyard_.empty()) {
+        SDL_RenderFlush(renderer_);
+        for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+        graveyard_.clear();
+    }
+}
+
+void Renderer::Present() { SDL_RenderPresent(renderer_); }
+
+// --- text ---------------------------------------------------------------------------------
+
+int Renderer::QuantizeFontSize(float px) {
+    int p = int(std::lround(px));
+    if (p <= 24) return std::max(p, 4);
+    if (p <= 48) return (p + 1) / 2 * 2;
+    return std::min((p + 2) / 4 * 4, 256);
+}
+
+void Renderer::SetTextCacheCapacity(size_t entries) {
+    capacity_ = std::max<size_t>(entries, 1);
+    Evict();
+}
+
+void Renderer::Evict() {
+    while (textCache_.size() > capacity_ && !lru_.empty()) {
+        auto it = textCache_.find(lru_.back());
+        if (it != textCache_.end()) {
+            if (it->second.text.texture) graveyard_.push_back(it->second.text.texture);
+            textCache_.erase(it);
+        }
+        lru_.pop_back();
+    }
+}
+
+Vec2 Renderer::MeasureText(std::string_view utf8, int pixelSize, const TextStyle& style) {
+    if (utf8.empty()) return {};
+    auto face = FontLibrary::FaceFor(utf8);
+    TTF_Font* font = fonts_.Get(face, pixelSize, style.bold, 0);
+    if (!font) return {};
+    int w = 0, h = 0;
+    std::string s(utf8);
+    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return {};
+    int o = int(std::lround(std::max(0.f, style.outlineWidth)));
+    return {float(w + 2 * o), float(h + 2 * o)};
+}
+
+const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const TextStyle& style) {
+    if (utf8.empty()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    int outline = int(std::lround(std::clamp(style.outlineWidth, 0.f, 64.f)));
+    // Alpha is applied at draw time, so fades share one texture.
+    std::string key(utf8);
+    key += '\x1f';
+    key += std::to_string(pixelSize) + (style.bold ? "b" : "r") + std::to_string(outline) + ":" +
+           std::to_string(Pack(style.color.WithAlpha(1))) + ":" +
+           std::to_string(outline ? Pack(style.outlineColor.WithAlpha(1)) : 0u);
+    if (auto it = textCache_.find(key); it != textCache_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        return it->second.text.texture ? &it->second.text : nullptr;
+    }
+
+    auto face = FontLibrary::FaceFor(utf8);
+    TextTexture result;
+    result.pixelSize = pixelSize;
+    std::string s(utf8);
+    if (TTF_Font* font = fonts_.Get(face, pixelSize, style.bold, 0)) {
+        SDL_Surface* fill = TTF_RenderUTF8_Blended(font, s.c_str(), ToSdl(style.color, 1.f));
+        SDL_Surface* image = fill;
+        if (fill && outline > 0) {
+            if (TTF_Font* thick = fonts_.Get(face, pixelSize, style.bold, outline)) {
+                SDL_Surface* back = TTF_RenderUTF8_Blended(thick, s.c_str(), ToSdl(style.outlineColor, 1.f));
+                if (back) {
+                    SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+                    SDL_Rect at{outline, outline, fill->w, fill->h};
+                    SDL_BlitSurface(fill, nullptr, back, &at);
+                    SDL_FreeSurface(fill);
+                    image = back;
+                }
+            }
+        }
+        if (image) {
+            result.texture = SDL_CreateTextureFromSurface(renderer_, image);
+            result.width = image->w;
+            result.height = image->h;
+            SDL_FreeSurface(image);
+            if (result.texture) {
+                SDL_SetTextureBlendMode(result.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(result.texture, SDL_ScaleModeLinear);
+            }
+        }
+        if (!result.texture) Log::Warning("Text \"{}\" could not be rasterised: {}", s, TTF_GetError());
+    }
+    lru_.push_front(key);
+    auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin()});
+    Evict();
+    // Eviction only drops from the back, and this entry is at the front.
+    return it->second.text.texture ? &it->second.text : nullptr;
+}
+
+// --- read back --------------------------------------------------------------------------
+
+SDL_Surface* Renderer::ReadPixels() {
+    int w = width_, h = height_;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    // Read the whole output, letterbox bars included, whatever the logical size.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch);
+    if (window_) SDL_RenderSetLogicalSize(renderer_, width_, height_);
+    if (rc != 0) {
+        Log::Error("Reading the frame back failed: {}", SDL_GetError());
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
+}
+
+bool Renderer::SavePNG(const std::string& path) {
+    SDL_Surface* s = ReadPixels();
+    if (!s) return false;
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        Log::Error("Screenshot {} could not be written: {}", path, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+// --- RenderContext text --------------------------------------------------------------------
+
+Affine2 RenderContext::ToPixels(const Node& node) const { return view * node.LocalToWorld(); }
+
+namespace {
+// Local units per texture pixel for a line rasterised at `pixelSize` standing for `size` units.
+float UnitsPerPixel(float size, int pixelSize) { return pixelSize > 0 ? size / float(pixelSize) : 0.f; }
+}  // namespace
+
+Vec2 RenderContext::MeasureText(std::string_view text, float size, const TextStyle& style) const {
+    if (!renderer || text.empty() || size <= 0) return {};
+    int px = Renderer::QuantizeFontSize(size * pixelsPerUnit);
+    Vec2 m = renderer->MeasureText(text, px, style);
+    return m * UnitsPerPixel(size, px);
+}
+
+Vec2 RenderContext::DrawText(std::string_view text, float size, const TextStyle& style, const Affine2& localToView,
+                             Vec2 pivot) const {
+    if (!renderer || text.empty() || size <= 0) return {};
+    const Affine2 m = view * localToView;
+    const float onScreen = size * DrawList::PixelScale(m);
+    if (onScreen < 1.f) return {};
+    const int px = Renderer::QuantizeFontSize(onScreen);
+    const TextTexture* t = renderer->Text(text, px, style);
+    if (!t) return {};
+    const float upp = UnitsPerPixel(size, px);
+    const Vec2 box{float(t->width) * upp, float(t->height) * upp};
+    const float left = -pivot.x * box.x, right = left + box.x;
+    float top, bottom;
+    if (yUp) {
+        top = pivot.y * box.y;
+        bottom = top - box.y;
+    } else {
+        top = -pivot.y * box.y;
+        bottom = top + box.y;
+    }
+    const Vec2 corners[4] = {m.Apply({left, top}), m.Apply({right, top}), m.Apply({right, bottom}),
+                             m.Apply({left, bottom})};
+    list.AddTexturedQuad(t->texture, corners, Color(1, 1, 1, style.color.a) * tint);
+    return box;
+}
+
+// --- sorting layers ---------------------------------------------------------------------
+
+int SortingLayer::FromName(std::string_view name) {
+    if (name == "Background") return Background;
+    if (name == "Entity") return Entity;
+    if (name == "Effect") return Effect;
+    if (name == "Foreground") return Foreground;
+    return Default;
+}
+
+}  // namespace engine

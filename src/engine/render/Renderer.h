@@ -1,0 +1,98 @@
+#pragma once
+// Wraps one SDL_Renderer: the window's, or SDL's software renderer over an owned surface
+// (headless frames and screenshots). Draws DrawLists, rasterises text through a cache, and
+// reads the pixels back.
+//
+// Coordinates are logical pixels (540×960 by default), origin top-left, y down.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/FontLibrary.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+// A rasterised line of text. `width`/`height` are texture pixels, outline included.
+struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    int pixelSize = 0;  // font size it was rasterised at
+};
+
+class Renderer {
+public:
+    static constexpr int kLogicalWidth = 540;
+    static constexpr int kLogicalHeight = 960;
+
+    // On the window: accelerated when available, else software; letterboxed to width×height.
+    // Null (with an error logged) when SDL cannot make a renderer.
+    static std::unique_ptr<Renderer> ForWindow(SDL_Window* window, bool vsync, int width = kLogicalWidth,
+                                               int height = kLogicalHeight);
+    // Software renderer over an owned 32-bit surface of width×height.
+    static std::unique_ptr<Renderer> Software(int width = kLogicalWidth, int height = kLogicalHeight);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* Sdl() const { return renderer_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    void Clear(Color color);
+    void Draw(const DrawList& list);
+    void Present();
+
+    // --- text ------------------------------------------------------------------------
+    // The rasterised line for this text, size and style; cached (least recently used entries
+    // are dropped past the capacity). Null for empty text or when no font could be opened.
+    // The pointer stays valid until the next Text call.
+    const TextTexture* Text(std::string_view utf8, int pixelSize, const TextStyle& style);
+    // Pixel size of the line (outline included) without rasterising it.
+    Vec2 MeasureText(std::string_view utf8, int pixelSize, const TextStyle& style);
+    // Font sizes are rounded to a few steps so zooming does not rasterise every size.
+    static int QuantizeFontSize(float pixels);
+    void SetTextCacheCapacity(size_t entries);
+    size_t TextCacheSize() const { return textCache_.size(); }
+    FontLibrary& Fonts() { return fonts_; }
+
+    // --- read back ----------------------------------------------------------------------
+    // A new ARGB8888 surface with what was drawn so far (caller frees it); null on failure.
+    SDL_Surface* ReadPixels();
+    // Writes the current pixels as PNG; false (with an error logged) on failure.
+    bool SavePNG(const std::string& path);
+
+private:
+    Renderer() = default;
+    struct CacheEntry {
+        TextTexture text;
+        std::list<std::string>::iterator lru;
+    };
+    void Evict();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // owned by the software renderer
+    SDL_Window* window_ = nullptr;
+    int width_ = kLogicalWidth;
+    int height_ = kLogicalHeight;
+    FontLibrary fonts_;
+    std::unordered_map<std::string, CacheEntry> textCache_;
+    std::list<std::string> lru_;  // front: most recently used
+    std::vector<SDL_Texture*> graveyard_;  // evicted, destroyed after the next Draw
+    size_t capacity_ = 1024;
+};
+
+}  // namespace engine
