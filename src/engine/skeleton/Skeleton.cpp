@@ -40,6 +40,7 @@ void Skeleton::SetToSetupPose() {
     const auto& slotData = data_->Slots();
     for (size_t i = 0; i < slots_.size(); ++i) {
         slots_[i].color = slotData[i].color;
+        slots_[i].white = 0.f;
         slots_[i].attachment = slots_[i].base;
     }
 }
@@ -117,11 +118,17 @@ Vec2 SampleVec(const std::vector<Vec2Key>& keys, float t) {
     return Vec2::Lerp(keys[size_t(i)].value, keys[size_t(i) + 1].value, Blend(keys, i, t));
 }
 
-Color SampleColor(const std::vector<ColorKey>& keys, float t) {
+void SampleColor(const std::vector<ColorKey>& keys, float t, Color& color, float& white) {
     int i = KeyBefore(keys, t);
-    if (i < 0) return keys.front().value;
-    if (size_t(i) + 1 >= keys.size()) return keys[size_t(i)].value;
-    return Color::Lerp(keys[size_t(i)].value, keys[size_t(i) + 1].value, Blend(keys, i, t));
+    if (i < 0 || size_t(i) + 1 >= keys.size()) {
+        const ColorKey& k = keys[i < 0 ? 0 : size_t(i)];
+        color = k.value;
+        white = k.white;
+        return;
+    }
+    float u = Blend(keys, i, t);
+    color = Color::Lerp(keys[size_t(i)].value, keys[size_t(i) + 1].value, u);
+    white = Lerp(keys[size_t(i)].white, keys[size_t(i) + 1].white, u);
 }
 
 }  // namespace
@@ -155,7 +162,11 @@ void Skeleton::ApplyAnimation(const Animation& animation, float time) {
     const auto& slotData = data_->Slots();
     for (const SlotColorTimeline& tl : animation.colors) {
         if (tl.slot < 0 || size_t(tl.slot) >= slots_.size() || tl.keys.empty()) continue;
-        slots_[size_t(tl.slot)].color = slotData[size_t(tl.slot)].color * SampleColor(tl.keys, time);
+        Color c;
+        float white = 0.f;
+        SampleColor(tl.keys, time, c, white);
+        slots_[size_t(tl.slot)].color = slotData[size_t(tl.slot)].color * c;
+        slots_[size_t(tl.slot)].white = white;
     }
     for (const SlotAttachmentTimeline& tl : animation.attachments) {
         if (tl.slot < 0 || size_t(tl.slot) >= slots_.size() || tl.keys.empty()) continue;

@@ -21,6 +21,7 @@ public:
         const Attachment* attachment = nullptr;  // shown this frame
         const Attachment* base = nullptr;        // setup or SetAttachment; animations override per frame
         Color color;
+        float white = 0.f;  // mix of every fill towards white (hit flash)
     };
 
     explicit Skeleton(SkeletonDataPtr data);

@@ -1,6 +1,8 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 
+#include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/skeleton/SkeletonDraw.h"
 
 namespace engine {
 
@@ -17,5 +19,9 @@ bool SkeletonAnimation::SetSkin(std::string_view name) {
 void SkeletonAnimation::Update() { instance_.Advance(Time::deltaTime); }
 
 void SkeletonAnimation::LateUpdate() { instance_.Pose(); }
+
+void SkeletonAnimation::Draw(RenderContext& ctx) {
+    if (const Skeleton* s = GetSkeleton(); s && GetNode()) DrawSkeleton(ctx, *s, GetNode()->LocalToWorld());
+}
 
 }  // namespace engine

@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/render/Drawable.h"
 #include "engine/skeleton/SkeletonInstance.h"
 
 namespace engine {
 
-class SkeletonAnimation : public Component {
+class SkeletonAnimation : public Drawable {
 public:
-    explicit SkeletonAnimation(SkeletonDataPtr data = nullptr) : instance_(std::move(data)) {}
+    explicit SkeletonAnimation(SkeletonDataPtr data = nullptr) : instance_(std::move(data)) {
+        sortingLayer = SortingLayer::Entity;
+    }
 
     // Replaces the data asset and re-initialises the skeleton.
     void SetSkeletonData(SkeletonDataPtr data) { instance_.SetData(std::move(data)); }
@@ -32,6 +34,7 @@ public:
 
     void Update() override;
     void LateUpdate() override;
+    void Draw(RenderContext& ctx) override;
 
 private:
     SkeletonInstance instance_;

@@ -256,48 +256,11 @@ struct Reader {
     }
 };
 
-bool ReadShape(Reader& r, const json& j, const std::string& path, ShapePart& s) {
-    if (!j.is_object()) return r.Fail(path, "must be an object");
-    std::string type;
-    if (!r.String(j, path, "type", type, true)) return false;
-    using K = ShapePart::Kind;
-    if (type == "circle") s.kind = K::Circle;
-    else if (type == "ellipse") s.kind = K::Ellipse;
-    else if (type == "rect") s.kind = K::Rect;
-    else if (type == "roundrect") s.kind = K::RoundRect;
-    else if (type == "polygon") s.kind = K::Polygon;
-    else return r.Fail(path + ".type", "'" + type + "' is not a shape (circle, ellipse, rect, roundrect, polygon)");
-    if (!r.Number(j, path, "x", s.offset.x) || !r.Number(j, path, "y", s.offset.y) ||
-        !r.Number(j, path, "rotation", s.rotation) || !r.Number(j, path, "w", s.width) ||
-        !r.Number(j, path, "h", s.height) || !r.Number(j, path, "r", s.radius) ||
-        !r.Number(j, path, "outlineWidth", s.outlineWidth))
-        return false;
-    if (!r.ColorField(j, path, "fill", s.fill) || !r.ColorField(j, path, "outline", s.outline)) return false;
-    if (j.contains("fillBottom")) {
-        Color c;
-        if (!r.ColorField(j, path, "fillBottom", c)) return false;
-        s.fillBottom = c;
-    }
-    if (auto it = j.find("highlight"); it != j.end()) {
-        if (!it->is_boolean()) return r.Fail(path + ".highlight", "must be true or false");
-        s.highlight = it->get<bool>();
-    }
-    if (auto it = j.find("soft"); it != j.end()) {
-        if (!it->is_boolean()) return r.Fail(path + ".soft", "must be true or false");
-        s.soft = it->get<bool>();
-    }
-    if (s.kind == K::Circle && !(s.radius > 0.f)) return r.Fail(path + ".r", "must be a positive radius");
-    if ((s.kind == K::Ellipse || s.kind == K::Rect || s.kind == K::RoundRect) && !(s.width > 0.f && s.height > 0.f))
-        return r.Fail(path + ".w", "and h must be positive sizes");
-    if (s.kind == K::Polygon) {
-        auto it = j.find("points");
-        if (it == j.end() || !it->is_array() || it->size() < 6 || it->size() % 2 != 0)
-            return r.Fail(path + ".points", "must be a flat list of at least three x, y pairs");
-        for (size_t i = 0; i < it->size(); i += 2) {
-            if (!(*it)[i].is_number() || !(*it)[i + 1].is_number())
-                return r.Fail(path + ".points[" + std::to_string(i) + "]", "must be a number");
-            s.points.push_back({(*it)[i].get<float>(), (*it)[i + 1].get<float>()});
-        }
+bool ReadShape(Reader& r, const json& j, const std::string& path, Shape& s) {
+    try {
+        s = ShapeFromJson(j);
+    } catch (const std::exception& e) {
+        return r.Fail(path, e.what());
     }
     return true;
 }
@@ -369,7 +332,7 @@ bool ReadSkins(Reader& r, const json& root, SkeletonData& d) {
                 if (!shapes.is_array()) return r.Fail(attPath, "must be a list of shapes");
                 Attachment a;
                 for (size_t k = 0; k < shapes.size(); ++k) {
-                    ShapePart part;
+                    Shape part;
                     if (!ReadShape(r, shapes[k], attPath + "[" + std::to_string(k) + "]", part)) return false;
                     a.parts.push_back(std::move(part));
                 }
@@ -442,10 +405,13 @@ bool ReadSlotTimelines(Reader& r, const json& slots, const std::string& path, co
                 if (!r.KeyStart(keys[k], kPath, time, previous)) return false;
                 previous = time;
                 if (kind == "color") {
-                    ColorKey key{time, {}, {}};
-                    if (!keys[k].contains("color")) return r.Fail(kPath + ".color", "is missing");
-                    if (!r.ColorField(keys[k], kPath, "color", key.value) || !r.Curve(keys[k], kPath, key.curve))
+                    ColorKey key{time, {}, 0.f, {}};
+                    if (!keys[k].contains("color") && !keys[k].contains("white"))
+                        return r.Fail(kPath + ".color", "is missing");
+                    if (!r.ColorField(keys[k], kPath, "color", key.value) ||
+                        !r.Number(keys[k], kPath, "white", key.white) || !r.Curve(keys[k], kPath, key.curve))
                         return false;
+                    if (key.white < 0.f || key.white > 1.f) return r.Fail(kPath + ".white", "must lie in 0..1");
                     ct.keys.push_back(key);
                 } else {
                     auto n = keys[k].find("name");

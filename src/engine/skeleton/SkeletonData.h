@@ -13,6 +13,7 @@
 
 #include "engine/Ease.h"
 #include "engine/Math.h"
+#include "engine/render/Shape.h"
 
 namespace engine {
 
@@ -32,25 +33,9 @@ struct SlotData {
     Color color;
 };
 
-// One vector shape of an attachment, placed in its bone's space.
-struct ShapePart {
-    enum class Kind { Circle, Ellipse, Rect, RoundRect, Polygon };
-    Kind kind = Kind::Circle;
-    Vec2 offset;
-    float rotation = 0.f;
-    float width = 0.f, height = 0.f;  // ellipse, rect, round rect
-    float radius = 0.f;               // circle radius; corner radius of a round rect
-    std::vector<Vec2> points;         // polygon, counter-clockwise
-    Color fill;
-    std::optional<Color> fillBottom;  // vertical gradient towards the bottom edge
-    Color outline = Color(0.f, 0.f, 0.f, 0.f);
-    float outlineWidth = 0.f;  // pixels
-    bool highlight = false;    // light spot on the upper left
-    bool soft = false;         // blurred edge (shadows, glows)
-};
-
+// Vector shapes in the bone's space (rig units), drawn in list order.
 struct Attachment {
-    std::vector<ShapePart> parts;
+    std::vector<Shape> parts;
 };
 
 // A skin maps (slot, attachment name) to an attachment.
@@ -83,6 +68,7 @@ struct Vec2Key {
 struct ColorKey {
     float time = 0.f;
     Color value;
+    float white = 0.f;  // 0..1 towards white: the hit flash
     KeyCurve curve;
 };
 struct AttachmentKey {

@@ -1,6 +1,8 @@
 #include "engine/skeleton/SkeletonGraphic.h"
 
+#include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/skeleton/SkeletonDraw.h"
 
 namespace engine {
 
@@ -17,5 +19,9 @@ bool SkeletonGraphic::SetSkin(std::string_view name) {
 void SkeletonGraphic::Update() { instance_.Advance(Time::unscaledDeltaTime); }
 
 void SkeletonGraphic::LateUpdate() { instance_.Pose(); }
+
+void SkeletonGraphic::Draw(RenderContext& ctx) {
+    if (const Skeleton* s = GetSkeleton(); s && GetNode()) DrawSkeleton(ctx, *s, GetNode()->LocalToWorld());
+}
 
 }  // namespace engine

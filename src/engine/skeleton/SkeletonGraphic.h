@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/render/Drawable.h"
 #include "engine/skeleton/SkeletonInstance.h"
 
 namespace engine {
 
-class SkeletonGraphic : public Component {
+class SkeletonGraphic : public Drawable {
 public:
     explicit SkeletonGraphic(SkeletonDataPtr data = nullptr) : instance_(std::move(data)) {}
 
@@ -32,6 +32,7 @@ public:
 
     void Update() override;
     void LateUpdate() override;
+    void Draw(RenderContext& ctx) override;
 
 private:
     SkeletonInstance instance_;
