@@ -1,0 +1,80 @@
+#pragma once
+// The platforms on SDL2.
+//
+//   SdlPlatform: a resizable portrait window (540×960 by default) letterboxed to 9:16, vsync,
+//   mouse and touch as pointer events in logical pixels; closing the window quits, losing focus
+//   pauses the application.
+//   HeadlessPlatform: no window (dummy video and audio drivers); draws into a 540×960 software
+//   surface only when a screenshot was requested, and writes it as PNG at the end of that frame.
+//
+//   Engine::Get().SetPlatform(CreatePlatform(headless));
+//   if (auto* h = dynamic_cast<HeadlessPlatform*>(&Engine::Get().GetPlatform())) h->RequestScreenshot("out.png");
+
+#include <memory>
+#include <string>
+
+#include "engine/Platform.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class Renderer;
+
+class SdlPlatform : public Platform {
+public:
+    // Null (error logged) when no window can be opened.
+    static std::unique_ptr<SdlPlatform> Create(int width = 540, int height = 960, const std::string& title = "Spire Siege");
+    ~SdlPlatform() override;
+
+    void PollEvents() override;
+    void Render() override;
+    double NowSeconds() override;
+    void WaitForNextFrame() override;
+    bool IsHeadless() const override { return false; }
+
+    Renderer* GetRenderer() { return renderer_.get(); }
+    // Writes the next drawn frame as PNG.
+    void RequestScreenshot(std::string path) { screenshot_ = std::move(path); }
+
+private:
+    SdlPlatform() = default;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::string screenshot_;
+    double nextFrame_ = 0;
+    bool touching_ = false;
+};
+
+class HeadlessPlatform : public Platform {
+public:
+    HeadlessPlatform();
+    ~HeadlessPlatform() override;
+
+    void PollEvents() override {}
+    void Render() override;  // draws only when a screenshot is due
+    double NowSeconds() override { return now_ += 1.0 / 60.0; }
+    bool IsHeadless() const override { return true; }
+
+    // The frame at the end of which the PNG is written (the next one drawn).
+    void RequestScreenshot(std::string path) { screenshot_ = std::move(path); }
+    bool ScreenshotPending() const { return !screenshot_.empty(); }
+    // True when the last requested screenshot was written.
+    bool LastScreenshotOk() const { return lastOk_; }
+    // Draws the current scene now (creating the software renderer on first use).
+    Renderer* DrawNow();
+
+private:
+    std::unique_ptr<Renderer> renderer_;
+    std::string screenshot_;
+    double now_ = 0;
+    bool lastOk_ = false;
+};
+
+// Headless sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to "dummy" unless already set.
+// Falls back to headless (with a warning) when no window can be opened.
+std::unique_ptr<Platform> CreatePlatform(bool headless);
+// Draws the current scene with the engine's platform and writes it as PNG now.
+bool SaveScreenshot(const std::string& path);
+
+}  // namespace engine

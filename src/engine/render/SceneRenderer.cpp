@@ -1,0 +1,42 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UICanvas.h"
+
+namespace engine {
+
+void SceneRenderer::Render(Renderer& renderer) {
+    static DrawList list;
+    list.Clear();
+    Camera* cam = Camera::Main();
+    renderer.Clear(cam ? cam->backgroundColor : Color::Hex(0x1B1630));
+    const Vec2 screen{float(renderer.Width()), float(renderer.Height())};
+
+    if (cam) {
+        std::vector<Drawable*> drawables;
+        for (Drawable* d : Scene::Current().FindComponents<Drawable>())
+            if (d->IsActiveAndEnabled() && !d->GetNode()->GetComponentInParent<UICanvas>()) drawables.push_back(d);
+        std::stable_sort(drawables.begin(), drawables.end(), [](const Drawable* a, const Drawable* b) {
+            return a->sortingLayer != b->sortingLayer ? a->sortingLayer < b->sortingLayer : a->sortingOrder < b->sortingOrder;
+        });
+        Vec2 saved = cam->screenSize;
+        cam->screenSize = screen;
+        RenderContext ctx{list, &renderer, cam->WorldToScreen(), cam->PixelsPerUnit()};
+        cam->screenSize = saved;
+        for (Drawable* d : drawables) d->Draw(ctx);
+    }
+    RenderContext ui{list, &renderer, Affine2{}, 1.f};
+    UI::Draw(ui, screen);
+    renderer.Draw(list);
+    list.Clear();
+}
+
+}  // namespace engine

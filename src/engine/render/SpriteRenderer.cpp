@@ -1,0 +1,32 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+void SpriteRenderer::Draw(RenderContext& ctx) {
+    if (color.a <= 0.f || shapes.empty()) return;
+    Affine2 m = GetNode()->LocalToWorld();
+    if (flipX || flipY) m = m * Affine2::TRS({}, 0, {flipX ? -1.f : 1.f, flipY ? -1.f : 1.f});
+    for (const Shape& s : shapes) ctx.DrawShape(s, m, color);
+}
+
+engine::Rect SpriteRenderer::LocalBounds() const {
+    if (shapes.empty()) return {};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const Shape& s : shapes) {
+        engine::Rect b = s.Bounds();
+        x0 = std::min(x0, b.x);
+        y0 = std::min(y0, b.y);
+        x1 = std::max(x1, b.x + b.w);
+        y1 = std::max(y1, b.y + b.h);
+    }
+    if (flipX) x0 = -std::exchange(x1, -x0);
+    if (flipY) y0 = -std::exchange(y1, -y0);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// The interface as a whole: drawing every canvas after the world, the hit test, and the
+// pointer handler at Input::kInterfacePriority.
+//
+// A press over any raycast-target element belongs to the interface and never reaches the world
+// tap areas; it clicks the nearest UIButton on that element or its parents.
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class Renderer;
+class UIElement;
+struct RenderContext;
+
+class UI {
+public:
+    // The game's "is the pointer over the interface": the current pointer position over a
+    // raycast-target element of an active canvas.
+    static bool IsPointerOverUI();
+    static bool IsOverUI(Vec2 screen);
+    // The topmost raycast-target element under a screen point, or null.
+    static UIElement* Raycast(Vec2 screen);
+    // Screen (logical pixels) → canvas reference pixels for a screen of that size.
+    static Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenSize = {540.f, 960.f});
+
+    // Draws all canvases; `ctx.view` is replaced by the canvas → screen map.
+    static void Draw(RenderContext& ctx, Vec2 screenSize);
+    // Registers the pointer handler (done when a canvas is enabled).
+    static void EnsureHandler();
+};
+
+}  // namespace engine
