@@ -1,0 +1,59 @@
+// libFuzzer target: the level-sheet parser and the levels tool must never crash or hang, and
+// whatever they accept must be a level that level setup can build.
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "level/EditUtils.h"
+#include "tools/LevelsTool.h"
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+void Require(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    CollectedParseLog log;
+    std::string error;
+    auto levels = EditUtils::CreateLevelDatas(text, &log, &error);
+    if (!levels) {
+        Require(!error.empty());
+    } else {
+        Require(!levels->empty());
+        for (const auto& level : *levels) {
+            const MyTowerData& my = level.myTowerData;
+            Require(my.floorCount >= 2);
+            Require(my.startIndex >= 0 && my.startIndex < my.floorCount);
+            Require(my.HasBonus == !my.bonusData.empty());
+            for (const auto& item : my.bonusData) {
+                Require(item.floorIndex >= 0 && item.floorIndex < my.floorCount);
+                Require(FactionAtCreation(item.bonusData.type) != Faction::ENEMY);
+            }
+            for (const auto& tower : level.enemyTowerDatas)
+                for (const auto& floor : tower.floorDatas)
+                    for (const auto& entity : floor.enemyDatas) Require(entity.type != EntityType::NONE);
+        }
+    }
+
+    // The tool prints whatever the parser saw, broken text included.
+    NullBuffer sink;
+    std::ostream out(&sink);
+    const int code = CheckLevelSheet(text, true, out, out);
+    Require(code == (levels ? 0 : 1));
+    CheckLevelSheet(text, false, out, out);
+    return 0;
+}

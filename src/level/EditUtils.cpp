@@ -1,0 +1,329 @@
+#include "level/EditUtils.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "foundation/Utils.h"
+
+namespace {
+
+// Error lines shown in design mode; the spacing is part of the designers' habit, keep it.
+constexpr const char* kUnknownKindLine =
+    "Something gone wrong, level {0}, tower {1}, row {2}, enemy type {3}, power {4}, ";
+constexpr const char* kBadStrengthLine =
+    "Something gone wrong, level {0}, tower {1}, row {2},  enemy type {3}, power {4}\n{5}";
+constexpr const char* kMissingStrengthLine =
+    "Something gone wrong, level {0},  tower {1}, row {2}, enemy cell {3}, power cell {4}\n{5}";
+
+constexpr std::string_view kLevelMark = "Level";
+constexpr std::string_view kEndMark = "End";
+
+bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view TrimWhite(std::string_view s) {
+    while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsWhite(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimChar(std::string_view s, char c) {
+    while (!s.empty() && s.front() == c) s.remove_prefix(1);
+    while (!s.empty() && s.back() == c) s.remove_suffix(1);
+    return s;
+}
+
+// Cell trimming only ever cuts from the ends, so the result is a view into the cell.
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n' || text.front() == ' '))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
+    const std::string_view firstPass = text;
+    for (char c : firstPass) {
+        if (text.empty()) break;
+        if (!EditUtils::IsAllowCharacter(c)) text = TrimChar(text, c);
+    }
+    return text;
+}
+
+void Split(std::string_view s, char separator, std::vector<std::string_view>& out) {
+    out.clear();
+    size_t start = 0;
+    while (true) {
+        size_t at = s.find(separator, start);
+        if (at == std::string_view::npos) {
+            out.push_back(s.substr(start));
+            return;
+        }
+        out.push_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+struct SheetFailure {
+    std::string description;
+};
+
+// One level block: its lines long enough to hold W cells, cut into a W-wide grid.
+class BlockGrid {
+public:
+    void Build(const std::vector<std::string_view>& lines, size_t first, size_t last, size_t width) {
+        width_ = width;
+        cells_.clear();
+        sheetLine_.clear();
+        for (size_t i = first; i <= last; ++i) {
+            std::string_view line = lines[i];
+            if (line.size() < width) continue;  // e.g. the empty tail after the last line feed
+            sheetLine_.push_back(i);
+            size_t start = 0;
+            for (size_t c = 0; c < width; ++c) {
+                if (start > line.size()) {
+                    cells_.emplace_back();  // fewer cells than columns: the rest read as empty
+                    continue;
+                }
+                size_t at = line.find(',', start);
+                if (at == std::string_view::npos) at = line.size();
+                cells_.push_back(line.substr(start, at - start));
+                start = at + 1;
+            }
+        }
+    }
+    int Rows() const { return static_cast<int>(sheetLine_.size()); }
+    std::string_view Cell(int row, size_t column) const {
+        return column < width_ ? cells_[static_cast<size_t>(row) * width_ + column] : std::string_view{};
+    }
+    size_t SheetLine(int row) const { return sheetLine_[static_cast<size_t>(row)] + 1; }
+
+private:
+    size_t width_ = 0;
+    std::vector<std::string_view> cells_;
+    std::vector<size_t> sheetLine_;  // 0-based line of the whole sheet for each row
+};
+
+class SheetParser {
+public:
+    explicit SheetParser(LevelParseLog* log) : log_(log) {}
+
+    std::vector<LevelData> Parse(std::string_view csv) {
+        text_.resize(csv.size());
+        text_.erase(std::remove_copy(csv.begin(), csv.end(), text_.begin(), ' '), text_.end());
+        Split(text_, '\n', lines_);
+
+        std::vector<LevelData> levels;
+        int levelNumber = 0;
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            if (!Contains(FirstCell(lines_[i]), kLevelMark)) continue;
+            ++levelNumber;
+            size_t last = i;
+            while (last < lines_.size() && TrimWhite(FirstCell(lines_[last])) != kEndMark) ++last;
+            if (last == lines_.size())
+                throw SheetFailure{fmt::format("level {0} (sheet line {1}): no \"End\" line closes the block",
+                                               levelNumber, i + 1)};
+            levels.push_back(ParseBlock(levelNumber, i, last));
+            i = last;
+        }
+        if (levels.empty()) throw SheetFailure{"the sheet holds no level block (no line starting with \"Level\")"};
+        return levels;
+    }
+
+private:
+    static std::string_view FirstCell(std::string_view line) { return line.substr(0, line.find(',')); }
+
+    LevelData ParseBlock(int level, size_t first, size_t last) {
+        if (last == first)
+            throw SheetFailure{fmt::format("level {0} (sheet line {1}): the block has no width line", level, first + 1)};
+        Split(lines_[first + 1], ',', parts_);
+        size_t width = 0;
+        bool found = false;
+        for (; width < parts_.size(); ++width) {
+            if (TrimView(parts_[width]) == kEndMark) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            throw SheetFailure{fmt::format("level {0}, row 1 (sheet line {1}): the width line has no \"End\" cell",
+                                           level, first + 2)};
+        if (width == 0)
+            throw SheetFailure{fmt::format(
+                "level {0}, row 1 (sheet line {1}): the width line starts with \"End\", so no column is used", level,
+                first + 2)};
+
+        grid_.Build(lines_, first, last, width);
+        LevelData data;
+        ReadPlayerColumn(level, data.myTowerData);
+        const size_t towers = width >= 4 ? (width - 2) / 2 : 0;
+        data.enemyTowerDatas.reserve(towers);
+        for (size_t t = 0; t < towers; ++t) data.enemyTowerDatas.push_back(ReadEnemyTower(level, t));
+        return data;
+    }
+
+    // Rows from the bottom storey (N - 2) up to row 3; j counts storeys from the bottom.
+    void ReadPlayerColumn(int level, MyTowerData& tower) {
+        const int n = grid_.Rows();
+        int cells = 0;
+        for (int row = n - 2, j = 0; row >= 3; --row, ++j) {
+            std::string_view cell = grid_.Cell(row, 0);
+            std::string_view strengthCell = grid_.Cell(row, 1);
+            if (Contains(cell, "MC")) {
+                auto strength = EditUtils::ParseInt(strengthCell);
+                if (!strength)
+                    throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the hero's strength \"{3}\" "
+                                                   "is not an integer",
+                                                   level, row, grid_.SheetLine(row), TrimWhite(strengthCell))};
+                tower.startIndex = j;
+                tower.strength = *strength;
+                ++cells;
+            } else if (Contains(cell, "BONUS") || Contains(cell, "SPELL") || Contains(cell, "PET")) {
+                std::string_view name = TrimView(cell);
+                auto type = Utils::ToEnum<EntityType>(name);
+                if (!type)
+                    throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the item \"{3}\" is no "
+                                                   "entity type",
+                                                   level, row, grid_.SheetLine(row), name)};
+                std::string_view strengthText = TrimView(strengthCell);
+                auto strength = EditUtils::ParseInt(strengthText);
+                if (!strength)
+                    throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the strength \"{3}\" of item "
+                                                   "{4} is not an integer",
+                                                   level, row, grid_.SheetLine(row), strengthText, name)};
+                tower.HasBonus = true;
+                tower.bonusData.push_back(MyTowerBonusData{j, EntityData(*type, *strength)});
+                ++cells;
+            }
+        }
+        tower.floorCount = cells < 3 ? 2 : cells;
+
+        // Storeys count rows but the floor count counts cells: a gap under the hero or an item
+        // would put it on a floor the tower never gets.
+        auto outside = [&](int index) { return index >= tower.floorCount; };
+        if (outside(tower.startIndex))
+            throw SheetFailure{fmt::format("level {0}: the hero stands on storey {1} but the player tower has only "
+                                           "{2} floors (gap in the player column)",
+                                           level, tower.startIndex, tower.floorCount)};
+        for (const auto& item : tower.bonusData)
+            if (outside(item.floorIndex))
+                throw SheetFailure{fmt::format("level {0}: the item {1} is on storey {2} but the player tower has "
+                                               "only {3} floors (gap in the player column)",
+                                               level, ToString(item.bonusData.type), item.floorIndex,
+                                               tower.floorCount)};
+    }
+
+    EnemyTowerData ReadEnemyTower(int level, size_t t) {
+        EnemyTowerData tower;
+        const int n = grid_.Rows();
+        const size_t occupantColumn = 2 + 2 * t;
+        const int towerNumber = static_cast<int>(t) + 1;
+        for (int row = n - 2; row >= 3; --row) {
+            std::string_view occupantCell = grid_.Cell(row, occupantColumn);
+            if (TrimWhite(occupantCell).empty()) continue;  // no storey: gaps close up
+            std::string_view strengthCell = grid_.Cell(row, occupantColumn + 1);
+            Split(occupantCell, '/', occupants_);
+            Split(strengthCell, '/', strengths_);
+
+            FloorData floor;
+            for (size_t k = 0; k < occupants_.size(); ++k) {
+                std::string_view text = TrimView(occupants_[k]);
+                std::string_view name = text;
+                std::string_view extra;
+                if (size_t open = text.find('['); open != std::string_view::npos) {
+                    name = text.substr(0, open);
+                    extra = TrimChar(text.substr(text.rfind('[') + 1), ']');
+                }
+                const bool hasStrength = k < strengths_.size();
+                std::string_view strengthText = hasStrength ? TrimView(strengths_[k]) : std::string_view{};
+
+                EntityType type = EditUtils::MatchEntityType(name);
+                if (type == EntityType::NONE) {
+                    Show(fmt::format(kUnknownKindLine, level, towerNumber, row, text, strengthText));
+                    throw SheetFailure{fmt::format("level {0}, tower {1}, row {2} (sheet line {3}): enemy type \"{4}\" "
+                                                   "matches no entity type",
+                                                   level, towerNumber, row, grid_.SheetLine(row), text)};
+                }
+                if (!hasStrength) {
+                    Show(fmt::format(kMissingStrengthLine, level, towerNumber, row, TrimWhite(occupantCell),
+                                     TrimWhite(strengthCell),
+                                     fmt::format("occupant {0} ({1}) has no strength and is skipped", k + 1, text)));
+                    continue;
+                }
+                auto strength = EditUtils::ParseInt(strengthText);
+                if (!strength) {
+                    Show(fmt::format(kBadStrengthLine, level, towerNumber, row, text, strengthText,
+                                     fmt::format("strength \"{0}\" is not an integer; {1} is skipped", strengthText,
+                                                 text)));
+                    continue;
+                }
+                floor.enemyDatas.emplace_back(type, *strength, std::string(extra));
+            }
+            tower.floorDatas.push_back(std::move(floor));
+        }
+        // Collected bottom row first; the record lists the top floor first.
+        std::reverse(tower.floorDatas.begin(), tower.floorDatas.end());
+        return tower;
+    }
+
+    void Show(const std::string& line) {
+        if (log_) log_->ShowLog(line);
+    }
+
+    LevelParseLog* log_;
+    std::string text_;
+    std::vector<std::string_view> lines_;
+    std::vector<std::string_view> parts_;
+    std::vector<std::string_view> occupants_;
+    std::vector<std::string_view> strengths_;
+    BlockGrid grid_;
+};
+
+}  // namespace
+
+std::optional<std::vector<LevelData>> EditUtils::CreateLevelDatas(std::string_view csvContent, LevelParseLog* log,
+                                                                  std::string* error) {
+    try {
+        SheetParser parser(log);
+        return parser.Parse(csvContent);
+    } catch (const SheetFailure& failure) {
+        if (error) *error = failure.description;
+        return std::nullopt;
+    }
+}
+
+std::string EditUtils::Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+bool EditUtils::IsAllowCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '/' ||
+           c == '[' || c == ']';
+}
+
+std::optional<int> EditUtils::ParseInt(std::string_view text) {
+    text = TrimWhite(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+EntityType EditUtils::MatchEntityType(std::string_view name) {
+    EntityType match = EntityType::NONE;
+    for (size_t i = 0; i < kEntityTypeNames.size(); ++i) {
+        std::string_view typeName = kEntityTypeNames[i];
+        if (typeName.size() <= name.size() && typeName.size() + 2 >= name.size() && Contains(name, typeName))
+            match = static_cast<EntityType>(i);
+    }
+    return match;
+}

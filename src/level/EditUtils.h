@@ -1,0 +1,35 @@
+#pragma once
+// The level-design sheet: comma-separated text, one block per level from a "Level" line to an
+// "End" line. Parsing never throws and never reads outside the text, whatever it holds.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "level/LevelData.h"
+#include "level/LevelParseLog.h"
+
+class EditUtils {
+public:
+    // The levels of the sheet, in block order, or nullopt when the sheet fails. On failure
+    // `error` (when given) receives a description naming the level, tower and row where known.
+    // Error lines (skipped occupants, unknown kinds) go to `log` when one is given.
+    static std::optional<std::vector<LevelData>> CreateLevelDatas(std::string_view csvContent,
+                                                                  LevelParseLog* log = nullptr,
+                                                                  std::string* error = nullptr);
+
+    // Cell trimming: carriage returns, line feeds and spaces off both ends, then every
+    // character of the text that is not allowed is trimmed off both ends in turn, so junk
+    // at the ends goes while the inside stays.
+    static std::string Trim(std::string_view text);
+    // A-Z, a-z, 0-9, '_', '/', '[' and ']'.
+    static bool IsAllowCharacter(char c);
+
+    // Decimal integer with optional sign and surrounding white space; nullopt when the text
+    // is anything else or does not fit in 32 bits.
+    static std::optional<int> ParseInt(std::string_view text);
+    // The kind an occupant name stands for: the last type, in enumeration order, whose name is
+    // inside `name` (letter case matters) and at most two characters shorter. NONE when none.
+    static EntityType MatchEntityType(std::string_view name);
+};
