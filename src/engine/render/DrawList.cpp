@@ -203,8 +203,11 @@ void DrawList::FillPolygonPixels(std::span<const Vec2> p, Color color, float fea
     // Ear clipping on the original outline; the triangles use the inset vertices.
     ears_.resize(n);
     for (uint32_t i = 0; i < n; ++i) ears_[i] = i;
+    // Points on the ear's edges count as inside: a reflex vertex touching the diagonal would
+    // otherwise let the ear cover a notch.
     auto inside = [](Vec2 q, Vec2 a, Vec2 b, Vec2 c, float sign) {
-        return Cross(b - a, q - a) * sign > 0 && Cross(c - b, q - b) * sign > 0 && Cross(a - c, q - c) * sign > 0;
+        if (q == a || q == b || q == c) return false;
+        return Cross(b - a, q - a) * sign >= 0 && Cross(c - b, q - b) * sign >= 0 && Cross(a - c, q - c) * sign >= 0;
     };
     size_t guard = 0;
     size_t i = 0;

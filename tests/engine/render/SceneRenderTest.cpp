@@ -1,0 +1,205 @@
+// Headless frames end to end: a small scene drawn by the headless platform into a PNG, read back
+// pixel by pixel.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIImage.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(SDL_Surface* s, Vec2 p) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    int x = int(p.x), y = int(p.y);
+    uint32_t v = static_cast<uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x];
+    SDL_FreeSurface(argb);
+    return {int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)};
+}
+
+void ExpectNear(Rgb got, Color want, const char* where) {
+    EXPECT_NEAR(got.r, want.r * 255, 3) << where;
+    EXPECT_NEAR(got.g, want.g * 255, 3) << where;
+    EXPECT_NEAR(got.b, want.b * 255, 3) << where;
+}
+
+class SceneRenderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = fs::temp_directory_path() / ("ss-render-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        auto platform = std::make_unique<HeadlessPlatform>();
+        headless = platform.get();
+        Engine::Get().SetPlatform(std::move(platform));
+    }
+    void TearDown() override {
+        Engine::Get().SetPlatform(nullptr);
+        if (!getenv("SS_KEEP_SHOTS")) fs::remove_all(dir);
+        EngineTest::TearDown();
+    }
+    fs::path dir;
+    HeadlessPlatform* headless = nullptr;
+};
+
+const Color kSky = Color::Hex(0x336699);
+const Color kRed = Color::Hex(0xE04040);
+const Color kBlue = Color::Hex(0x3050F0);
+const Color kPanel = Color::Hex(0x40C060);
+
+}  // namespace
+
+TEST_F(SceneRenderTest, ScreenshotShowsShapesTextAndInterfaceWhereTheCameraPutsThem) {
+    Node* camNode = Node::Create("Main Camera");
+    camNode->SetPosition({0, 0, -10});
+    auto* cam = camNode->AddComponent<Camera>();
+    cam->orthographicSize = 5.f;
+    cam->backgroundColor = kSky;
+
+    Node* box = Node::Create("Box");
+    box->SetPosition({-1, 2, 0});
+    box->AddComponent<SpriteRenderer>(std::vector<Shape>{Shape::RoundedRect({}, {1, 1}, 0.2f, kRed).WithOutline(2)});
+
+    Node* ball = Node::Create("Ball");
+    ball->SetPosition({1, -2, 0});
+    auto* ballSprite = ball->AddComponent<SpriteRenderer>(std::vector<Shape>{Shape::Circle({}, 0.5f, kBlue)});
+    // A lower layer must be covered: the red shape is on top of this bigger blue one.
+    Node* under = Node::Create("Under");
+    under->SetPosition({-1, 2, 0});
+    auto* underSprite = under->AddComponent<SpriteRenderer>(std::vector<Shape>{Shape::Rect({}, {2, 2}, kBlue)});
+    underSprite->sortingLayer = SortingLayer::Background;
+    ballSprite->sortingLayer = SortingLayer::Entity;
+
+    Node* label = Node::Create("Strength");
+    label->SetPosition({1.5f, 3.5f, 0});
+    label->AddComponent<TextLabel>("88")->fontSize = 1.f;
+
+    Node* canvas = Node::Create("Canvas");
+    canvas->AddComponent<UICanvas>();
+    Node* panel = Node::Create("Panel", canvas);
+    auto* image = panel->AddComponent<UIImage>();
+    image->SetAnchor({0.5f, 1.f});
+    image->pivot = {0.5f, 1.f};
+    image->size = {200, 80};
+    image->SetPosition({0, -20});
+    image->color = kPanel;
+
+    const fs::path png = dir / "frame.png";
+    headless->RequestScreenshot(png.string());
+    RunFrames(1);
+    ASSERT_TRUE(headless->LastScreenshotOk());
+    ASSERT_TRUE(fs::exists(png));
+    SDL_Surface* shot = IMG_Load(png.string().c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot->w, 540);
+    EXPECT_EQ(shot->h, 960);
+
+    ExpectNear(PixelAt(shot, cam->WorldToScreenPoint({-1, 2})), kRed, "box centre");
+    ExpectNear(PixelAt(shot, cam->WorldToScreenPoint({1, -2})), kBlue, "ball centre");
+    ExpectNear(PixelAt(shot, cam->WorldToScreenPoint({-1.8f, 2.8f})), kBlue, "layer below, uncovered corner");
+    ExpectNear(PixelAt(shot, {20, 300}), kSky, "background");
+    ExpectNear(PixelAt(shot, {270, 960 - 60}), kPanel, "interface panel");
+    // The box's 2 px outline is dark, just outside its edge (0.5 units = 48 px from the centre).
+    Rgb edge = PixelAt(shot, cam->WorldToScreenPoint({-1, 2}) - Vec2{49.5f, 0});
+    EXPECT_LT(edge.r + edge.g + edge.b, 200) << "outline";
+
+    // The label: white fill and dark outline pixels around its position.
+    Vec2 at = cam->WorldToScreenPoint({1.5f, 3.5f});
+    int white = 0, dark = 0;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+    for (int y = int(at.y) - 40; y < int(at.y) + 40; ++y)
+        for (int x = int(at.x) - 60; x < int(at.x) + 60; ++x) {
+            uint32_t v = static_cast<uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x];
+            int r = v >> 16 & 0xFF, g = v >> 8 & 0xFF, b = v & 0xFF;
+            if (r > 240 && g > 240 && b > 240) ++white;
+            if (r + g + b < 150) ++dark;
+        }
+    SDL_FreeSurface(argb);
+    EXPECT_GT(white, 100);
+    EXPECT_GT(dark, 50);
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(SceneRenderTest, NoScreenshotMeansNoDrawingAndAnUnwritablePathIsReported) {
+    RunFrames(3);
+    EXPECT_FALSE(headless->LastScreenshotOk());
+    headless->RequestScreenshot((dir / "missing-dir" / "x.png").string());
+    RunFrames(1);
+    EXPECT_FALSE(headless->LastScreenshotOk());
+    EXPECT_FALSE(headless->ScreenshotPending());
+}
+
+TEST(TextRenderTest, LatinJapaneseAndMixedStringsRasteriseInTheRightFace) {
+    auto r = Renderer::Software(128, 128);
+    ASSERT_NE(r, nullptr);
+    struct Case {
+        const char* text;
+        FontLibrary::Face face;
+    };
+    const Case cases[] = {{"123", FontLibrary::Face::Latin},
+                          {"Level 5", FontLibrary::Face::Latin},
+                          {"レベル 5", FontLibrary::Face::Japanese},
+                          {"勝利!", FontLibrary::Face::Japanese},
+                          {"Café", FontLibrary::Face::Latin}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FontLibrary::FaceFor(c.text), c.face) << c.text;
+        const TextTexture* t = r->Text(c.text, 24, TextStyle{});
+        ASSERT_NE(t, nullptr) << c.text;
+        EXPECT_GT(t->width, 10) << c.text;
+    }
+    // An outline grows the line by its width on each side.
+    Vec2 plain = r->MeasureText("42", 30, TextStyle{});
+    Vec2 outlined = r->MeasureText("42", 30, TextStyle{Color(), Color(), 3.f, true});
+    EXPECT_FLOAT_EQ(outlined.x, plain.x + 6);
+}
+
+TEST(TextRenderTest, CacheReusesLinesAndDropsTheOldest) {
+    auto r = Renderer::Software(64, 64);
+    ASSERT_NE(r, nullptr);
+    r->SetTextCacheCapacity(3);
+    const TextTexture* first = r->Text("a", 20, TextStyle{});
+    ASSERT_NE(first, nullptr);
+    SDL_Texture* firstTexture = first->texture;
+    EXPECT_EQ(r->Text("a", 20, TextStyle{})->texture, firstTexture);
+    r->Text("b", 20, TextStyle{});
+    r->Text("c", 20, TextStyle{});
+    r->Text("a", 20, TextStyle{});  // "a" is now the most recent; "b" is the oldest
+    r->Text("d", 20, TextStyle{});
+    EXPECT_EQ(r->TextCacheSize(), 3u);
+    EXPECT_EQ(r->Text("a", 20, TextStyle{})->texture, firstTexture);
+    EXPECT_EQ(r->Text("", 20, TextStyle{}), nullptr);
+}
+
+TEST(TextRenderTest, MissingFontNamesThePackageAndDrawsNothing) {
+    std::string error;
+    EXPECT_TRUE(FontLibrary::FindFontFile("DejaVu Sans", true, "", &error).has_value()) << error;
+    EXPECT_TRUE(FontLibrary::FindFontFile("", false, "ja", &error).has_value()) << error;
+    EXPECT_FALSE(FontLibrary::FindFontFile("No Such Family 42", false, "", &error).has_value());
+    EXPECT_NE(error.find("No Such Family 42"), std::string::npos);
+
+    auto r = Renderer::Software(64, 64);
+    r->Fonts().OverrideFamily(FontLibrary::Face::Latin, "No Such Family 42");
+    Log::Capture capture;
+    EXPECT_EQ(r->Text("7", 20, TextStyle{}), nullptr);
+    EXPECT_EQ(r->Text("8", 20, TextStyle{}), nullptr);
+    EXPECT_EQ(capture.Count("fonts-dejavu-core"), 1u) << "reported once, naming the package";
+}
