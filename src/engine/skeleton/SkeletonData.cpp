@@ -474,10 +474,13 @@ SkeletonLoadResult SkeletonLoader::Parse(std::string_view text, const std::strin
     if (!root.is_object()) return {nullptr, file + ": the top level must be an object with bones, slots, skins, animations"};
     auto data = std::make_shared<SkeletonData>();
     std::string name = std::filesystem::path(file).stem().string();
-    if (!r.String(root, "skeleton", "name", name)) return {nullptr, r.error};
-    data->SetName(name);
     float scale = 1.f;
-    if (!r.Number(root, "skeleton", "scale", scale)) return {nullptr, r.error};
+    if (auto head = root.find("skeleton"); head != root.end()) {
+        if (!head->is_object()) return {nullptr, file + ": skeleton must be an object with name and scale"};
+        if (!r.String(*head, "skeleton", "name", name) || !r.Number(*head, "skeleton", "scale", scale))
+            return {nullptr, r.error};
+    }
+    data->SetName(name);
     if (!(scale > 0.f)) return {nullptr, file + ": skeleton.scale must be positive"};
     data->SetScale(scale);
     if (!ReadBones(r, root, *data) || !ReadSlots(r, root, *data) || !ReadSkins(r, root, *data) ||

@@ -20,8 +20,10 @@ void SkeletonGraphic::Update() { instance_.Advance(Time::unscaledDeltaTime); }
 
 void SkeletonGraphic::LateUpdate() { instance_.Pose(); }
 
-void SkeletonGraphic::Draw(RenderContext& ctx) {
-    if (const Skeleton* s = GetSkeleton(); s && GetNode()) DrawSkeleton(ctx, *s, GetNode()->LocalToWorld());
+void SkeletonGraphic::DrawUI(RenderContext& ctx, const Affine2& toCanvas) {
+    // The rig's root sits at the element's pivot; DrawSkeleton turns it upright in y-down space.
+    if (const Skeleton* s = GetSkeleton())
+        DrawSkeleton(ctx, *s, toCanvas * Affine2::TRS({0, 0}, 0, {canvasScale, canvasScale}));
 }
 
 }  // namespace engine

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/Drawable.h"
+#include "engine/ui/UIElement.h"
 #include "engine/skeleton/SkeletonInstance.h"
 
 namespace engine {
 
-class SkeletonGraphic : public Drawable {
+class SkeletonGraphic : public UIElement {
 public:
     explicit SkeletonGraphic(SkeletonDataPtr data = nullptr) : instance_(std::move(data)) {}
 
@@ -32,7 +32,10 @@ public:
 
     void Update() override;
     void LateUpdate() override;
-    void Draw(RenderContext& ctx) override;
+    void DrawUI(RenderContext& ctx, const Affine2& toCanvas) override;
+
+    // Canvas pixels per world unit of the rig: a kit character is about 0.8 units tall.
+    float canvasScale = 150.f;
 
 private:
     SkeletonInstance instance_;

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"not_json", R"({"bones": [)", "not valid JSON"},
         BrokenCase{"top_level_array", "[1, 2]", "top level must be an object"},
+        BrokenCase{"scale_zero", R"({"skeleton": {"scale": 0}, "bones": [{"name": "root"}]})", "skeleton.scale must be positive"},
         BrokenCase{"no_bones", R"({"slots": []})", "bones is missing"},
         BrokenCase{"bone_without_name", Rig(R"([{"x": 1}])", "[]"), "bones[0].name is missing"},
         BrokenCase{"missing_parent",
