@@ -1,0 +1,214 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "engine/audio/AudioSynth.h"
+
+namespace engine {
+
+// --- clip --------------------------------------------------------------------------------
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int frequency, int channels)
+    : name_(std::move(name)), samples_(std::move(samples)), frequency_(frequency), channels_(std::max(channels, 1)) {}
+
+AudioClip::~AudioClip() {
+    for (auto& [key, v] : variants_)
+        if (v.chunk) Mix_FreeChunk(v.chunk);  // the sample memory is ours, not the chunk's
+}
+
+float AudioClip::Duration() const { return float(samples_.size() / size_t(channels_)) / float(frequency_); }
+
+AudioClip::Variant& AudioClip::Pitched(float pitch) {
+    int key = std::clamp(int(std::lround(pitch * 100.f)), 10, 400);
+    auto it = variants_.find(key);
+    if (it != variants_.end()) return it->second;
+    Variant& v = variants_[key];
+    if (key == 100) {
+        v.samples = samples_;
+    } else {
+        // Linear resampling: reading `step` source frames per output frame raises the pitch.
+        const float step = float(key) / 100.f;
+        const size_t frames = samples_.size() / size_t(channels_);
+        const size_t out = size_t(float(frames) / step);
+        v.samples.resize(out * size_t(channels_));
+        for (size_t i = 0; i < out; ++i) {
+            float src = float(i) * step;
+            size_t a = std::min(size_t(src), frames - 1), b = std::min(a + 1, frames - 1);
+            float f = src - float(a);
+            for (int c = 0; c < channels_; ++c) {
+                float s = float(samples_[a * size_t(channels_) + size_t(c)]) * (1 - f) +
+                          float(samples_[b * size_t(channels_) + size_t(c)]) * f;
+                v.samples[i * size_t(channels_) + size_t(c)] = int16_t(std::lround(s));
+            }
+        }
+    }
+    return v;
+}
+
+size_t AudioClip::FrameCount(float pitch) { return Pitched(pitch).samples.size() / size_t(channels_); }
+
+Mix_Chunk* AudioClip::Chunk(float pitch) {
+    Variant& v = Pitched(pitch);
+    if (!v.chunk && !v.samples.empty())
+        v.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.samples.data()), Uint32(v.samples.size() * sizeof(int16_t)));
+    return v.chunk;
+}
+
+// --- mixer ---------------------------------------------------------------------------------
+
+namespace {
+
+struct State {
+    bool initialised = false;
+    bool open = false;
+    std::map<std::string, std::unique_ptr<AudioClip>> clips;
+    float musicVolume = 1.f;
+    TweenHandle musicFade;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+int ToMixVolume(float v) { return int(std::lround(Clamp01(v) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+bool Audio::Init() {
+    State& s = S();
+    if (s.initialised) return s.open;
+    s.initialised = true;
+    int frequency = 44100, channels = 2;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning("No audio ({}); the game runs silently", SDL_GetError());
+    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        Log::Warning("No audio device ({}); the game runs silently", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        s.open = true;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        Mix_AllocateChannels(kChannels);
+        Mix_ReserveChannels(1);  // channel 0 is the music's
+    }
+    for (auto& [name, mono] : AudioSynth::All(frequency)) {
+        std::vector<int16_t> pcm(mono.size() * size_t(channels));
+        for (size_t i = 0; i < mono.size(); ++i) {
+            int16_t v = int16_t(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
+            for (int c = 0; c < channels; ++c) pcm[i * size_t(channels) + size_t(c)] = v;
+        }
+        s.clips[name] = std::make_unique<AudioClip>(name, std::move(pcm), frequency, channels);
+    }
+    return s.open;
+}
+
+void Audio::Shutdown() {
+    State& s = S();
+    s.musicFade.Kill();
+    if (s.open) {
+        Mix_HaltChannel(-1);
+        s.clips.clear();  // chunks go before the device
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    s.clips.clear();
+    s.open = false;
+    s.initialised = false;
+}
+
+bool Audio::IsSilent() { return !S().open; }
+
+AudioClip* Audio::Clip(const std::string& name) {
+    State& s = S();
+    if (!s.initialised) Init();
+    auto it = s.clips.find(name);
+    if (it == s.clips.end()) {
+        Log::Warning("Unknown sound \"{}\"", name);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+std::vector<std::string> Audio::ClipNames() {
+    std::vector<std::string> out;
+    for (auto& [name, clip] : S().clips) out.push_back(name);
+    return out;
+}
+
+int Audio::PlayEffect(AudioClip* clip, float volume, float pitch, int channel, bool loop) {
+    if (!clip || !S().open || volume <= 0.f || !(pitch > 0.f)) return -1;
+    if (channel == kMusicChannel || channel >= kChannels) channel = -1;
+    Mix_Chunk* chunk = clip->Chunk(pitch);
+    if (!chunk) return -1;
+    int played = Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    if (played < 0) return -1;  // every channel busy: drop this one
+    Mix_Volume(played, ToMixVolume(volume));
+    return played;
+}
+
+void Audio::StopEffect(int channel) {
+    if (S().open && channel > kMusicChannel && channel < kChannels) Mix_HaltChannel(channel);
+}
+
+bool Audio::IsPlaying(int channel) {
+    return S().open && channel >= 0 && channel < kChannels && Mix_Playing(channel) != 0;
+}
+
+void Audio::PlayMusic(AudioClip* clip, float volume, float fadeInSeconds) {
+    State& s = S();
+    if (!clip || !s.open) return;
+    s.musicFade.Kill();
+    s.musicVolume = Clamp01(volume);
+    Mix_Volume(kMusicChannel, ToMixVolume(s.musicVolume));
+    if (fadeInSeconds > 0)
+        Mix_FadeInChannel(kMusicChannel, clip->Chunk(), -1, int(fadeInSeconds * 1000));
+    else
+        Mix_PlayChannel(kMusicChannel, clip->Chunk(), -1);
+}
+
+void Audio::StopMusic(float fadeOutSeconds) {
+    State& s = S();
+    if (!s.open) return;
+    s.musicFade.Kill();
+    if (fadeOutSeconds > 0)
+        Mix_FadeOutChannel(kMusicChannel, int(fadeOutSeconds * 1000));
+    else
+        Mix_HaltChannel(kMusicChannel);
+}
+
+void Audio::PauseMusic() {
+    if (S().open) Mix_Pause(kMusicChannel);
+}
+
+void Audio::ResumeMusic() {
+    if (S().open) Mix_Resume(kMusicChannel);
+}
+
+void Audio::SetMusicVolume(float volume) {
+    State& s = S();
+    s.musicVolume = Clamp01(volume);
+    if (s.open) Mix_Volume(kMusicChannel, ToMixVolume(s.musicVolume));
+}
+
+void Audio::FadeMusicTo(float volume, float seconds) {
+    State& s = S();
+    s.musicFade.Kill();
+    if (seconds <= 0) {
+        SetMusicVolume(volume);
+        return;
+    }
+    s.musicFade = Tween::Value(s.musicVolume, Clamp01(volume), seconds, [](float v) { SetMusicVolume(v); }).SetUpdate(true);
+}
+
+bool Audio::IsMusicPlaying() { return S().open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) == 0; }
+
+bool Audio::IsMusicPaused() { return S().open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) != 0; }
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Sound on SDL2_mixer: one looping music channel and effect channels, with every clip
+// synthesised at start (no sound files ship with the game).
+//
+//   Audio::Init();                                  // no device: a warning, then silence
+//   Audio::PlayEffect(Audio::Clip("slash"), 0.8f, 1.1f);
+//   Audio::PlayMusic(Audio::Clip("music"), 0.5f);
+//
+// Clips: "slash", "blood", "claim", "powerup", "bomb", "hero_die", "win", "lose", "click",
+// "music". An unknown name logs a warning and gives null; null clips play nothing.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class AudioClip {
+public:
+    AudioClip(std::string name, std::vector<int16_t> samples, int frequency, int channels);
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    const std::string& Name() const { return name_; }
+    float Duration() const;
+    int Frequency() const { return frequency_; }
+    int Channels() const { return channels_; }
+    const std::vector<int16_t>& Samples() const { return samples_; }  // interleaved
+    // The clip played at `pitch` (2 = an octave up and half as long); resampled once and kept.
+    Mix_Chunk* Chunk(float pitch = 1.f);
+    size_t FrameCount(float pitch = 1.f);
+
+private:
+    struct Variant {
+        std::vector<int16_t> samples;
+        Mix_Chunk* chunk = nullptr;
+    };
+    Variant& Pitched(float pitch);
+    std::string name_;
+    std::vector<int16_t> samples_;
+    int frequency_, channels_;
+    std::map<int, Variant> variants_;  // by pitch × 100
+};
+
+class Audio {
+public:
+    static constexpr int kMusicChannel = 0;
+    static constexpr int kChannels = 16;
+
+    // Opens the device and synthesises the clips. False (after a warning) when there is no
+    // device: clips still exist and every call is then a silent no-op.
+    static bool Init();
+    static void Shutdown();
+    static bool IsSilent();
+
+    static AudioClip* Clip(const std::string& name);
+    static std::vector<std::string> ClipNames();
+
+    // Plays once on `channel` (1..kChannels-1) or on any free effect channel (-1). Volume 0..1,
+    // pitch > 0. Returns the channel, or -1 when nothing plays.
+    static int PlayEffect(AudioClip* clip, float volume = 1.f, float pitch = 1.f, int channel = -1, bool loop = false);
+    static void StopEffect(int channel);
+    static bool IsPlaying(int channel);
+
+    static void PlayMusic(AudioClip* clip, float volume = 1.f, float fadeInSeconds = 0.f);
+    static void StopMusic(float fadeOutSeconds = 0.f);
+    static void PauseMusic();
+    static void ResumeMusic();
+    static void SetMusicVolume(float volume);
+    static void FadeMusicTo(float volume, float seconds);  // smooth volume change (runs on unscaled time)
+    static bool IsMusicPlaying();
+    static bool IsMusicPaused();
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/audio/AudioSynth.h"
+
+using namespace engine;
+
+namespace {
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Audio::Shutdown();
+        ASSERT_TRUE(Audio::Init()) << "the dummy driver opens a device";
+    }
+    void TearDown() override { Audio::Shutdown(); }
+};
+
+}  // namespace
+
+TEST_F(AudioTest, EveryClipIsShortSoftAndStartsAndEndsSilent) {
+    struct Case {
+        const char* name;
+        float maxSeconds;
+    };
+    const Case cases[] = {{"slash", 0.6f}, {"blood", 0.6f}, {"claim", 0.6f}, {"powerup", 0.8f}, {"bomb", 1.f},
+                          {"hero_die", 1.2f}, {"win", 2.f}, {"lose", 1.5f}, {"click", 0.1f}, {"music", 12.f}};
+    for (const Case& c : cases) {
+        AudioClip* clip = Audio::Clip(c.name);
+        ASSERT_NE(clip, nullptr) << c.name;
+        EXPECT_GT(clip->Duration(), 0.02f) << c.name;
+        EXPECT_LE(clip->Duration(), c.maxSeconds) << c.name;
+        int peak = 0;
+        for (int16_t s : clip->Samples()) peak = std::max(peak, std::abs(int(s)));
+        EXPECT_GT(peak, 32767 / 20) << c.name << " is audible";
+        EXPECT_LE(peak, int(32767 * AudioSynth::kEffectPeak) + 1) << c.name << " is soft";
+        if (std::string(c.name) != "music") {
+            EXPECT_LT(std::abs(int(clip->Samples().front())), 200) << c.name;
+            EXPECT_LT(std::abs(int(clip->Samples().back())), 200) << c.name;
+        }
+    }
+    // The music loops: its last and first samples join without a jump.
+    const auto& m = Audio::Clip("music")->Samples();
+    EXPECT_LT(std::abs(int(m.back()) - int(m.front())), 800);
+}
+
+TEST_F(AudioTest, UnknownClipWarnsAndPlaysNothing) {
+    Log::Capture capture;
+    EXPECT_EQ(Audio::Clip("kazoo"), nullptr);
+    EXPECT_TRUE(capture.Contains("kazoo"));
+    EXPECT_EQ(Audio::PlayEffect(nullptr), -1);
+}
+
+TEST_F(AudioTest, EffectsUseTheirOwnChannelsAndPitchResamples) {
+    AudioClip* slash = Audio::Clip("slash");
+    int ch = Audio::PlayEffect(slash, 0.8f, 1.f);
+    ASSERT_GT(ch, Audio::kMusicChannel);
+    EXPECT_TRUE(Audio::IsPlaying(ch));
+    EXPECT_EQ(Mix_Volume(ch, -1), int(std::lround(0.8f * MIX_MAX_VOLUME)));
+    EXPECT_NE(Audio::PlayEffect(slash, 1.f, 1.f, Audio::kMusicChannel), Audio::kMusicChannel)
+        << "an effect never takes the music channel";
+    Audio::StopEffect(ch);
+    EXPECT_FALSE(Audio::IsPlaying(ch));
+
+    size_t frames = slash->FrameCount(1.f);
+    EXPECT_NEAR(double(slash->FrameCount(2.f)), frames / 2.0, 2.0);
+    EXPECT_NEAR(double(slash->FrameCount(0.5f)), frames * 2.0, 2.0);
+    EXPECT_EQ(Audio::PlayEffect(slash, 1.f, 0.f), -1) << "a zero pitch plays nothing";
+}
+
+TEST_F(AudioTest, MusicPausesResumesAndStops) {
+    Audio::PlayMusic(Audio::Clip("music"), 0.5f);
+    EXPECT_TRUE(Audio::IsMusicPlaying());
+    EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), MIX_MAX_VOLUME / 2);
+    Audio::PauseMusic();
+    EXPECT_TRUE(Audio::IsMusicPaused());
+    EXPECT_FALSE(Audio::IsMusicPlaying());
+    Audio::ResumeMusic();
+    EXPECT_TRUE(Audio::IsMusicPlaying());
+    Audio::SetMusicVolume(0.25f);
+    EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 32);
+    Audio::StopMusic();
+    EXPECT_FALSE(Audio::IsMusicPlaying());
+}
+
+TEST(AudioFallbackTest, NoDeviceRunsSilentlyWithClipsStillThere) {
+    Audio::Shutdown();
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log::Capture capture;
+    EXPECT_FALSE(Audio::Init());
+    EXPECT_TRUE(Audio::IsSilent());
+    EXPECT_FALSE(capture.Lines().empty());
+    AudioClip* clip = Audio::Clip("win");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(Audio::PlayEffect(clip), -1);
+    Audio::PlayMusic(Audio::Clip("music"));
+    EXPECT_FALSE(Audio::IsMusicPlaying());
+    Audio::Shutdown();
+    if (previous) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+}
