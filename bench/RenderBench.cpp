@@ -1,0 +1,71 @@
+// Software drawing cost of a busy battle screen: 300 characters of 30 shapes each plus 300
+// strength labels at 540×960, tessellation and rasterisation both.
+#include <benchmark/benchmark.h>
+
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<Shape> CharacterShapes() {
+    std::vector<Shape> s;
+    s.push_back(Shape::Shadow({0, -0.05f}, {0.7f, 0.18f}, 6));
+    for (int i = 0; i < 29; ++i) {
+        float a = float(i) * 0.7f;
+        Vec2 at{0.25f * std::cos(a), 0.2f + 0.02f * float(i)};
+        switch (i % 3) {
+            case 0: s.push_back(Shape::Circle(at, 0.08f, Color::Hex(0x3A7BD5)).WithOutline(2)); break;
+            case 1: s.push_back(Shape::RoundedRect(at, {0.16f, 0.2f}, 0.05f, Color::Hex(0xF2C14E)).WithGradient(Color::Hex(0xC98A1B))); break;
+            default: s.push_back(Shape::Capsule(at, at + Vec2{0.12f, 0.1f}, 0.05f, Color::Hex(0xE8E8E8)).WithOutline(2)); break;
+        }
+    }
+    return s;
+}
+
+void BuildScene() {
+    Engine::Get().Reset();
+    Node* cam = Node::Create("Camera");
+    cam->AddComponent<Camera>();
+    const auto shapes = CharacterShapes();
+    for (int i = 0; i < 300; ++i) {
+        Node* n = Node::Create("Character");
+        n->SetPosition({-2.8f + float(i % 15) * 0.4f, -5.f + float(i / 15) * 0.5f, 0});
+        n->AddComponent<SpriteRenderer>(shapes)->sortingLayer = SortingLayer::Entity;
+        Node* label = Node::Create("Strength", n);
+        label->SetLocalPosition({0, 0.9f, 0});
+        label->AddComponent<TextLabel>(std::to_string(10 + i))->fontSize = 0.3f;
+    }
+}
+
+}  // namespace
+
+static void BM_SoftwareFrame300Characters(benchmark::State& state) {
+    BuildScene();
+    auto renderer = Renderer::Software();
+    SceneRenderer::Render(*renderer);  // warm the text cache
+    for (auto _ : state) SceneRenderer::Render(*renderer);
+    Engine::Get().Reset();
+}
+BENCHMARK(BM_SoftwareFrame300Characters)->Unit(benchmark::kMillisecond);
+
+static void BM_Tessellate300Characters(benchmark::State& state) {
+    const auto shapes = CharacterShapes();
+    DrawList list;
+    for (auto _ : state) {
+        list.Clear();
+        for (int i = 0; i < 300; ++i) {
+            Affine2 m{88, 0, 0, -88, 20.f + float(i % 15) * 35, 900.f - float(i / 15) * 44};
+            for (const Shape& s : shapes) AddShape(list, s, m);
+        }
+        benchmark::DoNotOptimize(list.Vertices().data());
+    }
+    state.counters["triangles"] = double(list.Indices().size() / 3);
+}
+BENCHMARK(BM_Tessellate300Characters)->Unit(benchmark::kMillisecond);
