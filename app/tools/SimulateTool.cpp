@@ -1,0 +1,369 @@
+#include "tools/SimulateTool.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+#include <vector>
+
+#include "battle/BattleScene.h"
+#include "battle/GameController.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TapArea.h"
+#include "foundation/Utils.h"
+#include "level/GameConstant.h"
+#include "level/LevelController.h"
+#include "services/AnalyticsLog.h"
+#include "world/Enemy.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+#include "world/Tower.h"
+#include "world/PetDragon.h"
+#include "world/RangeEnemy.h"
+#include "world/BossEntity.h"
+#include "world/Bee.h"
+#include "world/Vampire.h"
+#include "presentation/EffectControl.h"
+
+using json = nlohmann::ordered_json;
+
+const char* const kSimulateHelp = R"(TOKENS (comma-separated, in order):
+  p<i>       tap floor i (0 = bottom) of the hero's current tower
+  e<i>       tap floor i of the nearest enemy tower
+  e<k>.<i>   tap floor i of enemy tower k (0 = nearest)
+  w<s>       let s simulated seconds pass (w3, w0.5), whatever is happening
+A tap is made where a player would touch the floor (never over the interface); the tool then
+runs until the turn is over, the level is won or lost, or 120 simulated seconds pass. Tokens
+after a terminal outcome still run. With no tokens the level is reported as built.
+
+OUTPUT (one JSON object):
+  level          the level number asked for
+  outcome        "won" | "lost" | "coming_soon" (first terminal outcome reached), else
+                 "playing", or "stuck" when a turn did not end within 120 s
+  taps           [{token, accepted}] one per token; waits are always accepted
+  hero           {strength, armor, alive, visualLevel, floorIndex (index in myTower, -1 if
+                 none), pet: null | {strength}, effects: [{type, strength}] (bee poison sources)}
+  myTower        {floors: [{occupants: [{type, strength}]}]} floors bottom first
+  enemyTowers    [{floors: [{locked, occupants: [{type, strength, alive, shield?, sleeping?,
+                 level?, strengthFromBlood?}]}]}] nearest first, floors bottom first; shield for
+                 shield bearers, sleeping for shooters, bosses and bees, level (0, 1, 2) for bosses
+                 and bees, strengthFromBlood for vampires
+  currentLevel   the current level number after the run
+  highestLevel   the highest level reached
+  events         [{service, name, params}] analytics events sent during the run
+  simSeconds     simulated seconds from the start of the run
+The state is taken when the last token's turn ended; for "won", at the moment the level is
+won, unless later tokens ran. Wall time is reported on standard error.)";
+
+namespace {
+
+struct Token {
+    enum Kind { Mine, Enemy, Wait } kind = Mine;
+    int tower = 0;
+    int floor = 0;
+    float seconds = 0;
+    std::string text;
+};
+
+bool ParseInt(const std::string& s, int& out) {
+    if (s.empty() || s.size() > 6) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    out = std::stoi(s);
+    return true;
+}
+
+std::optional<Token> ParseToken(const std::string& raw, std::string& error) {
+    Token t;
+    t.text = raw;
+    if (raw.size() < 2) {
+        error = "bad tap token '" + raw + "'";
+        return std::nullopt;
+    }
+    std::string rest = raw.substr(1);
+    if (raw[0] == 'w') {
+        t.kind = Token::Wait;
+        char* end = nullptr;
+        double v = std::strtod(rest.c_str(), &end);
+        if (!end || *end != '\0' || !(v >= 0.0) || v > 3600.0) {
+            error = "bad wait token '" + raw + "' (expected w<seconds>, 0 to 3600)";
+            return std::nullopt;
+        }
+        t.seconds = float(v);
+        return t;
+    }
+    if (raw[0] == 'p') {
+        t.kind = Token::Mine;
+        if (!ParseInt(rest, t.floor)) {
+            error = "bad tap token '" + raw + "' (expected p<floor>)";
+            return std::nullopt;
+        }
+        return t;
+    }
+    if (raw[0] == 'e') {
+        t.kind = Token::Enemy;
+        auto dot = rest.find('.');
+        bool ok = dot == std::string::npos ? ParseInt(rest, t.floor)
+                                           : ParseInt(rest.substr(0, dot), t.tower) && ParseInt(rest.substr(dot + 1), t.floor);
+        if (!ok) {
+            error = "bad tap token '" + raw + "' (expected e<floor> or e<tower>.<floor>)";
+            return std::nullopt;
+        }
+        return t;
+    }
+    error = "unknown tap token '" + raw + "' (tokens start with p, e or w)";
+    return std::nullopt;
+}
+
+json Occupant(Entity* e, bool enemySide) {
+    json o;
+    o["type"] = std::string(ToString(e->entityType));
+    o["strength"] = e->strength;
+    if (!enemySide) return o;
+    o["alive"] = e->IsAlive;
+    if (auto* shield = dynamic_cast<EnemyShield*>(e)) o["shield"] = shield->shield;
+    if (auto* range = dynamic_cast<RangeEnemy*>(e)) o["sleeping"] = range->IsSleeping();
+    if (auto* boss = dynamic_cast<BossEntity*>(e)) {
+        o["sleeping"] = boss->IsSleeping();
+        o["level"] = boss->CurrentLevel();
+    }
+    if (auto* vampire = dynamic_cast<Vampire*>(e)) o["strengthFromBlood"] = vampire->strengthFromBlood;
+    return o;
+}
+
+json TowerJson(Tower* tower, bool enemySide) {
+    json floors = json::array();
+    if (tower)
+        for (auto& fr : tower->floors) {
+            Floor* f = fr.Get();
+            if (!f) continue;
+            json floor;
+            if (enemySide) floor["locked"] = f->IsLocked();
+            json occupants = json::array();
+            for (Entity* e : f->Enemies()) occupants.push_back(Occupant(e, enemySide));
+            floor["occupants"] = occupants;
+            floors.push_back(floor);
+        }
+    json t;
+    t["floors"] = floors;
+    return t;
+}
+
+json HeroJson(GameController* gc) {
+    Player* hero = gc ? gc->player.Get() : nullptr;
+    json h;
+    if (!hero) {
+        h["strength"] = 0;
+        h["armor"] = 0;
+        h["alive"] = false;
+        h["visualLevel"] = -1;
+        h["floorIndex"] = -1;
+        h["pet"] = nullptr;
+        h["effects"] = json::array();
+        return h;
+    }
+    h["strength"] = hero->strength;
+    h["armor"] = hero->armor;
+    h["alive"] = hero->IsAlive;
+    h["visualLevel"] = hero->CurrentLevel();
+    Tower* mine = gc->myTower.Get();
+    Floor* floor = hero->GetCurrentFloor();
+    h["floorIndex"] = mine && floor ? mine->IndexOf(floor) : -1;
+    if (PetDragon* pet = hero->GetPet()) h["pet"] = json{{"strength", pet->strength}};
+    else h["pet"] = nullptr;
+    json effects = json::array();
+    if (auto* control = hero->GetComponent<EffectControl>())
+        for (const auto& data : control->effectDatas)
+            if (Entity* source = data.source.Get())
+                effects.push_back(json{{"type", std::string(ToString(source->entityType))}, {"strength", source->strength}});
+    h["effects"] = effects;
+    return h;
+}
+
+json Snapshot(int level, const std::string& outcome, const json& taps, double simStart) {
+    GameController* gc = GameController::Instance();
+    LevelController* lc = LevelController::Instance();
+    json j;
+    j["level"] = level;
+    j["outcome"] = outcome;
+    j["taps"] = taps;
+    j["hero"] = HeroJson(gc);
+    j["myTower"] = TowerJson(gc ? gc->myTower.Get() : nullptr, false);
+    json towers = json::array();
+    if (gc)
+        for (auto& t : gc->enemyTowers) towers.push_back(TowerJson(t.Get(), true));
+    j["enemyTowers"] = towers;
+    j["currentLevel"] = lc ? lc->CurrentLevel() : 0;
+    j["highestLevel"] = engine::PreferenceStore::Get().GetInt(GameConstant::PPrefKey::HighestLevel, 1);
+    json events = json::array();
+    for (const auto& e : AnalyticsLog::SentEvents()) {
+        json params = json::object();
+        for (const auto& [k, v] : e.params) {
+            if (auto* i = std::get_if<int64_t>(&v)) params[k] = *i;
+            else params[k] = std::get<std::string>(v);
+        }
+        events.push_back(json{{"service", e.service}, {"name", e.name}, {"params", params}});
+    }
+    j["events"] = events;
+    j["simSeconds"] = std::round((engine::Time::unscaledTime - simStart) * 1000.0) / 1000.0;
+    return j;
+}
+
+// Where a player would touch the floor: a point of its tap area that no interface covers.
+std::optional<engine::Vec2> TouchPoint(Floor* floor) {
+    auto* area = floor ? floor->GetComponent<engine::TapArea>() : nullptr;
+    engine::Camera* cam = engine::Camera::Main();
+    if (!area || !cam) return std::nullopt;
+    for (engine::Vec2 k : {engine::Vec2{0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.25f}, {0.5f, 0.75f}}) {
+        engine::Vec2 local = area->offset + engine::Vec2{(k.x - 0.5f) * area->size.x, (k.y - 0.5f) * area->size.y};
+        engine::Vec2 world = area->GetNode()->TransformPoint(local);
+        engine::Vec2 screen = cam->WorldToScreenPoint(world);
+        if (!engine::Input::IsOverHandler(screen, engine::Input::kWorldPriority)) return screen;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
+    auto wallStart = std::chrono::steady_clock::now();
+    std::vector<Token> tokens;
+    std::stringstream ss(options.taps);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        if (item.empty()) continue;
+        std::string error;
+        auto t = ParseToken(item, error);
+        if (!t) {
+            err << "simulate: " << error << "\n";
+            return 2;
+        }
+        tokens.push_back(*t);
+    }
+    std::ifstream in(options.sheet, std::ios::binary);
+    if (!in) {
+        err << "simulate: cannot read the sheet " << options.sheet << "\n";
+        return 2;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    CollectedParseLog log;
+    std::string parseError;
+    if (!LevelController::ReplaceLevelDatas(content.str(), &log, &parseError)) {
+        err << "simulate: the sheet " << options.sheet << " does not parse: " << parseError << "\n";
+        for (const auto& line : log.lines) err << "  " << line << "\n";
+        return 1;
+    }
+    int total = int(LevelController::levelDatas.size());
+    if (options.level < 1 || options.level > total) {
+        err << "simulate: level " << options.level << " is not in the sheet (1 to " << total << ")\n";
+        return 2;
+    }
+    if (options.seed) Utils::Seed(*options.seed);
+
+    auto& store = engine::PreferenceStore::Get();
+    if (!options.dataDir.empty()) store.Open(options.dataDir);
+    else store.CloseToMemory();
+    AnalyticsLog::ClearSentEvents();
+    engine::Engine& eng = engine::Engine::Get();
+    eng.Reset();
+
+    BattleSceneOptions sceneOptions;
+    sceneOptions.startLevel = options.level;
+    BuildBattleScene(sceneOptions);
+    const double simStart = engine::Time::unscaledTime;
+
+    GameController* gc = nullptr;
+    bool built = eng.RunUntil([&] {
+        gc = GameController::Instance();
+        return gc && gc->HasLevel();
+    }, 30.f);
+    if (!built) {
+        err << "simulate: the level was not built\n";
+        out << Snapshot(options.level, "stuck", json::array(), simStart).dump() << "\n";
+        return 0;
+    }
+    if (LevelController* lc = LevelController::Instance(); lc && lc->CurrentLevel() != options.level) {
+        // A saved state resumed at its own level: load the one asked for.
+        lc->SetCurrentLevel(options.level);
+        gc->LoadNewLevel();
+        eng.RunUntil([&] {
+            gc = GameController::Instance();
+            return gc && gc->HasLevel();
+        }, 30.f);
+    }
+    eng.RunFor(BattleSceneOptions::kOverviewSeconds);  // the camera overview ends before a player taps
+
+    std::string outcome;  // first terminal outcome
+    std::optional<json> winSnapshot;
+    bool lastEndedInWin = false;
+    json taps = json::array();
+    auto terminal = [&]() -> std::string {
+        gc = GameController::Instance();
+        if (!gc) return "";
+        if (gc->completed) return "won";
+        if (gc->ComingSoonShown()) return "coming_soon";
+        if (Player* hero = gc->player.Get(); hero && !hero->IsAlive) return "lost";
+        return "";
+    };
+    bool stuck = false;
+    for (const Token& t : tokens) {
+        lastEndedInWin = false;
+        if (t.kind == Token::Wait) {
+            eng.RunFor(t.seconds);
+            taps.push_back(json{{"token", t.text}, {"accepted", true}});
+            if (outcome.empty()) outcome = terminal();
+            continue;
+        }
+        gc = GameController::Instance();
+        Floor* floor = nullptr;
+        if (gc) {
+            Tower* tower = nullptr;
+            if (t.kind == Token::Mine) tower = gc->myTower.Get();
+            else if (size_t(t.tower) < gc->enemyTowers.size()) tower = gc->enemyTowers[size_t(t.tower)].Get();
+            if (tower) floor = tower->GetFloor(t.floor);
+        }
+        int before = gc ? gc->AcceptedTaps() : 0;
+        bool accepted = false;
+        if (auto point = TouchPoint(floor)) {
+            engine::Input::Tap(*point);
+            eng.RunFrames(1);
+            gc = GameController::Instance();
+            accepted = gc && gc->AcceptedTaps() > before;
+        }
+        taps.push_back(json{{"token", t.text}, {"accepted", accepted}});
+        if (accepted) {
+            bool wasTerminal = !outcome.empty();
+            bool ended = eng.RunUntil([&] {
+                std::string now = terminal();
+                if (!now.empty() && outcome.empty()) outcome = now;
+                GameController* g = GameController::Instance();
+                return !now.empty() || !g || !g->IsFighting();
+            }, 120.f);
+            if (!ended) stuck = true;
+            if (!wasTerminal && outcome == "won") {
+                winSnapshot = Snapshot(options.level, "won", taps, simStart);
+                lastEndedInWin = true;
+            }
+        } else if (outcome.empty()) {
+            outcome = terminal();
+        }
+    }
+    if (outcome.empty()) outcome = stuck ? "stuck" : "playing";
+    json result = lastEndedInWin && winSnapshot ? *winSnapshot : Snapshot(options.level, outcome, taps, simStart);
+    result["outcome"] = outcome;
+    result["taps"] = taps;
+    out << result.dump() << "\n";
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    err << fmt::format("simulate: {:.3f} s wall for {:.3f} s simulated ({:.0f}x real time)\n", wall,
+                       double(result["simSeconds"]), wall > 0 ? double(result["simSeconds"]) / wall : 0.0);
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "battle/BattleScene.h"
+
+#include "battle/GameController.h"
+#include "battle/Hud.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/render/Camera.h"
+#include "level/LevelController.h"
+#include "meta/ResourceController.h"
+#include "presentation/BGController.h"
+#include "presentation/BloodEffectController.h"
+#include "presentation/CameraController.h"
+#include "presentation/CameraShake.h"
+#include "presentation/Intro.h"
+#include "presentation/MinusStrengthText.h"
+#include "presentation/PopupLose.h"
+#include "presentation/PriestBuffEffectController.h"
+#include "presentation/SoundController.h"
+#include "presentation/TimeController.h"
+#include "world/SpellStarController.h"
+#include "world/WorldTemplates.h"
+
+using engine::Node;
+using engine::Ref;
+
+void RegisterBattleTemplates() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterWorldTemplates();
+    MinusStrengthText::RegisterTemplates();
+    BloodEffectController::RegisterTemplates();
+    PriestBuffEffectController::RegisterTemplates();
+}
+
+void BuildBattleScene(const BattleSceneOptions& options) {
+    RegisterBattleTemplates();
+
+    // Camera rig: the rig moves, its shake axis shakes, the camera looks.
+    Node* rig = Node::Create("CameraRig");
+    Node* shakeAxis = Node::Create("ShakeAxis", rig);
+    Node* camNode = Node::Create("Main Camera", shakeAxis);
+    auto* camera = camNode->AddComponent<engine::Camera>();
+    rig->SetLocalPosition({0.f, 1.6f, 0.f});
+    auto* shake = rig->AddComponent<CameraShake>();
+    shake->MainAxis = rig;
+    shake->ShakeAxis = shakeAxis;
+
+    Node* presentation = Node::Create("Presentation");
+    presentation->AddComponent<ResourceController>();
+    presentation->AddComponent<SoundController>();
+    presentation->AddComponent<TimeController>();
+    presentation->AddComponent<BloodEffectController>();
+    presentation->AddComponent<PriestBuffEffectController>();
+    presentation->AddComponent<SpellStarController>();
+    presentation->AddComponent<BGController>();
+
+    Node* world = Node::Create("World");
+    Node* towerHolder = Node::Create("TowerHolder", world);
+    Node* jumpEffect = BuildJumpEffect(world);
+
+    Hud hud = BuildHud();
+    Node* canvas = hud.canvas;
+    PopupLose* popupLose = PopupLose::Build(canvas);
+    Intro* intro = Intro::Build(canvas);
+
+    Node* controllers = Node::Create("GameController");
+    auto* cam = controllers->AddComponent<CameraController>();
+    cam->camera = camera;
+    cam->cameraShake = shake;
+    cam->moveLeftButton = hud.moveLeftButton;
+    cam->moveRightButton = hud.moveRightButton;
+    auto* gc = controllers->AddComponent<GameController>();
+    gc->towerHolder = towerHolder;
+    gc->jumpEffect = jumpEffect;
+    gc->popupLose = popupLose;
+    gc->intro = intro;
+    gc->towerDistance = cam->towerDistance;
+    Node* comingSoon = hud.comingSoonPanel;
+    gc->comingSoonPanel = comingSoon;
+    Ref<GameController> gcRef(gc);
+    if (popupLose)
+        popupLose->onRestart = [gcRef] {
+            if (auto* g = gcRef.Get()) g->Restart();
+        };
+
+    // Created last, so every controller above has started when it loads the first level.
+    auto* lc = controllers->AddComponent<LevelController>();
+    lc->startLevel = options.startLevel;
+    lc->loadNewLevel = [gcRef] {
+        if (auto* g = gcRef.Get()) g->LoadNewLevel();
+    };
+    Ref<Node> panelRef(comingSoon);
+    lc->showComingSoonPanel = [panelRef] {
+        if (auto* p = panelRef.Get()) p->SetActive(true);
+    };
+}
+
+void RegisterBattleScene() {
+    engine::SceneManager::Register("GameScene", [] { BuildBattleScene(); });
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The battle scene's controller: builds a level from its record, resolves every tap from the
+// jump to the moment the next tap is accepted, and runs the win and the loss.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "foundation/Singleton.h"
+#include "level/LevelData.h"
+#include "world/Entity.h"
+
+class Player;
+class Tower;
+class Floor;
+class Enemy;
+class BonusEntity;
+class PetDragon;
+class SpellStarStrike;
+class PopupLose;
+class Intro;
+struct NPCData;
+
+class GameController : public Singleton<GameController> {
+public:
+    // --- scene references (editor values) ------------------------------------------------------
+    engine::Ref<PopupLose> popupLose;
+    engine::Ref<Intro> intro;
+    engine::Ref<engine::Node> comingSoonPanel;
+    engine::Ref<engine::Node> towerHolder;
+    engine::Ref<engine::Node> jumpEffect;
+    engine::Ref<engine::Node> loading;
+    float towerDistance = 2.5f;
+    std::string towerTemplate = "Tower/Player";
+    std::string enemyTowerTemplate = "Tower/Enemy";
+    std::string playerTemplate = "Player";
+
+    // --- state while playing -------------------------------------------------------------------------
+    engine::Ref<Player> player;
+    engine::Ref<Tower> myTower;
+    std::vector<engine::Ref<Tower>> enemyTowers;
+    engine::Ref<Floor> lastMyFloor;
+    bool completed = false;
+    bool isRestarting = false;
+    engine::Ref<engine::Component> npc;
+
+    bool IsFighting() const { return isFighting; }
+
+    // --- overridable operations, in slot order --------------------------------------------------
+    virtual void InitNPCData();
+    virtual const NPCData* GetNPCData();
+    virtual void OnTouchFloor(Floor* floor);
+    virtual void SetIsFighting(bool fighting, float delay = 0.f);
+
+    // --- level setup ----------------------------------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    void LoadNewLevel();
+    void Restart();
+    void HUDRestart();
+    void RestartLevel();
+    Entity* CreateEntity(const EntityData& data);
+    Enemy* CreateEnemy(const EntityData& data);
+    BonusEntity* CreateBonusEntity(const EntityData& data);
+    PetDragon* CreatePetEntity(const EntityData& data);
+    SpellStarStrike* CreateSpell(const EntityData& data);
+    Player* CreatePlayer(int strength);
+    Floor* AddFloorForPlayerTower();
+    void PlayJumpEffect(engine::Vec3 worldPosition);
+
+    // --- turn resolution ---------------------------------------------------------------------------
+    void EnemyActionAfterMCJumpBack(Action callback);
+    void OnCompleteTower();
+    void DoWin();
+    void OnPlayerDie();
+
+    // Frames the level needs after a teardown before it is built (deferred destruction).
+    static constexpr int kRebuildFrames = 5;
+    // True while a level exists (from InitLevel to the next teardown).
+    bool HasLevel() const { return hasLevel; }
+    // Taps that started a turn since the scene began (tools and tests read it).
+    int AcceptedTaps() const { return acceptedTaps; }
+    // The coming-soon panel was shown for the current level.
+    bool ComingSoonShown() const { return comingSoonShown; }
+
+protected:
+    void ResetAndInitGame();
+    void RemoveAllOldLevel();
+    void InitLevel(const LevelData& data);
+    Tower* CreateNewTower(float& startPos, const std::string& templateName);
+    void BattleStep(Floor* floor);
+    void AfterExchange(Floor* floor);
+    void SendLevelEnterEvents();
+    void SendWinEvents();
+    void SendLoseEvents();
+    template <class T> T* CreateFamily(const EntityData& data, Faction faction);
+
+    bool isFighting = false;
+    bool hasLevel = false;
+    bool comingSoonShown = false;
+    int acceptedTaps = 0;
+};

@@ -1,0 +1,137 @@
+#include "battle/Hud.h"
+
+#include <string>
+
+#include "battle/GameController.h"
+#include "engine/Node.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "level/LevelController.h"
+#include "presentation/CameraController.h"
+
+using engine::Color;
+using engine::Node;
+using engine::Shape;
+using engine::Vec2;
+
+namespace {
+
+// The game's interface palette, in one place.
+constexpr Color kPanel = Color::Hex(0x5B4B8A);
+constexpr Color kPanelDark = Color::Hex(0x3A2F5E);
+constexpr Color kGreen = Color::Hex(0x5CC96B);
+constexpr Color kGreenDark = Color::Hex(0x2E9A45);
+constexpr Color kGold = Color::Hex(0xF6C445);
+constexpr Color kGoldDark = Color::Hex(0xD18B1F);
+
+engine::UIImage* Face(Node* n, Vec2 size, Color top, Color bottom, float radius) {
+    auto* face = n->AddComponent<engine::UIImage>();
+    face->size = size;
+    face->cornerRadius = radius;
+    face->color = top;
+    face->gradientBottom = bottom;
+    face->outlineWidth = 3.f;
+    face->shadowBlur = 8.f;
+    return face;
+}
+
+engine::UIText* Label(Node* parent, const char* name, const std::string& text, Vec2 size, float fontSize) {
+    Node* n = Node::Create(name, parent);
+    auto* t = n->AddComponent<engine::UIText>(text);
+    t->size = size;
+    t->fontSize = fontSize;
+    t->outlineWidth = 2.5f;
+    return t;
+}
+
+Node* Button(Node* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, Color top, Color bottom,
+             std::function<void()> onClick) {
+    Node* n = Node::Create(name, parent);
+    auto* face = Face(n, size, top, bottom, size.y / 2.f);
+    face->SetAnchor(anchor);
+    face->SetPosition(position);
+    n->AddComponent<engine::UIButton>()->onClick = std::move(onClick);
+    return n;
+}
+
+// An arrow pointing left (dir −1) or right (dir 1), in element pixels around the centre.
+std::vector<Shape> Arrow(float dir) {
+    Shape head = Shape::Polygon({{dir * 16.f, 0.f}, {-dir * 8.f, -18.f}, {-dir * 8.f, 18.f}}, Color(1, 1, 1, 1));
+    head.WithOutline(2.f);
+    return {head};
+}
+
+}  // namespace
+
+Hud BuildHud() {
+    Hud hud;
+    Node* canvas = Node::Create("Canvas");
+    canvas->AddComponent<engine::UICanvas>();
+    hud.canvas = canvas;
+
+    // Level badge, top centre.
+    Node* levelBadge = Node::Create("LevelBadge", canvas);
+    auto* badge = Face(levelBadge, {220.f, 64.f}, kPanel, kPanelDark, 32.f);
+    badge->SetAnchor({0.5f, 0.f});
+    badge->SetPosition({0.f, 56.f});
+    badge->raycastTarget = false;
+    engine::UIText* levelText = Label(levelBadge, "LevelText", "LEVEL 1", {200.f, 54.f}, 34.f);
+    engine::Ref<engine::UIText> levelRef(levelText);
+
+    Button(canvas, "RestartButton", {1.f, 0.f}, {-56.f, 56.f}, {72.f, 72.f}, kGold, kGoldDark, [] {
+        if (auto* gc = GameController::Instance()) gc->HUDRestart();
+    });
+    if (Node* restart = canvas->Find("RestartButton")) {
+        auto* face = restart->GetComponent<engine::UIImage>();
+        Shape ring = Shape::Ellipse({0.f, 0.f}, {34.f, 34.f}, Color(1, 1, 1, 0));
+        ring.WithOutline(5.f, Color(1, 1, 1, 1));
+        face->icon = {ring, Shape::Polygon({{10.f, -22.f}, {22.f, -12.f}, {8.f, -6.f}}, Color(1, 1, 1, 1))};
+    }
+
+    hud.moveLeftButton = Button(canvas, "MoveLeft", {0.f, 0.5f}, {46.f, 0.f}, {64.f, 64.f}, kGreen, kGreenDark, [] {
+        if (auto* cam = CameraController::Instance()) cam->MoveLeft();
+    });
+    hud.moveLeftButton->GetComponent<engine::UIImage>()->icon = Arrow(-1.f);
+    hud.moveRightButton = Button(canvas, "MoveRight", {1.f, 0.5f}, {-46.f, 0.f}, {64.f, 64.f}, kGreen, kGreenDark, [] {
+        if (auto* cam = CameraController::Instance()) cam->MoveRight();
+    });
+    hud.moveRightButton->GetComponent<engine::UIImage>()->icon = Arrow(1.f);
+    hud.moveLeftButton->SetActive(false);
+    hud.moveRightButton->SetActive(false);
+
+    // Coming soon: shown after the last designed level.
+    Node* panel = Node::Create("ComingSoonPanel", canvas);
+    auto* dim = panel->AddComponent<engine::UIImage>();
+    dim->Stretch();
+    dim->cornerRadius = 0.f;
+    dim->color = Color(0.08f, 0.05f, 0.15f, 0.6f);
+    Node* card = Node::Create("Card", panel);
+    Face(card, {440.f, 380.f}, kPanel, kPanelDark, 36.f);
+    engine::UIText* title = Label(card, "Title", "More towers coming soon!", {400.f, 120.f}, 44.f);
+    title->SetPosition({0.f, -90.f});
+    Node* replay = Button(card, "ReplayButton", {0.5f, 0.5f}, {0.f, 100.f}, {300.f, 86.f}, kGreen, kGreenDark, [] {
+        if (auto* lc = LevelController::Instance()) lc->PlayARandomLevel();
+        if (auto* gc = GameController::Instance())
+            if (auto* p = gc->comingSoonPanel.Get()) p->SetActive(false);
+    });
+    Label(replay, "Label", "Replay a level", {280.f, 70.f}, 34.f);
+    panel->SetActive(false);
+    hud.comingSoonPanel = panel;
+
+    // The level label follows the current level.
+    struct LevelLabel : engine::Component {
+        engine::Ref<engine::UIText> text;
+        int shown = -1;
+        void Update() override {
+            auto* lc = LevelController::Instance();
+            auto* t = text.Get();
+            if (!lc || !t || lc->CurrentLevel() == shown) return;
+            shown = lc->CurrentLevel();
+            t->SetText("LEVEL " + std::to_string(shown));
+        }
+    };
+    levelBadge->AddComponent<LevelLabel>()->text = levelRef;
+    return hud;
+}

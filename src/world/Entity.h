@@ -1,0 +1,99 @@
+#pragma once
+// Base of every combatant on a floor: the hero, enemies, items, the pet and the spell.
+//
+// The rule of the game lives here: a strike kills the target when the target's strength is
+// strictly lower than the attacker's, and the killer earns the victim's originStrength as it
+// stood when the strike began. Every step of a strike is a completion callback; callbacks hold
+// Refs and check that what they touch still exists.
+
+#include <functional>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Tween.h"
+#include "level/EntityType.h"
+#include "presentation/AnimationDefine.h"
+
+namespace engine {
+class TextLabel;
+class ParticleSystem;
+}  // namespace engine
+class SkeletonAnimator;
+class Floor;
+
+using Action = std::function<void()>;
+
+class Entity : public engine::Component {
+public:
+    using ActionAnimation = AnimationDefine::ActionAnimation;
+
+    Entity();
+    ~Entity() override;
+
+    // --- fields (names as the design gives them) ------------------------------
+    std::string extendData;
+    EntityType entityType = EntityType::NONE;
+    engine::Ref<engine::TextLabel> strengthText;
+    int strength = 0;
+    engine::Ref<Floor> currentFloor;
+    engine::Ref<engine::ParticleSystem> diePs;
+    engine::Ref<SkeletonAnimator> skeletonAnimator;
+    ActionAnimation attackAnim = ActionAnimation::Attack;
+    ActionAnimation idleAnim = ActionAnimation::Idle;
+    ActionAnimation dieAnim = ActionAnimation::Die;
+    bool IsAlive = true;
+    float attackRange = 0.7f;
+    int originStrength = 0;
+
+    // Index of this entity in its floor's occupants, -1 when absent.
+    int CurrentIndexInFloor() const;
+    Floor* GetCurrentFloor() const;
+
+    // --- virtual operations, in slot order ------------------------------------------
+    void Start() override;  // start hook
+    virtual void SetFaction(Faction f);
+    virtual void UpdateHpText();
+    virtual void BeforeAddStrengthFromKill(Entity* entity, int addStrength, bool autoAddStrength, Action callback);
+    virtual void DoAttackAnim(Entity* enemy, int enemyStrength, bool autoAddStrength, Action callback);
+    virtual void Attack(Entity* enemy, Action callback, bool autoAddStrength);
+    virtual void OnAddedToFloor() {}
+    virtual void OnRemoveFloor() {}
+    virtual ActionAnimation GetAttackAnimName();
+    virtual void AddStrength(int str);
+    void OnDestroy() override;  // destroy hook
+    virtual void ReceiveDamage(int damage, Action callback, EntityType enemyType);
+    virtual void ReceiveDamage(Entity* entity, Action callback);
+    virtual void Die();
+    virtual void PlayBloodEffect(bool removeFromParent);
+    virtual void SetHPTextScale(float f);
+
+    // --- non-virtual operations ---------------------------------------------------------
+    Faction GetFaction() const { return faction; }
+    void UpdateHPTextPosition();
+    void UpdateOriginStrength() { originStrength = strength; }
+    void SetFloor(Floor* floor);
+    void SetOnDieCallback(std::function<void(Entity*)> callback) { onDie = std::move(callback); }
+    void GenerateMinusHPText(int damage, bool isMoveToLeft);
+    void FindComponent();
+    int LastDefeatedEnemyStrength() const { return lastDefeatedEnemyStrength; }
+
+    // World position of the entity's node.
+    engine::Vec3 Position() const;
+    // Label helpers; a missing label is ignored.
+    void SetStrengthLabel(const std::string& text);
+    static constexpr float kLabelHeight = 0.856f;
+
+protected:
+    // Plays through the entity's animator; returns false when it has none.
+    bool PlayAnim(ActionAnimation anim, Action callback = nullptr, bool loop = false, float speed = 1.f,
+                  float delayCallback = 0.f);
+    float CurrentAnimDuration() const;
+    void InvokeOnDie();
+
+    Faction faction = Faction::PLAYER;
+    int lastDefeatedEnemyStrength = 0;
+    std::function<void(Entity*)> onDie;
+    engine::TweenHandle textScaleTween;
+    engine::TweenHandle addStrengthTween;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// One storey of a tower: its occupants in fight order, where the hero stands, the lock marker
+// of high enemy floors, the tap area and the one exchange of combat per visit.
+
+#include <functional>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "world/Entity.h"
+
+class Tower;
+
+class Floor : public engine::Component {
+public:
+    // Editor values of the floor templates (one place for both looks).
+    struct Layout {
+        float floorHeight = 1.35f;
+        float floorDistance = 0.12f;
+        float enemyDistance = 0.62f;
+        engine::Vec3 playerPosition{-0.15f, -0.45f, 0.f};
+        engine::Vec3 playerPositionJumpBack{0.05f, -0.45f, 0.f};
+        engine::Vec3 enemyHolder{0.f, -0.45f, 0.f};
+        float width = 2.1f;
+    };
+    static const Layout& DefaultLayout();
+
+    // --- template references and fields --------------------------------------------
+    engine::Ref<engine::Node> playerPosition;
+    engine::Ref<engine::Node> playerPositionJumpBack;
+    engine::Ref<engine::Node> enemyHolder;
+    engine::Ref<Tower> parentTower;
+    engine::Ref<Entity> player;
+    std::vector<engine::Ref<Entity>> enemies;
+    float enemyDistance = 0.62f;
+    engine::Ref<engine::Node> lockSprite;
+    int lockWhenHigherFloor = 4;
+    engine::Ref<engine::Node> focusHighlight;
+    engine::Ref<engine::Node> handTutorial;
+
+    // --- operations ---------------------------------------------------------------------
+    void AddEnemy(Entity* entity, int index);
+    void AddPlayer(Entity* hero, bool withPosition);
+    void RemovePlayer() { player = nullptr; }
+    engine::Vec3 GetPlayerPosition() const;
+    void Combat(Action callback);
+    void SetOnCompleteFloorCallback(std::function<void(Floor*)> cb) { onCompleteFloor = std::move(cb); }
+    void SetOnMouseUpCallback(std::function<void(Floor*)> cb) { onMouseUp = std::move(cb); }
+    bool IsEmpty() const { return enemies.empty(); }
+    bool IsLocked() const { return CurrentIndexInTower() >= lockWhenHigherFloor; }
+    int CurrentIndexInTower() const;
+    int IndexOf(const Entity* entity) const;
+    std::vector<Entity*> Enemies() const;  // live occupants in fight order
+    Entity* FirstEnemy() const;
+    std::vector<Entity*> GetNearEntity(Entity* entity) const;
+    void OnAddedToTower();
+    void OnRemoveFloor();
+    // The captive standing here (a component of the NPC's node).
+    void AddNPC(engine::Component* npc);
+    bool HasNPC() const;
+    engine::Component* GetNPC() const;
+    void ClearAllEnemy();
+    void ShowTutorialHand(bool show);
+    void ShowFocus(bool show);
+    void ShowTutorialHandWithDuration(float duration);
+    bool IsLockShowing() const;
+
+    // The tap handler: reports the tap upward.
+    void OnTap();
+    // Removes an occupant from the list without its death (a goblin replaced in place).
+    void RemoveEnemyFromList(Entity* entity);
+    void ClearPlayerReference(const Entity* leaving);
+
+    void OnDestroy() override;
+
+private:
+    void LayoutEnemies();
+    void OnEntityDie(Entity* entity);
+    void HeroStrike(engine::Ref<Entity> hero, engine::Ref<Entity> enemy, Action callback);
+
+    std::function<void(Floor*)> onCompleteFloor;
+    std::function<void(Floor*)> onMouseUp;
+    engine::Ref<engine::Component> npc;
+    engine::TweenHandle handTween;
+};

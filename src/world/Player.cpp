@@ -1,0 +1,542 @@
+#include "world/Player.h"
+
+#include <cmath>
+
+#include "battle/GameController.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/render/TextLabel.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "foundation/EventSystemServiceStatic.h"
+#include "foundation/GameConstant.h"
+#include "foundation/Utils.h"
+#include "meta/MCSkin.h"
+#include "meta/ResourceController.h"
+#include "meta/SkinHelper.h"
+#include "meta/SkinType.h"
+#include "presentation/CameraController.h"
+#include "presentation/EffectControl.h"
+#include "presentation/SkeletonAnimator.h"
+#include "presentation/SoundController.h"
+#include "presentation/TimeController.h"
+#include "world/Floor.h"
+#include "world/PetDragon.h"
+#include "world/SpellStarController.h"
+#include "world/Vampire.h"
+
+using engine::Node;
+using engine::Ref;
+using engine::Tween;
+using engine::Vec3;
+
+namespace {
+constexpr const char* kSwordSlot = "sword";
+const char* SwordForLevel(int level) {
+    switch (level) {
+        case 0: return "Weapon_3";
+        case 1: return "Weapon_4";
+        case 2: return "Weapon_2";
+        case 3: return "Weapon_5";
+        default: return nullptr;
+    }
+}
+void SetSword(SkeletonAnimator* animator, const char* attachment) {
+    if (!animator || !attachment) return;
+    if (auto* sa = animator->GetSkeletonAnimation())
+        if (auto* sk = sa->GetSkeleton()) sk->SetAttachment(kSwordSlot, attachment);
+}
+SoundController* Sound() { return SoundController::Instance(); }
+}  // namespace
+
+std::vector<LevelSkeletonInfo> Player::DefaultLevelSkeletons() { return {{0}, {300}, {1200}, {4000}}; }
+
+Player::Player() {
+    faction = Faction::PLAYER;
+    levelSkeletons = DefaultLevelSkeletons();
+    jumpCurve = engine::Curve::Smooth({{0.f, 0.f}, {0.6f, 0.75f}, {1.f, 1.f}});
+}
+
+Player::~Player() = default;
+
+PetDragon* Player::GetPet() const { return petDragon.Get(); }
+
+void Player::Awake() {
+    Ref<Player> self(this);
+    EventSystemServiceStatic::AddListener(this, GameConstant::EventName::OnSetSkin, "Player.OnSetSkin",
+                                          [self](const EventArgs& args) {
+                                              Player* p = self.Get();
+                                              if (!p || args.empty()) return;
+                                              if (auto* name = std::any_cast<std::string>(&args[0])) p->OnSetSkin(*name);
+                                          });
+}
+
+void Player::Start() {
+    if (!skinHelper) skinHelper = std::make_unique<SkinHelper>();
+    OnSetSkin(skinHelper->GetLastSkin());
+    Entity::Start();
+}
+
+bool Player::PlayHeroAnim(ActionAnimation anim, Action callback, bool loop, float speed, float delayCallback) {
+    if (!IsAlive) return false;
+    return PlayAnim(anim, std::move(callback), loop, speed, delayCallback);
+}
+
+// --- jumping ------------------------------------------------------------------------------
+
+void Player::JumpToFloor(Floor* floor, Action callback) {
+    JumpToPosition(floor, floor ? floor->playerPosition.Get() : nullptr, std::move(callback));
+}
+
+void Player::JumpBackToFloor(Floor* floor, Action callback) {
+    JumpToPosition(floor, floor ? floor->playerPositionJumpBack.Get() : nullptr, std::move(callback));
+}
+
+void Player::JumpToPosition(Floor* floor, Node* point, Action callback) {
+    if (!floor || !point) {
+        if (callback) callback();
+        return;
+    }
+    Vec3 from = Position();
+    Vec3 to = point->Position();
+    float dist = Vec3::Distance(from, to);
+    float power = dist > 1e-4f ? jumpPower / dist : 2.f;
+    if (power < 2.f && from.y > to.y) power = 2.f;
+    RunJumpAnim(std::move(callback));
+    Ref<Player> self(this);
+    Ref<Node> target(point);
+    Ref<Floor> floorRef(floor);
+    Tween::DelayedCall(0.2f, [self, target, floorRef, power] {
+        Player* p = self.Get();
+        Node* t = target.Get();
+        if (!p || !t) return;
+        p->GetNode()->SetParent(t, true);
+        Vec3 dest = t->Position();
+        if (Floor* f = floorRef.Get(); f && f->HasNPC()) dest.x += 0.5f;
+        Tween::Jump(p->GetNode(), dest, power, 1, 0.5f).SetEase(p->jumpCurve);
+    });
+}
+
+void Player::RunJumpAnim(Action callback) {
+    if (auto* gc = GameController::Instance()) gc->PlayJumpEffect(Position());
+    PlayHeroAnim(ActionAnimation::Jump_1, nullptr, false, 2.f);
+    Ref<Player> self(this);
+    Tween::DelayedCall(0.3f, [self] {
+        if (auto* p = self.Get()) p->PlayHeroAnim(ActionAnimation::Jump_2, nullptr, true, 1.f);
+    });
+    Tween::DelayedCall(0.5f, [self, callback] {
+        Player* p = self.Get();
+        if (!p) return;
+        // A hero that died in the air keeps its death animation; the landing is not reported.
+        p->PlayHeroAnim(ActionAnimation::Jump_3, callback, false, 3.f);
+    });
+    Tween::DelayedCall(0.7f, [self] {
+        if (auto* p = self.Get())
+            if (auto* gc = GameController::Instance()) gc->PlayJumpEffect(p->Position());
+    });
+}
+
+// --- the hero's action ------------------------------------------------------------------------
+
+void Player::Attack(Entity* enemy, Action callback, bool /*autoAddStrength*/) {
+    if (!enemy) {
+        if (callback) callback();
+        return;
+    }
+    Ref<Player> self(this);
+    Ref<Entity> target(enemy);
+    switch (enemy->GetFaction()) {
+        case Faction::SPELL: {
+            lastDefeatedEnemyStrength = 0;
+            PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+            int power = enemy->originStrength;
+            enemy->ReceiveDamage(this, [self, power, callback] {
+                auto* stars = SpellStarController::Instance();
+                if (!stars) {
+                    if (callback) callback();
+                    return;
+                }
+                stars->Spawn(power, [self, callback](int total) {
+                    if (auto* p = self.Get()) p->lastDefeatedEnemyStrength = total;
+                    if (callback) callback();
+                });
+            });
+            return;
+        }
+        case Faction::PET: {
+            lastDefeatedEnemyStrength = 0;
+            PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+            enemy->ReceiveDamage(this, [self, target, callback] {
+                Player* p = self.Get();
+                Entity* pet = target.GetEvenIfDestroying();
+                if (p && pet && !pet->IsAlive) p->AddPet(pet);
+                Tween::DelayedCall(0.5f, [callback] {
+                    if (callback) callback();
+                });
+            });
+            return;
+        }
+        case Faction::BONUS: {
+            int value = enemy->strength;
+            PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+            EntityType kind = enemy->entityType;
+            enemy->ReceiveDamage(this, [self, target, value, kind, callback] {
+                Player* p = self.Get();
+                Entity* item = target.GetEvenIfDestroying();
+                if (p && item && !item->IsAlive) {
+                    p->OnKill(kind);
+                    if (NameContains(kind, "ARMOR")) p->lastAddArmor = value;
+                    else p->lastDefeatedEnemyStrength = value;
+                }
+                if (callback) callback();
+            });
+            return;
+        }
+        default: break;
+    }
+    if (PetDragon* pet = petDragon.Get()) {
+        pet->Attack(enemy, [self, target, callback] {
+            Player* p = self.Get();
+            Entity* e = target.Get();
+            if (!p) {
+                if (callback) callback();
+                return;
+            }
+            if (e && e->IsAlive) {
+                p->BaseAttack(e, callback);
+            } else {
+                Entity* dead = target.GetEvenIfDestroying();
+                p->lastDefeatedEnemyStrength = dead ? dead->originStrength : 0;
+                if (callback) callback();
+            }
+        }, true);
+        return;
+    }
+    BaseAttack(enemy, std::move(callback));
+}
+
+void Player::BaseAttack(Entity* enemy, Action callback) {
+    if (NameContains(enemy->entityType, "BOMBER")) {
+        enemy->ReceiveDamage(this, std::move(callback));
+        BeforeAddStrengthFromKill(enemy, 0, false, nullptr);
+        return;
+    }
+    Entity::Attack(enemy, std::move(callback), false);
+}
+
+void Player::DoAttackAnim(Entity* enemy, int enemyStrength, bool autoAddStrength, Action callback) {
+    MCSkin* skin = currentSkin.Get();
+    float speed = 1.f, delayAfter = 0.f;
+    if (skin && currentLevel >= 0) {
+        if (const AnimationData* data = skin->GetAnimationData(currentLevel)) {
+            speed = data->speed;
+            delayAfter = data->delayAfter;
+        }
+    }
+    if (auto* animator = skeletonAnimator.Get())
+        if (auto* sa = animator->GetSkeletonAnimation())
+            if (auto* state = sa->GetState()) state->ClearTracks();
+    Ref<Player> self(this);
+    Ref<Entity> target(enemy);
+    auto afterHit = [self, target, enemyStrength, autoAddStrength, callback] {
+        Player* p = self.Get();
+        Entity* e = target.GetEvenIfDestroying();
+        if (!p || !e || e->IsAlive) {
+            if (callback) callback();
+            return;
+        }
+        p->OnKillEnemy(e);
+        p->BeforeAddStrengthFromKill(e, enemyStrength, autoAddStrength, callback);
+    };
+    PlayHeroAnim(GetAttackAnimName(), [self, target, afterHit, callback] {
+        Player* p = self.Get();
+        Entity* e = target.Get();
+        if (!p || !e) {
+            if (callback) callback();
+            return;
+        }
+        e->ReceiveDamage(p, afterHit);
+        p->PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+    }, false, speed, delayAfter);
+    if (enemy) {
+        if (auto* a = enemy->skeletonAnimator.Get()) a->SetAnimation(enemy->attackAnim, nullptr, false, 1.f);
+    }
+    float d = CurrentAnimDuration();
+    int level = currentLevel;
+    Tween::DelayedCall(d * 0.25f, [target, level] {
+        if (level > 1)
+            if (auto* cam = CameraController::Instance()) cam->Shake();
+        if (auto* s = Sound()) s->PlaySlashAttack();
+        if (auto* e = target.Get()) e->PlayBloodEffect(true);
+    });
+}
+
+Entity::ActionAnimation Player::GetAttackAnimName() {
+    if (currentSkinName != "DEFAULT") {
+        switch (currentLevel) {
+            case 0: return ActionAnimation::Attack_LVL1;
+            case 1: return ActionAnimation::Attack_LVL2;
+            case 2: return ActionAnimation::Attack_LVL3;
+            case 3: return ActionAnimation::Attack_LVL4;
+            default: return ActionAnimation::Attack_1;
+        }
+    }
+    if (currentLevel == 0) return Utils::PickRandom(attackAnims);
+    return ActionAnimation::Attack_1;
+}
+
+void Player::BeforeAddStrengthFromKill(Entity* entity, int addStrength, bool autoAddStrength, Action callback) {
+    if (auto* vampire = dynamic_cast<Vampire*>(entity)) addStrength += vampire->strengthFromBlood;
+    Entity::BeforeAddStrengthFromKill(entity, addStrength, autoAddStrength, std::move(callback));
+}
+
+// --- gains --------------------------------------------------------------------------------------
+
+void Player::AddStrengthAfterJump(Action callback) {
+    Ref<Player> self(this);
+    if (lastAddArmor != 0) {
+        armor = lastAddArmor;
+        lastAddArmor = 0;
+        UpdateArmorText();
+        if (auto* label = armorText.Get()) {
+            Tween::KillTarget(label->GetNode(), false);
+            Tween::Scale(label->GetNode(), 1.4f, 0.25f).SetLoops(2, engine::LoopType::Yoyo);
+        }
+        if (auto* s = Sound()) s->PlayAddStrength();
+        bool started = PlayHeroAnim(ActionAnimation::PowerUp, [self, callback] {
+            Player* p = self.Get();
+            if (p) {
+                bool attacking = false;
+                if (auto* a = p->skeletonAnimator.Get())
+                    for (auto anim : p->attackAnims) attacking |= a->CurrentAnimation() == anim;
+                if (!attacking) p->PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+            }
+            if (callback) callback();
+        }, false, 3.5f);
+        if (!started && callback) callback();
+        return;
+    }
+    if (lastDefeatedEnemyStrength != 0) {
+        onAddStrengthCallback = std::move(callback);
+        int gain = lastDefeatedEnemyStrength;
+        AddStrength(gain);
+        lastDefeatedEnemyStrength = 0;
+        return;
+    }
+    PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+    if (callback) callback();
+}
+
+void Player::AddStrength(int str) {
+    if (auto* s = Sound()) s->PlayAddStrength();
+    float d = CurrentAnimDuration() * 0.25f;
+    textScaleTween.Kill();
+    if (auto* label = strengthText.Get())
+        textScaleTween = Tween::Scale(label->GetNode(), 1.4f, d * 0.25f).SetLoops(2, engine::LoopType::Yoyo);
+    int shown = strength;
+    strength += str;
+    CheckLevel();
+    Ref<Player> self(this);
+    PlayHeroAnim(ActionAnimation::PowerUp, [self] {
+        Player* p = self.Get();
+        if (!p) return;
+        bool attacking = false;
+        if (auto* a = p->skeletonAnimator.Get())
+            for (auto anim : p->attackAnims) attacking |= a->CurrentAnimation() == anim;
+        if (!attacking) p->PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+    }, false, 3.5f);
+    increasePowerTween.Kill();
+    increasePowerTween = Tween::ValueInt(shown, strength, d, [self](int v) {
+                             if (auto* p = self.Get()) p->SetStrengthLabel(std::to_string(v));
+                         })
+                             .SetTarget(this)
+                             .OnComplete([self] {
+                                 Player* p = self.Get();
+                                 if (!p) return;
+                                 if (auto cb = std::move(p->onAddStrengthCallback)) {
+                                     p->onAddStrengthCallback = nullptr;
+                                     cb();
+                                 }
+                                 if ((p = self.Get())) p->UpdateHpText();
+                             });
+    if (PetDragon* pet = petDragon.Get()) {
+        long long product = static_cast<long long>(pet->percentDamage) * strength;
+        int target = static_cast<int>(std::trunc(double(product) / 100.0));
+        pet->AddStrength(target - pet->strength);
+    }
+}
+
+bool Player::CheckLevel() {
+    for (int i = int(levelSkeletons.size()) - 1; i >= 0; --i) {
+        if (levelSkeletons[size_t(i)].strength <= strength) {
+            if (i > currentLevel) {
+                LevelUp(i);
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+void Player::LevelUp(int nextLevel) {
+    if (auto* effect = levelUpEffect.Get()) {
+        effect->GetNode()->SetActive(true);
+        effect->SetAnimation("LVL-up", [] {}, false, 1.5f);
+    }
+    if (auto* current = skeletonAnimator.Get()) current->GetNode()->SetActive(false);
+    MCSkin* skin = currentSkin.Get();
+    if (skin) {
+        skeletonAnimator = skin->GetSkeleton(nextLevel);
+        if (auto* a = skeletonAnimator.Get()) a->GetNode()->SetActive(true);
+    }
+    if (currentSkinName == "DEFAULT") SetSword(skeletonAnimator.Get(), SwordForLevel(nextLevel));
+    currentLevel = nextLevel;
+}
+
+void Player::OnSetSkin(const std::string& skinName) {
+    ResourceController* resources = ResourceController::Instance();
+    const SkinData* data = resources ? resources->GetSkinData(skinName) : nullptr;
+    std::string name = skinName;
+    if (!data && resources) {
+        // A stored skin that names no record: wear the default look so the hero stays drawable.
+        engine::Log::Warning("Skin '{}' has no record; wearing DEFAULT", skinName);
+        name = "DEFAULT";
+        data = resources->GetSkinData(name);
+    }
+    if (!data) return;
+    skinData = data;
+    currentSkinName = name;
+    if (MCSkin* old = currentSkin.Get()) Node::DestroyImmediate(old->GetNode());
+    currentLevel = -1;
+    skeletonAnimator = nullptr;
+    Node* skinNode = engine::Prefabs::Instantiate(data->mcSkin, GetNode());
+    currentSkin = skinNode ? skinNode->GetComponent<MCSkin>() : nullptr;
+    if (MCSkin* skin = currentSkin.Get()) skin->HideAll();
+    CheckLevel();
+    if (MCSkin* skin = currentSkin.Get()) {
+        skeletonAnimator = skin->GetSkeleton(std::max(currentLevel, 0));
+        if (auto* a = skeletonAnimator.Get()) a->GetNode()->SetActive(true);
+    }
+    if (currentSkinName == "DEFAULT") SetSword(skeletonAnimator.Get(), "Weapon_3");
+    if (IsAlive) PlayAnim(idleAnim, nullptr, true, 1.f);
+}
+
+// --- taking blows ------------------------------------------------------------------------------
+
+void Player::ReceiveDamage(Entity* attacker, Action callback) {
+    if (!attacker) {
+        if (callback) callback();
+        return;
+    }
+    if (armor > 0) {
+        armor -= attacker->strength;
+        GenerateMinusHPText(attacker->strength, true);
+        UpdateArmorText();
+        if (armor <= 0) PlayBrokeArmorEffect(std::move(callback));
+        else if (callback) callback();
+        return;
+    }
+    if (attacker->strength < strength) {
+        strength -= attacker->strength;
+        GenerateMinusHPText(attacker->strength, true);
+    } else {
+        Die();
+    }
+    if (callback) callback();
+}
+
+void Player::ReceiveDamage(int damage, Action callback, EntityType /*enemyType*/) {
+    if (armor <= 0) {
+        strength -= damage;
+        GenerateMinusHPText(damage, true);
+        if (strength <= 0) Die();
+        if (callback) callback();
+        return;
+    }
+    armor -= damage;
+    GenerateMinusHPText(damage, true);
+    UpdateArmorText();
+    if (armor <= 0) PlayBrokeArmorEffect(std::move(callback));
+    else if (callback) callback();
+}
+
+void Player::PlayBrokeArmorEffect(Action callback) {
+    SkeletonAnimator* effect = brokenArmorEffect.Get();
+    if (!effect) {
+        if (callback) callback();
+        return;
+    }
+    effect->GetNode()->SetActive(true);
+    Ref<SkeletonAnimator> ref(effect);
+    effect->SetAnimation(ActionAnimation::Broken, [ref, callback] {
+        if (callback) callback();
+        if (auto* e = ref.Get()) e->GetNode()->SetActive(false);
+    }, false, 0.8f);
+}
+
+void Player::Die() {
+    if (!IsAlive) return;
+    if (auto* s = Sound()) s->PlayMCDie();
+    if (auto* t = TimeController::Instance()) t->DoSlowMotion();
+    Ref<Player> self(this);
+    auto reportLoss = [self] {
+        if (auto* t = TimeController::Instance()) t->Reset();
+        if (Player* p = self.Get()) p->InvokeOnDie();
+    };
+    bool hasDeath = false;
+    if (auto* a = skeletonAnimator.Get())
+        if (auto* sa = a->GetSkeletonAnimation()) hasDeath = sa->FindAnimation(AnimationDefine::GetAnimation(ActionAnimation::Die));
+    if (hasDeath) PlayAnim(ActionAnimation::Die, reportLoss, false, 1.f);
+    else Tween::DelayedCall(1.f, reportLoss, false);  // a look without a death still reports the loss
+    if (auto* label = strengthText.Get()) label->GetNode()->SetActive(false);
+    IsAlive = false;
+}
+
+void Player::OnDestroy() {
+    textScaleTween.Kill();
+    increasePowerTween.Kill();
+    EventSystemServiceStatic::RemoveListener(this, GameConstant::EventName::OnSetSkin, "Player.OnSetSkin");
+}
+
+// --- collectables -----------------------------------------------------------------------------
+
+void Player::OnKill(EntityType type) {
+    switch (type) {
+        case EntityType::BONUS_SWORD_3:
+        case EntityType::BONUS_SWORD_4: ChangeSword(std::string(ToString(type))); break;
+        case EntityType::BONUS_ARMOR_1:
+        case EntityType::BONUS_ARMOR_2: ChangeArmor(std::string(ToString(type))); break;
+        default: break;
+    }
+}
+
+void Player::ChangeSword(const std::string&) {
+    if (auto* s = Sound()) s->PlayClaimWeapon();
+}
+
+void Player::ChangeArmor(const std::string&) {
+    if (auto* s = Sound()) s->PlayClaimWeapon();
+}
+
+void Player::AddPet(Entity* entity) {
+    if (auto* pet = dynamic_cast<PetDragon*>(entity)) petDragon = pet;
+}
+
+void Player::OnKillEnemy(Entity* e) {
+    if (auto* control = GetComponent<EffectControl>()) control->RemoveEffect(e);
+}
+
+void Player::ChangeSkin(int skinIndex) {
+    SkinHelper helper;
+    helper.SetLastSkin(std::string(Utils::EnumName(static_cast<SkinType>(skinIndex))));
+}
+
+void Player::ShowText(const std::string& s) {
+    // The speech bubble arrives with the captives; until a template carries one, log the line.
+    if (!chatBox.Get()) engine::Log::Info("Hero says: {}", s);
+}
+
+void Player::UpdateArmorText() {
+    if (auto* label = armorText.Get()) label->SetText(armor > 0 ? std::to_string(armor) : "");
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The hero: jumps between floors, treats each kind of occupant in its own way, banks what a
+// visit earned until it is back on its own tower, wears armour, grows through visual levels,
+// wears the chosen skin and may carry a pet dragon.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ease.h"
+#include "world/Entity.h"
+
+class MCSkin;
+class SkinHelper;
+struct SkinData;
+class PetDragon;
+class Floor;
+
+struct LevelSkeletonInfo {
+    int strength = 0;  // the hero's strength from which this level applies
+};
+
+class Player : public Entity {
+public:
+    Player();
+    ~Player() override;
+
+    // --- template values and fields ---------------------------------------------------
+    engine::Ref<MCSkin> currentSkin;
+    engine::Curve jumpCurve;
+    float jumpPower = 1.f;
+    engine::Ref<engine::Node> petPosition;
+    engine::Ref<SkeletonAnimator> brokenArmorEffect;
+    engine::Ref<SkeletonAnimator> levelUpEffect;
+    engine::Ref<engine::TextLabel> armorText;
+    int armor = 0;
+    std::vector<LevelSkeletonInfo> levelSkeletons;
+    engine::Ref<engine::Component> chatBox;  // the speech bubble, when the template has one
+
+    // --- operations ------------------------------------------------------------------------
+    void JumpToFloor(Floor* floor, Action callback);
+    void JumpBackToFloor(Floor* floor, Action callback);
+    void RunJumpAnim(Action callback);
+    void AddStrengthAfterJump(Action callback);
+    void Attack(Entity* enemy, Action callback, bool autoAddStrength) override;
+    void AddPet(Entity* entity);
+    void OnKill(EntityType type);
+    void OnKillEnemy(Entity* e);
+    void ChangeSword(const std::string& swordName);
+    void ChangeArmor(const std::string& armorName);
+    void ChangeSkin(int skinIndex);
+    void ShowText(const std::string& s);
+    void UpdateArmorText();
+    void OnSetSkin(const std::string& skinName);
+
+    // --- entity slots -------------------------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    void BeforeAddStrengthFromKill(Entity* entity, int addStrength, bool autoAddStrength, Action callback) override;
+    void DoAttackAnim(Entity* enemy, int enemyStrength, bool autoAddStrength, Action callback) override;
+    ActionAnimation GetAttackAnimName() override;
+    void AddStrength(int str) override;
+    void OnDestroy() override;
+    void ReceiveDamage(int damage, Action callback, EntityType enemyType) override;
+    void ReceiveDamage(Entity* attacker, Action callback) override;
+    void Die() override;
+
+    bool CheckLevel();
+    void LevelUp(int nextLevel);
+    void PlayBrokeArmorEffect(Action callback);
+
+    int CurrentLevel() const { return currentLevel; }
+    PetDragon* GetPet() const;
+    int LastAddArmor() const { return lastAddArmor; }
+    const std::string& CurrentSkinName() const { return currentSkinName; }
+
+    // Strengths at which the hero's look changes (editor values of the hero template).
+    static std::vector<LevelSkeletonInfo> DefaultLevelSkeletons();
+
+private:
+    void JumpToPosition(Floor* floor, engine::Node* point, Action callback);
+    void BaseAttack(Entity* enemy, Action callback);
+    // A dead hero starts no animation that could replace its death's completion.
+    bool PlayHeroAnim(ActionAnimation anim, Action callback, bool loop, float speed, float delayCallback = 0.f);
+
+    int lastAddArmor = 0;
+    Action onAddStrengthCallback;
+    engine::TweenHandle increasePowerTween;
+    engine::Ref<PetDragon> petDragon;
+    int currentLevel = -1;
+    std::unique_ptr<SkinHelper> skinHelper;
+    const SkinData* skinData = nullptr;
+    std::string currentSkinName;
+    std::vector<ActionAnimation> attackAnims{ActionAnimation::Attack_1, ActionAnimation::Attack_2,
+                                             ActionAnimation::Attack_3};
+};

@@ -1,0 +1,174 @@
+// Whole turns through the real battle scene, driven tap by tap as a player would (the same
+// harness as `spiresiege simulate`).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Engine.h"
+#include "engine/PreferenceStore.h"
+#include "tools/SimulateTool.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Builds a sheet of one or more levels from their rows (top floor first, hero cell last).
+std::string Level(int number, int width, const std::vector<std::string>& rows) {
+    std::string empty(size_t(width), ',');
+    std::string s = "Level" + std::to_string(number) + empty + "\n";
+    for (int i = 0; i < width; ++i) s += "c" + std::to_string(i) + ",";
+    s += "End\n" + empty + "\n";
+    for (auto& r : rows) s += r + "\n";
+    s += "End" + empty + "\n";
+    return s;
+}
+
+class TurnTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+        for (auto& f : files) fs::remove(f);
+    }
+    json Simulate(const std::string& sheet, int level, const std::string& taps) {
+        fs::path file = fs::temp_directory_path() /
+                        ("ss-sim-" + std::to_string(files.size()) + "-" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv");
+        std::ofstream(file) << sheet;
+        files.push_back(file);
+        SimulateOptions o;
+        o.sheet = file.string();
+        o.level = level;
+        o.taps = taps;
+        o.seed = 7;
+        std::ostringstream out, err;
+        int code = RunSimulate(o, out, err);
+        EXPECT_EQ(code, 0) << err.str();
+        return json::parse(out.str());
+    }
+    static std::vector<int> Strengths(const json& tower) {
+        std::vector<int> s;
+        for (auto& f : tower["floors"])
+            for (auto& o : f["occupants"]) s.push_back(o["strength"].get<int>());
+        return s;
+    }
+    std::vector<fs::path> files;
+};
+
+const std::string kFiveFloors = Level(1, 4, {",,SWORD_1,10", ",,SWORD_1,10", ",,SWORD_1,10", ",,SWORD_1,10", "MC,100,SWORD_1,10"});
+
+TEST_F(TurnTest, ClearingAFloorRemovesItAndGrowsTheHerosTower) {
+    json r = Simulate(Level(1, 4, {",,SWORD_1,90", "MC,100,SWORD_1,40"}) + Level(2, 4, {"MC,100,SWORD_1,5"}), 1, "e0");
+    EXPECT_EQ(r["outcome"], "playing");
+    EXPECT_EQ(r["taps"][0]["accepted"], true);
+    EXPECT_EQ(r["hero"]["strength"], 140) << "the kill's worth is added after the jump back";
+    EXPECT_EQ(r["myTower"]["floors"].size(), 3u) << "2 floors + one for the cleared floor";
+    ASSERT_EQ(r["enemyTowers"].size(), 1u);
+    EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{90}));
+    EXPECT_EQ(r["hero"]["floorIndex"], 1) << "lands on the middle floor of 2 (index 1)";
+}
+
+TEST_F(TurnTest, TapAcceptanceTable) {
+    struct Case {
+        const char* what;
+        std::string sheet;
+        std::string taps;
+        std::vector<bool> accepted;
+    };
+    const Case cases[] = {
+        {"floor 4 of an enemy tower is locked", kFiveFloors, "e4,e3", {false, true}},
+        {"the second enemy tower waits for the first",
+         Level(1, 6, {"MC,100,SWORD_1,10,SWORD_2,20"}), "e1.0,e0", {false, true}},
+        {"a floor that does not exist", kFiveFloors, "e9", {false}},
+        {"the hero's own floor starts an exchange without a jump", kFiveFloors, "p0", {true}},
+        {"nothing after the hero's death", Level(1, 4, {",,SWORD_1,10", "MC,100,SWORD_1,100"}), "e0,e1", {true, false}},
+    };
+    for (const auto& c : cases) {
+        json r = Simulate(c.sheet, 1, c.taps);
+        ASSERT_EQ(r["taps"].size(), c.accepted.size()) << c.what;
+        for (size_t i = 0; i < c.accepted.size(); ++i)
+            EXPECT_EQ(r["taps"][i]["accepted"].get<bool>(), c.accepted[i]) << c.what << ", tap " << i;
+    }
+}
+
+TEST_F(TurnTest, AKeptFloorStaysAndTheTowerDoesNotGrow) {
+    json r = Simulate(Level(1, 4, {"MC,100,SWORD_1/SWORD_2,10/20"}) + Level(2, 4, {"MC,100,SWORD_1,5"}), 1, "e0");
+    EXPECT_EQ(r["hero"]["strength"], 110);
+    EXPECT_EQ(r["myTower"]["floors"].size(), 2u);
+    ASSERT_EQ(r["enemyTowers"].size(), 1u);
+    EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{20}));
+}
+
+TEST_F(TurnTest, EqualStrengthKillsTheHero) {
+    json r = Simulate(Level(1, 4, {",,SWORD_1,10", "MC,100,SWORD_1,100"}), 1, "e0");
+    EXPECT_EQ(r["outcome"], "lost");
+    EXPECT_EQ(r["hero"]["alive"], false);
+    bool failSent = false;
+    for (auto& e : r["events"]) failSent |= e["name"] == "level_1_fail";
+    EXPECT_TRUE(failSent) << "the loss is reported once the death animation ends";
+}
+
+TEST_F(TurnTest, ConqueringTheFirstOfTwoTowers) {
+    json r = Simulate(Level(1, 6, {"MC,100,SWORD_1,10,SWORD_2,20"}) + Level(2, 4, {"MC,100,SWORD_1,5"}), 1, "e0");
+    EXPECT_EQ(r["outcome"], "playing");
+    ASSERT_EQ(r["enemyTowers"].size(), 1u) << "the cleared tower became the hero's";
+    EXPECT_EQ(r["myTower"]["floors"].size(), 1u) << "the conquered tower keeps its last floor";
+    EXPECT_EQ(r["hero"]["floorIndex"], 0) << "the hero stays where it fought";
+    EXPECT_EQ(r["hero"]["strength"], 110);
+    json r2 = Simulate(Level(1, 6, {"MC,100,SWORD_1,10,SWORD_2,20"}) + Level(2, 4, {"MC,100,SWORD_1,5"}), 1, "e0,e0");
+    EXPECT_EQ(r2["taps"][1]["accepted"], true) << "the next tap targets the second tower";
+    EXPECT_EQ(r2["outcome"], "won");
+}
+
+TEST_F(TurnTest, LandingFloorSkipsAnOccupiedMiddle) {
+    // Items on floors 1 to 4 of the hero's tower: the middle (index 2) is taken, floor 0 is free.
+    json r = Simulate(Level(1, 4, {"BONUS_SWORD_3,30,,", "BONUS_ARMOR_1,50,,", "BONUS_SWORD_4,20,,",
+                                   "BONUS_ARMOR_2,30,SWORD_1,10", "MC,100,SWORD_1,20"}),
+                      1, "e0");
+    EXPECT_EQ(r["hero"]["floorIndex"], 0);
+    EXPECT_EQ(r["myTower"]["floors"].size(), 6u);
+}
+
+TEST_F(TurnTest, ItemsGiveStrengthOrReplaceArmour) {
+    const std::string sheet = Level(1, 4, {"BONUS_ARMOR_2,20,,", "BONUS_ARMOR_1,30,SWORD_1,500", "MC,100,SWORD_1,150"});
+    json r = Simulate(sheet, 1, "p1,p2");
+    EXPECT_EQ(r["hero"]["armor"], 20) << "armour is replaced, not added";
+    EXPECT_EQ(r["hero"]["strength"], 100) << "armour items give no strength";
+    json hit = Simulate(sheet, 1, "p1,e0");
+    EXPECT_EQ(hit["hero"]["armor"], -120) << "armour 30 takes the whole blow of 150 and breaks";
+    EXPECT_EQ(hit["hero"]["alive"], true);
+    EXPECT_EQ(hit["hero"]["strength"], 100);
+}
+
+TEST_F(TurnTest, LastLevelShowsComingSoonAndSendsTheWinOnce) {
+    json r = Simulate(Level(1, 4, {"MC,100,SWORD_1,40"}), 1, "e0,w3");
+    EXPECT_EQ(r["outcome"], "coming_soon");
+    int wins = 0;
+    for (auto& e : r["events"]) wins += e["name"] == "level_1_win";
+    EXPECT_EQ(wins, 2) << "once to each analytics service";
+    EXPECT_EQ(r["currentLevel"], 2);
+}
+
+TEST_F(TurnTest, WinningLoadsTheNextLevelAfterTheSequence) {
+    json r = Simulate(Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {",,SWORD_1,7", "MC,100,SWORD_1,5"}), 1, "e0,w5");
+    EXPECT_EQ(r["outcome"], "won");
+    EXPECT_EQ(r["currentLevel"], 2);
+    EXPECT_EQ(r["highestLevel"], 2);
+    ASSERT_EQ(r["enemyTowers"].size(), 1u);
+    EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{5, 7}));
+}
+
+TEST_F(TurnTest, LevelEventsInOrder) {
+    json r = Simulate(Level(1, 4, {"MC,100,SWORD_1,100"}), 1, "");
+    std::vector<std::string> names;
+    for (auto& e : r["events"]) names.push_back(e["service"].get<std::string>() + ":" + e["name"].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"platform:d0_level1_enter", "product:d0_level1_enter",
+                                               "platform:level_start", "product:level_start",
+                                               "platform:level_1_enter", "product:level_1_enter"}));
+    EXPECT_EQ(r["events"][2]["params"]["level"], 1);
+}
+}  // namespace
