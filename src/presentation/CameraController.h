@@ -1,0 +1,67 @@
+#pragma once
+// Frames the battle: the opening overview (far right and zoomed out, gliding back to the start),
+// one-tower pans on the arrow buttons, and following the hero to the next tower.
+
+#include <functional>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "foundation/Singleton.h"
+
+namespace engine {
+class Camera;
+}
+class CameraShake;
+
+class CameraController : public Singleton<CameraController> {
+public:
+    engine::Ref<engine::Node> moveLeftButton;
+    engine::Ref<engine::Node> moveRightButton;
+    engine::Ref<CameraShake> cameraShake;
+    // The camera moved and zoomed; found in the scene at start when not set.
+    engine::Ref<engine::Camera> camera;
+
+    engine::Vec3 originPosition;
+    float towerDistance = 2.5f;
+    int currentCamIndexPosition = 0;
+    bool isMoving = false;
+    float startupCamSize = 9.f;
+    float originCamSize = 5.45f;
+    engine::TweenHandle zoomTween;
+    engine::TweenHandle moveTween;
+
+    static constexpr float kOverviewDelay = 1.f;
+    static constexpr float kOverviewDuration = 1.25f;
+    static constexpr float kPanDuration = 0.3f;
+
+    // Number of enemy towers still standing; GameController's list unless replaced (tests, tools).
+    std::function<int()> enemyTowerCount;
+    // Runs when the overview zoom ends (the codex's new-enemy check); none by default.
+    std::function<void()> onOverviewEnd;
+
+    void Awake() override;
+    void Start() override;
+
+    void OverviewLevel();
+    void Reset();
+    void MoveRight();
+    void MoveLeft();
+    void OnCompleteATower();
+    // The battle's shake request: deliberately nothing (the rig's CameraShake is separate).
+    void Shake() {}
+    void CheckToShowMoveButtons();
+
+    float OrthographicSize() const;
+    void SetOrthographicSize(float size);
+    engine::Vec3 CameraPosition() const;
+    void SetCameraPosition(engine::Vec3 p);
+
+private:
+    int EnemyTowerCount() const;
+    void Pan(int direction);
+    engine::Node* CameraNode() const;
+    bool originTaken = false;
+    float sizeWithoutCamera = 5.45f;  // used when the scene has no camera (logic-only runs)
+    engine::TweenHandle panTween;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Lasting effects on one entity (bee poison on the hero): at most one record per source, one
+// visual per effect kind, and the once-per-turn poison tick of the strongest source.
+
+#include <map>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+class Entity;
+
+enum class Effect : int {
+    NONE = 0,
+    BEE = 1,
+};
+
+struct EffectData {
+    engine::Ref<Entity> source;
+    Effect effect = Effect::NONE;
+
+    EffectData() = default;
+    EffectData(Entity* source_, Effect effect_);
+};
+
+class EffectControl : public engine::Component {
+public:
+    engine::Ref<Entity> entity;
+    std::vector<EffectData> effectDatas;
+    std::map<Effect, engine::Ref<engine::Node>> particles;
+
+    void AddEffect(EffectData e);
+    void RemoveEffect(Entity* source);
+    // The poison tick: damage from the strongest living source, once per turn.
+    void _Update();
+
+private:
+    Entity* GetEntity();
+    void ShowParticle(Effect effect);
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Where analytics events go for now: a local provider that appends one JSON line per event to
+// "analytics.jsonl" beside the preference file (memory only while the store is in memory), and
+// keeps every event it was handed in a list that tools print and tests read.
+//
+// Line format: {"service":"platform"|"product","name":...,"params":{...}}
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using AnalyticsValue = std::variant<int64_t, std::string>;
+
+struct AnalyticsEvent {
+    std::string service;  // "platform" or "product"
+    std::string name;
+    std::map<std::string, AnalyticsValue> params;
+
+    nlohmann::json ToJson() const;
+    bool operator==(const AnalyticsEvent&) const = default;
+};
+
+class AnalyticsLog {
+public:
+    static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr const char* kPlatform = "platform";
+    static constexpr const char* kProduct = "product";
+
+    // Records the event and appends its line to the file. Throws when the line cannot be
+    // made or written; the managers catch it.
+    static void Send(const AnalyticsEvent& event);
+
+    static const std::vector<AnalyticsEvent>& SentEvents();
+    static void ClearSentEvents();
+    // The file events are appended to; empty while the preference store is in memory.
+    static std::filesystem::path FilePath();
+
+    // Replaces the provider (tests simulate a failing SDK); null restores the local one.
+    static void SetProviderForTests(std::function<void(const AnalyticsEvent&)> provider);
+
+private:
+    static void SendLocal(const AnalyticsEvent& event);
+};

@@ -1,0 +1,59 @@
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "engine/Node.h"
+#include "engine/render/TextLabel.h"
+#include "presentation/MinusStrengthText.h"
+#include "support/EngineFixture.h"
+
+using engine::Vec3;
+
+namespace {
+
+class MinusStrengthTextTest : public EngineTest {};
+
+TEST_F(MinusStrengthTextTest, ShowsTheNegatedNumberAndDriftsToTheGivenSide) {
+    struct Case {
+        int number;
+        bool left;
+        const char* text;
+    } cases[] = {{50, true, "-50"}, {0, false, "0"}, {7, false, "-7"}, {INT_MIN, true, "2147483648"}};
+    const Vec3 pos{1.f, 2.f, 0.f};
+    for (const Case& c : cases) {
+        MinusStrengthText* t = MinusStrengthText::Spawn(c.number, pos, c.left);
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->textMesh.Get(), nullptr);
+        EXPECT_EQ(t->textMesh->GetText(), c.text);
+        EXPECT_EQ(t->GetNode()->Position(), pos + Vec3(0.f, 0.4f, 0.f));
+        EXPECT_FLOAT_EQ(t->textMesh->color.a, 1.f) << "opaque again on reuse";
+        RunFor(MinusStrengthText::kMoveDuration + 0.02f);
+        Vec3 moved = t->GetNode()->Position() - (pos + Vec3(0.f, 0.4f, 0.f));
+        float dx = c.left ? -moved.x : moved.x;
+        EXPECT_GE(dx, 0.3f - 1e-4f) << c.text;
+        EXPECT_LE(dx, 0.5f + 1e-4f) << c.text;
+        EXPECT_GE(-moved.y, 0.3f - 1e-4f) << c.text;
+        EXPECT_LE(-moved.y, 0.5f + 1e-4f) << c.text;
+        EXPECT_TRUE(t->InUse()) << "fading";
+        RunFor(MinusStrengthText::kFadeDuration);
+        EXPECT_FALSE(t->InUse()) << "back in the pool after 1 s";
+    }
+    EXPECT_EQ(MinusStrengthText::Instances().size(), 1u) << "one text served every case";
+}
+
+TEST_F(MinusStrengthTextTest, BusyTextsAreNotTakenAndCleanHidesThemAll) {
+    MinusStrengthText* a = MinusStrengthText::Spawn(5, {}, true);
+    MinusStrengthText* b = MinusStrengthText::Spawn(6, {}, false);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->textMesh->GetText(), "-5");
+    MinusStrengthText::Clean();
+    EXPECT_FALSE(a->InUse());
+    EXPECT_FALSE(b->InUse());
+    RunFor(1.2f);
+    MinusStrengthText* c = MinusStrengthText::Spawn(8, {}, false);
+    EXPECT_TRUE(c == a || c == b);
+    RunFor(0.7f);
+    EXPECT_TRUE(c->InUse()) << "the cleaned text's old tweens do not end the new show";
+}
+
+}  // namespace
