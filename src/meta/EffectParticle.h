@@ -1,0 +1,12 @@
+#pragma once
+// The particle template drawn while an effect of one kind lasts.
+
+#include <string>
+
+#include "presentation/EffectControl.h"
+
+struct EffectParticle {
+    Effect effect = Effect::NONE;
+    // Template name (engine::Prefabs); empty for none.
+    std::string particleTemplate;
+};

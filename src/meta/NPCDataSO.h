@@ -1,0 +1,10 @@
+#pragma once
+// Every captive record, by level.
+
+#include <vector>
+
+#include "meta/NPCData.h"
+
+struct NPCDataSO {
+    std::vector<NPCData> npcDatas;
+};
