@@ -14,6 +14,7 @@
 #include "engine/Time.h"
 #include "engine/platform/SdlPlatform.h"
 #include "level/LevelController.h"
+#include "presentation/art/KitDemo.h"
 #include "tools/LevelsTool.h"
 #include "tools/SimulateTool.h"
 
@@ -50,10 +51,13 @@ int main(int argc, char** argv) {
     bool headless = false;
     int frames = 0;
     std::string screenshot;
+    std::string sceneName = "battle";
     app.add_option("--data-dir", dataDir, "Where settings and saves live");
     app.add_flag("--headless", headless, "Run without a window (dummy video and audio drivers)");
     app.add_option("--frames", frames, "Headless: number of frames to run (default 120)");
     app.add_option("--screenshot", screenshot, "Headless: write the last frame to this PNG file");
+    app.add_option("--scene", sceneName, "Scene to open: battle (the game) or kit (the character gallery)")
+        ->check(CLI::IsMember({"battle", "kit"}));
 
     // --- levels tool: levels check SHEET [--json] ---------------------------------
     auto* levelsCommand = app.add_subcommand("levels", "Level-sheet tools for designers");
@@ -101,7 +105,8 @@ int main(int argc, char** argv) {
     auto& eng = engine::Engine::Get();
     eng.SetPlatform(engine::CreatePlatform(headless));
     RegisterBattleScene();
-    BuildBattleScene();
+    if (sceneName == "kit") BuildKitDemoScene();
+    else BuildBattleScene();
     if (headless || eng.GetPlatform().IsHeadless()) {
         int n = frames > 0 ? frames : 120;
         if (n > 1) eng.RunFrames(n - 1);

@@ -23,6 +23,10 @@
 using engine::Node;
 using engine::Ref;
 
+namespace {
+constexpr float kTowerDistance = 2.5f;  // the camera pans by the same distance
+}  // namespace
+
 void RegisterBattleTemplates() {
     static bool done = false;
     if (done) return;
@@ -41,7 +45,8 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     Node* shakeAxis = Node::Create("ShakeAxis", rig);
     Node* camNode = Node::Create("Main Camera", shakeAxis);
     auto* camera = camNode->AddComponent<engine::Camera>();
-    rig->SetLocalPosition({0.f, 1.6f, 0.f});
+    // Frames the hero's tower and the nearest enemy tower side by side, ground in the lower third.
+    rig->SetLocalPosition({kTowerDistance / 2.f, 3.1f, 0.f});
     auto* shake = rig->AddComponent<CameraShake>();
     shake->MainAxis = rig;
     shake->ShakeAxis = shakeAxis;
@@ -75,7 +80,8 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     gc->jumpEffect = jumpEffect;
     gc->popupLose = popupLose;
     gc->intro = intro;
-    gc->towerDistance = cam->towerDistance;
+    cam->towerDistance = kTowerDistance;
+    gc->towerDistance = kTowerDistance;
     Node* comingSoon = hud.comingSoonPanel;
     gc->comingSoonPanel = comingSoon;
     Ref<GameController> gcRef(gc);

@@ -17,11 +17,11 @@ public:
     struct Layout {
         float floorHeight = 1.35f;
         float floorDistance = 0.12f;
-        float enemyDistance = 0.62f;
+        float enemyDistance = 0.6f;
         engine::Vec3 playerPosition{-0.15f, -0.45f, 0.f};
         engine::Vec3 playerPositionJumpBack{0.05f, -0.45f, 0.f};
         engine::Vec3 enemyHolder{0.f, -0.45f, 0.f};
-        float width = 2.1f;
+        float width = 1.9f;
     };
     static const Layout& DefaultLayout();
 

@@ -72,6 +72,7 @@ void Player::Awake() {
 }
 
 void Player::Start() {
+    UpdateArmorText();
     if (!skinHelper) skinHelper = std::make_unique<SkinHelper>();
     OnSetSkin(skinHelper->GetLastSkin());
     Entity::Start();
@@ -538,5 +539,8 @@ void Player::ShowText(const std::string& s) {
 }
 
 void Player::UpdateArmorText() {
-    if (auto* label = armorText.Get()) label->SetText(armor > 0 ? std::to_string(armor) : "");
+    if (auto* label = armorText.Get()) {
+        label->SetText(armor > 0 ? std::to_string(armor) : "");
+        label->GetNode()->SetActive(armor > 0);  // the badge goes with the number
+    }
 }

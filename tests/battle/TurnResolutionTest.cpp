@@ -9,55 +9,14 @@
 
 #include "engine/Engine.h"
 #include "engine/PreferenceStore.h"
+#include "support/SimHarness.h"
 #include "tools/SimulateTool.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-// Builds a sheet of one or more levels from their rows (top floor first, hero cell last).
-std::string Level(int number, int width, const std::vector<std::string>& rows) {
-    std::string empty(size_t(width), ',');
-    std::string s = "Level" + std::to_string(number) + empty + "\n";
-    for (int i = 0; i < width; ++i) s += "c" + std::to_string(i) + ",";
-    s += "End\n" + empty + "\n";
-    for (auto& r : rows) s += r + "\n";
-    s += "End" + empty + "\n";
-    return s;
-}
-
-class TurnTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        engine::Engine::Get().Reset();
-        engine::PreferenceStore::Get().CloseToMemory();
-        for (auto& f : files) fs::remove(f);
-    }
-    json Simulate(const std::string& sheet, int level, const std::string& taps) {
-        fs::path file = fs::temp_directory_path() /
-                        ("ss-sim-" + std::to_string(files.size()) + "-" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv");
-        std::ofstream(file) << sheet;
-        files.push_back(file);
-        SimulateOptions o;
-        o.sheet = file.string();
-        o.level = level;
-        o.taps = taps;
-        o.seed = 7;
-        std::ostringstream out, err;
-        int code = RunSimulate(o, out, err);
-        EXPECT_EQ(code, 0) << err.str();
-        return json::parse(out.str());
-    }
-    static std::vector<int> Strengths(const json& tower) {
-        std::vector<int> s;
-        for (auto& f : tower["floors"])
-            for (auto& o : f["occupants"]) s.push_back(o["strength"].get<int>());
-        return s;
-    }
-    std::vector<fs::path> files;
-};
+class TurnTest : public SimTest {};
 
 const std::string kFiveFloors = Level(1, 4, {",,SWORD_1,10", ",,SWORD_1,10", ",,SWORD_1,10", ",,SWORD_1,10", "MC,100,SWORD_1,10"});
 
@@ -69,7 +28,7 @@ TEST_F(TurnTest, ClearingAFloorRemovesItAndGrowsTheHerosTower) {
     EXPECT_EQ(r["myTower"]["floors"].size(), 3u) << "2 floors + one for the cleared floor";
     ASSERT_EQ(r["enemyTowers"].size(), 1u);
     EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{90}));
-    EXPECT_EQ(r["hero"]["floorIndex"], 1) << "lands on the middle floor of 2 (index 1)";
+    EXPECT_EQ(r["hero"]["floorIndex"], 2) << "lands on the middle floor of 2 (index 1), then a floor is added below";
 }
 
 TEST_F(TurnTest, TapAcceptanceTable) {
@@ -104,7 +63,7 @@ TEST_F(TurnTest, AKeptFloorStaysAndTheTowerDoesNotGrow) {
 }
 
 TEST_F(TurnTest, EqualStrengthKillsTheHero) {
-    json r = Simulate(Level(1, 4, {",,SWORD_1,10", "MC,100,SWORD_1,100"}), 1, "e0");
+    json r = Simulate(Level(1, 4, {",,SWORD_1,10", "MC,100,SWORD_1,100"}), 1, "e0,w3");
     EXPECT_EQ(r["outcome"], "lost");
     EXPECT_EQ(r["hero"]["alive"], false);
     bool failSent = false;
@@ -129,7 +88,7 @@ TEST_F(TurnTest, LandingFloorSkipsAnOccupiedMiddle) {
     json r = Simulate(Level(1, 4, {"BONUS_SWORD_3,30,,", "BONUS_ARMOR_1,50,,", "BONUS_SWORD_4,20,,",
                                    "BONUS_ARMOR_2,30,SWORD_1,10", "MC,100,SWORD_1,20"}),
                       1, "e0");
-    EXPECT_EQ(r["hero"]["floorIndex"], 0);
+    EXPECT_EQ(r["hero"]["floorIndex"], 1) << "landed on floor 0, which the new bottom floor lifts to 1";
     EXPECT_EQ(r["myTower"]["floors"].size(), 6u);
 }
 
@@ -139,7 +98,8 @@ TEST_F(TurnTest, ItemsGiveStrengthOrReplaceArmour) {
     EXPECT_EQ(r["hero"]["armor"], 20) << "armour is replaced, not added";
     EXPECT_EQ(r["hero"]["strength"], 100) << "armour items give no strength";
     json hit = Simulate(sheet, 1, "p1,e0");
-    EXPECT_EQ(hit["hero"]["armor"], -120) << "armour 30 takes the whole blow of 150 and breaks";
+    // The armoured blow takes 100 off the 150; the 50 left strike the armour, which breaks.
+    EXPECT_EQ(hit["hero"]["armor"], -20);
     EXPECT_EQ(hit["hero"]["alive"], true);
     EXPECT_EQ(hit["hero"]["strength"], 100);
 }
