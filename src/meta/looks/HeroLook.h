@@ -6,7 +6,7 @@
 
 enum class HairStyle { SHORT, SPIKY, LONG, TWIN_TAILS, CURLY, NONE };
 
-enum class Headgear {
+enum class HeroHeadgear {
     NONE,
     HELMET,         // steel dome with a gold rim and nose guard
     PLUMED_HELMET,  // the helmet with a plume on top
@@ -41,7 +41,7 @@ struct HeroLook {
     engine::Color pants = engine::Color::Hex(0x4A4E69);
     engine::Color boots = engine::Color::Hex(0x6B4226);
     HairStyle hairStyle = HairStyle::SHORT;
-    Headgear headgear = Headgear::NONE;
+    HeroHeadgear headgear = HeroHeadgear::NONE;
     engine::Color gear = engine::Color::Hex(0xB8C4CF);        // main colour of the headgear
     engine::Color gearAccent = engine::Color::Hex(0xF2C14E);  // rim, gems, plume
     int maskMark = 0;                                          // SHAPE_MASK: 0 circle, 1 triangle, 2 square

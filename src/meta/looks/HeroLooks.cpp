@@ -36,17 +36,17 @@ constexpr std::array<const char*, kLevelCount> kDefaultWeaponByLevel{"Weapon_3",
 HeroLook DefaultLook(int level) {
     HeroLook l;  // the defaults are the hero's blue and gold
     if (level >= 1) {
-        l.headgear = Headgear::HELMET;
+        l.headgear = HeroHeadgear::HELMET;
         l.gear = Color::Hex(0xC9D3DE);
     }
     if (level >= 2) {
-        l.headgear = Headgear::PLUMED_HELMET;
+        l.headgear = HeroHeadgear::PLUMED_HELMET;
         l.armour = true;
         l.armourColor = Color::Hex(0xC9D3DE);
         l.tunic = Color::Hex(0x2F6CC9);
     }
     if (level >= 3) {
-        l.headgear = Headgear::CROWN;
+        l.headgear = HeroHeadgear::CROWN;
         l.armourColor = Color::Hex(0xF2C14E);
         l.trim = Color::Hex(0xFFE08A);
         l.cape = true;
@@ -98,7 +98,7 @@ Variant VariantOf(SkinType type) {
         case SkinType::MIKU:
             palette(0x39C5BB, 0x5A6270, 0x3C424D, 0x39C5BB, 0x2B2F38, 0x2B2F38);
             l.hairStyle = HairStyle::TWIN_TAILS;
-            l.headgear = Headgear::HEADBAND;
+            l.headgear = HeroHeadgear::HEADBAND;
             l.gear = Color::Hex(0x2B2F38);
             l.gearAccent = Color::Hex(0xE84C8A);
             l.blade = MakeBlade(BladeShape::SPEAR, 34, 0x7FF0E6, 0x2B2F38);
@@ -123,7 +123,7 @@ Variant VariantOf(SkinType type) {
             break;
         case SkinType::ZORO:
             palette(0x4CAF50, 0x2E7D32, 0x1B5E20, 0xF2C14E, 0x263238, 0x1A1A1A);
-            l.headgear = Headgear::BANDANA;
+            l.headgear = HeroHeadgear::BANDANA;
             l.gear = Color::Hex(0x1F1F1F);
             l.blade = MakeBlade(BladeShape::KATANA, 34, 0xE3E9F0, 0xF2C14E);
             v.armour = Color::Hex(0x37474F);
@@ -148,14 +148,14 @@ Variant VariantOf(SkinType type) {
         case SkinType::INUYASA:
             palette(0xF4F6F8, 0xC62828, 0x8E1B1B, 0xF2C14E, 0xC62828, 0x3E2723);
             l.hairStyle = HairStyle::LONG;
-            l.headgear = Headgear::DOG_EARS;
+            l.headgear = HeroHeadgear::DOG_EARS;
             l.blade = MakeBlade(BladeShape::BROAD, 34, 0xE3E9F0, 0x8D6E63);
             v.cape = Color::Hex(0xC62828);
             v.aura = Color::Hex(0xFFB3B3, 0.35f);
             break;
         case SkinType::ALEXANDER_ANDERSON:
             palette(0xE8D48A, 0x5D6670, 0x3D434A, 0xE8E8E8, 0x2F3338, 0x1F2226);
-            l.headgear = Headgear::GLASSES;
+            l.headgear = HeroHeadgear::GLASSES;
             l.gear = Color::Hex(0x9E9E9E);
             l.blade = MakeBlade(BladeShape::LONG, 30, 0xE3E9F0, 0x9E9E9E);
             v.cape = Color::Hex(0x3D434A);
@@ -165,7 +165,7 @@ Variant VariantOf(SkinType type) {
         case SkinType::HASHIBIRA:
             palette(0x6D6258, 0xF0C8A0, 0xD6A77E, 0x4F7BC2, 0x4F7BC2, 0x3E3A36);
             l.hairStyle = HairStyle::NONE;
-            l.headgear = Headgear::BOAR_MASK;
+            l.headgear = HeroHeadgear::BOAR_MASK;
             l.gear = Color::Hex(0x8C8178);
             l.blade = MakeBlade(BladeShape::CLEAVER, 26, 0xB0B7BF, 0x6D6258);
             v.armour = Color::Hex(0x8C8178);
@@ -179,7 +179,7 @@ Variant VariantOf(SkinType type) {
             break;
         case SkinType::TANJIRO:
             palette(0x5A1E1E, 0x2E7D5B, 0x1E1E24, 0xD64545, 0x1E1E24, 0x3A3A3A);
-            l.headgear = Headgear::HEADBAND;
+            l.headgear = HeroHeadgear::HEADBAND;
             l.gear = Color::Hex(0xD64545);
             l.gearAccent = Color::Hex(0xF4F6F8);
             l.blade = MakeBlade(BladeShape::KATANA, 32, 0x3A3A46, 0xF2C14E);
@@ -189,7 +189,7 @@ Variant VariantOf(SkinType type) {
         case SkinType::SASUKE:
             palette(0x1F2A44, 0xF4F6F8, 0xC3CAD3, 0x7E57C2, 0x1F2A44, 0x1F2A44);
             l.hairStyle = HairStyle::SPIKY;
-            l.headgear = Headgear::HEADBAND;
+            l.headgear = HeroHeadgear::HEADBAND;
             l.gear = Color::Hex(0x1F2A44);
             l.gearAccent = Color::Hex(0xB0BEC5);
             l.blade = MakeBlade(BladeShape::KATANA, 32, 0xB3E5FC, 0x1F2A44);
@@ -199,7 +199,7 @@ Variant VariantOf(SkinType type) {
         case SkinType::SQUID_GAME:
             palette(0x1E1E24, 0xE8527A, 0xB83A5C, 0x1E1E24, 0xE8527A, 0x1E1E24);
             l.hairStyle = HairStyle::NONE;
-            l.headgear = Headgear::SHAPE_MASK;
+            l.headgear = HeroHeadgear::SHAPE_MASK;
             l.gear = Color::Hex(0x1E1E24);
             l.gearAccent = Color::Hex(0xF4F6F8);
             l.blade = MakeBlade(BladeShape::STAFF, 30, 0xF4F6F8, 0x1E1E24);
@@ -211,7 +211,7 @@ Variant VariantOf(SkinType type) {
             palette(0xC51111, 0xC51111, 0x7A0838, 0x7A0838, 0xC51111, 0x7A0838);
             l.skin = Color::Hex(0xC51111);
             l.hairStyle = HairStyle::NONE;
-            l.headgear = Headgear::VISOR;
+            l.headgear = HeroHeadgear::VISOR;
             l.gear = Color::Hex(0x9ED8F0);
             l.eyes = Color(0, 0, 0, 0);
             l.blade = MakeBlade(BladeShape::SHORT, 22, 0xDADFE6, 0x7A0838);

@@ -195,9 +195,9 @@ Attachment HeadgearPart(const HeroLook& l) {
         a.parts.push_back(Ink(Shape::Rect({16, 16}, {3, 12}, l.gear), 1.5f));
     };
     switch (l.headgear) {
-        case Headgear::NONE: break;
-        case Headgear::HELMET: helmet(); break;
-        case Headgear::PLUMED_HELMET: {
+        case HeroHeadgear::NONE: break;
+        case HeroHeadgear::HELMET: helmet(); break;
+        case HeroHeadgear::PLUMED_HELMET: {
             Shape p = Ink(Shape::Ellipse({-6, 49}, {14, 24}, plume));
             p.rotation = 35;
             p.WithGradient(plume.Shade(-0.3f));
@@ -206,7 +206,7 @@ Attachment HeadgearPart(const HeroLook& l) {
             a.parts.push_back(Ink(Shape::Circle({0, 45}, 3, l.gearAccent), 1.5f));
             break;
         }
-        case Headgear::CROWN: {
+        case HeroHeadgear::CROWN: {
             Shape crown = Ink(Shape::Polygon({{-15, 36}, {15, 36}, {17, 51}, {9, 44}, {1, 55}, {-7, 44}, {-16, 50}},
                                              l.gearAccent));
             crown.WithGradient(l.gearAccent.Shade(-0.25f));
@@ -217,23 +217,23 @@ Attachment HeadgearPart(const HeroLook& l) {
             a.parts.push_back(Shape::Ellipse({-9, 47}, {3, 6}, Glint(0.5f)));
             break;
         }
-        case Headgear::BANDANA:
+        case HeroHeadgear::BANDANA:
             a.parts.push_back(Ink(Shape::Polygon({{-19, 27}, {-31, 19}, {-27, 31}}, l.gear)));
             a.parts.push_back(Ink(Shape::Polygon({{-19, 27}, {-30, 33}, {-20, 35}}, l.gear.Shade(-0.2f))));
             a.parts.push_back(Ink(Shape::Capsule({-20, 29}, {19, 29}, 8, l.gear)));
             break;
-        case Headgear::HEADBAND:
+        case HeroHeadgear::HEADBAND:
             a.parts.push_back(Ink(Shape::Capsule({-20, 29}, {19, 29}, 5, l.gear)));
             a.parts.push_back(Ink(Shape::RoundedRect({11, 29}, {11, 7}, 1.5f, l.gearAccent), 1.5f));
             a.parts.push_back(Shape::Line({{-20, 29}, {-30, 22}}, 3, l.gear));
             break;
-        case Headgear::DOG_EARS:
+        case HeroHeadgear::DOG_EARS:
             a.parts.push_back(Ink(Shape::Polygon({{-14, 34}, {-3, 38}, {-10, 53}}, l.hair)));
             a.parts.push_back(Ink(Shape::Polygon({{3, 38}, {14, 33}, {12, 51}}, l.hair)));
             a.parts.push_back(Shape::Polygon({{-11, 37}, {-5, 39}, {-9.5f, 48}}, Color::Hex(0xF3B1B8)));
             a.parts.push_back(Shape::Polygon({{5, 39}, {11.5f, 36}, {10.5f, 47}}, Color::Hex(0xF3B1B8)));
             break;
-        case Headgear::GLASSES: {
+        case HeroHeadgear::GLASSES: {
             Shape lensA = Shape::Circle({6, 18}, 5, Color(1, 1, 1, 0.18f)).WithOutline(1.8f, l.gear);
             Shape lensB = Shape::Circle({15, 18}, 4.5f, Color(1, 1, 1, 0.18f)).WithOutline(1.8f, l.gear);
             a.parts.push_back(lensA);
@@ -242,7 +242,7 @@ Attachment HeadgearPart(const HeroLook& l) {
             a.parts.push_back(Shape::Line({{1, 19}, {-5, 21}}, 1.6f, l.gear));
             break;
         }
-        case Headgear::BOAR_MASK: {
+        case HeroHeadgear::BOAR_MASK: {
             Shape hide = Ink(Shape::Ellipse({0, 23}, {46, 42}, l.gear));
             hide.WithGradient(l.gear.Shade(-0.25f));
             a.parts.push_back(hide);
@@ -256,7 +256,7 @@ Attachment HeadgearPart(const HeroLook& l) {
             a.parts.push_back(Shape::Circle({14, 26}, 2.2f, kInk));
             break;
         }
-        case Headgear::SHAPE_MASK: {
+        case HeroHeadgear::SHAPE_MASK: {
             Shape mask = Ink(Shape::Ellipse({1, 19}, {38, 37}, l.gear));
             a.parts.push_back(mask);
             Shape mark = Shape::Circle({7, 20}, 6, Color(1, 1, 1, 0)).WithOutline(2.5f, l.gearAccent);
@@ -266,14 +266,14 @@ Attachment HeadgearPart(const HeroLook& l) {
             a.parts.push_back(Shape::Ellipse({-8, 29}, {8, 5}, Glint(0.2f)));
             break;
         }
-        case Headgear::VISOR: {
+        case HeroHeadgear::VISOR: {
             Shape glass = Ink(Shape::RoundedRect({9, 23}, {26, 14}, 7, l.gear));
             glass.WithGradient(l.gear.Shade(-0.35f));
             a.parts.push_back(glass);
             a.parts.push_back(Shape::RoundedRect({12, 26}, {12, 4}, 2, Glint(0.7f)));
             break;
         }
-        case Headgear::BUN:
+        case HeroHeadgear::BUN:
             a.parts.push_back(Ink(Shape::Circle({-4, 44}, 8, l.hair)));
             a.parts.push_back(Ink(Shape::Capsule({-9, 38}, {1, 38}, 3, l.gearAccent), 1.2f));
             break;

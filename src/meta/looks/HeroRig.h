@@ -15,8 +15,9 @@
 namespace HeroRig {
 
 inline constexpr const char* kSwordSlot = "sword";
-// Feet at the origin, about 100 rig units to the top of the head.
-inline constexpr float kRigScale = 0.0075f;
+// Feet at the origin, about 100 rig units to the top of the head; the scale makes the hero as
+// tall as a plain soldier of the character kit.
+inline constexpr float kRigScale = 0.0085f;
 
 // Weapon name → blade, for a look whose "sword" slot offers several named blades.
 using WeaponSet = std::vector<std::pair<std::string, Blade>>;
