@@ -6,6 +6,9 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIImage.h"
 
 using engine::Ref;
 using engine::Tween;
@@ -23,6 +26,39 @@ void CameraController::Start() {
         originPosition = CameraPosition();
         originTaken = true;
     }
+    if (!moveLeftButton.Get() && !moveRightButton.Get())
+        if (auto* canvas = engine::Scene::Current().FindComponent<engine::UICanvas>())
+            BuildMoveButtons(canvas->GetNode());
+}
+
+void CameraController::BuildMoveButtons(engine::Node* canvas) {
+    using engine::Color;
+    using engine::Shape;
+    Ref<CameraController> self(this);
+    auto make = [&](const char* name, int direction) {
+        engine::Node* n = engine::Node::Create(name, canvas);
+        auto* face = n->AddComponent<engine::UIImage>();
+        face->kind = engine::ShapeKind::Ellipse;
+        face->size = {96.f, 96.f};
+        face->anchorMin = face->anchorMax = {direction < 0 ? 0.f : 1.f, 0.5f};
+        face->SetPosition({direction < 0 ? 70.f : -70.f, 0.f});
+        face->color = Color::Hex(0xFFD54A);
+        face->gradientBottom = Color::Hex(0xF0A020);
+        face->outlineWidth = 3.f;
+        face->shadowBlur = 8.f;
+        float d = static_cast<float>(direction);
+        face->icon.push_back(Shape::Polygon({{d * 18.f, 0.f}, {-d * 12.f, -22.f}, {-d * 12.f, 22.f}}, Color::Hex(0x5A3A10))
+                                 .WithOutline(2.f, Color::Hex(0x2B2140)));
+        auto* button = n->AddComponent<engine::UIButton>();
+        button->onClick = [self, direction] {
+            if (auto* s = self.Get()) direction < 0 ? s->MoveLeft() : s->MoveRight();
+        };
+        n->SetSiblingIndex(0);  // under the popups and the transition
+        n->SetActive(false);
+        return n;
+    };
+    moveLeftButton = make("MoveLeftButton", -1);
+    moveRightButton = make("MoveRightButton", +1);
 }
 
 engine::Node* CameraController::CameraNode() const {

@@ -51,6 +51,8 @@ public:
     // The battle's shake request: deliberately nothing (the rig's CameraShake is separate).
     void Shake() {}
     void CheckToShowMoveButtons();
+    // Builds the two arrow buttons (hidden) on an interface canvas and binds them to the pans.
+    void BuildMoveButtons(engine::Node* canvas);
 
     float OrthographicSize() const;
     void SetOrthographicSize(float size);

@@ -70,6 +70,13 @@ PopupLose* PopupLose::Build(Node* canvas) {
     icon->outlineWidth = 3.f;
     icon->SetPosition({0.f, -10.f});
     icon->raycastTarget = false;
+    // A dizzy face: crossed eyes and a wobbly mouth (icon space: pixels, y down).
+    const Color ink = Color::Hex(0x2B2140);
+    for (float x : {-18.f, 18.f}) {
+        icon->icon.push_back(engine::Shape::Line({{x - 8.f, -18.f}, {x + 8.f, -2.f}}, 4.f, ink));
+        icon->icon.push_back(engine::Shape::Line({{x - 8.f, -2.f}, {x + 8.f, -18.f}}, 4.f, ink));
+    }
+    icon->icon.push_back(engine::Shape::Line({{-20.f, 22.f}, {-10.f, 16.f}, {0.f, 22.f}, {10.f, 16.f}, {20.f, 22.f}}, 4.f, ink));
 
     Node* button = Node::Create("RestartButton", panel);
     auto* buttonFace = button->AddComponent<engine::UIImage>();
