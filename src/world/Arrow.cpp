@@ -1,0 +1,76 @@
+#include "world/Arrow.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/render/ParticleSystem.h"
+#include "presentation/SoundController.h"
+#include "world/Entity.h"
+
+using engine::Vec3;
+
+float Arrow::LookAt2D(Vec3 step) {
+    return std::atan2(step.y, step.x) * 180.f / std::numbers::pi_v<float>;
+}
+
+Arrow* Arrow::Launch(const std::string& templateName, engine::Node* shooter, const engine::Node* launcher) {
+    if (!shooter) return nullptr;
+    engine::Node* node = engine::Prefabs::Instantiate(templateName, shooter);
+    if (!node) return nullptr;
+    auto* arrow = node->GetComponent<Arrow>();
+    if (!arrow) {
+        engine::Log::Error("Template '{}' carries no Arrow", templateName);
+        engine::Node::DestroyImmediate(node);
+        return nullptr;
+    }
+    node->SetPosition(launcher ? launcher->Position() : shooter->Position());
+    return arrow;
+}
+
+void Arrow::FlyTo(Entity* entity, std::function<void()> callback) {
+    Vec3 at = entity ? entity->Position() : GetNode()->Position();
+    targetPos = at + Vec3{0.f, kTargetRaise, 0.f};
+    onComplete = std::move(callback);
+    canFly = true;
+}
+
+void Arrow::Update() {
+    if (!canFly) return;
+    engine::Node* node = GetNode();
+    Vec3 from = node->Position();
+    Vec3 toTarget = targetPos - from;
+    float remaining = toTarget.Length();
+    float step = velocity * engine::Time::deltaTime;
+    Vec3 next = remaining <= step || remaining <= 0.f ? targetPos : from + toTarget * (step / remaining);
+    Vec3 moved = next - from;
+    if (moved.Length() > 0.f) node->SetRotation(LookAt2D(moved));
+    node->SetPosition(next);
+    if ((targetPos - next).Length() < kArriveDistance) {
+        canFly = false;
+        Complete();
+    }
+}
+
+void Arrow::Complete() {
+    if (auto done = std::move(onComplete)) {
+        onComplete = nullptr;
+        done();
+    }
+    if (engine::ParticleSystem* ps = destroyPs.Get()) {
+        engine::Node* fx = ps->GetNode();
+        fx->SetActive(true);
+        fx->SetParent(nullptr, true);
+        ps->Play();
+        engine::Ref<engine::Node> fxRef(fx);
+        engine::Tween::DelayedCall(kImpactEffectSeconds, [fxRef] {
+            if (auto* n = fxRef.Get()) engine::Node::Destroy(n);
+        });
+    }
+    if (auto* sound = SoundController::Instance()) sound->PlaySlashAttack();
+    engine::Node::Destroy(GetNode());
+}

@@ -1,0 +1,86 @@
+#include "world/Bee.h"
+
+#include "battle/GameController.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Tween.h"
+#include "presentation/EffectControl.h"
+#include "presentation/SkeletonAnimator.h"
+#include "world/BossEntity.h"
+#include "world/Player.h"
+
+using engine::Ref;
+using engine::Tween;
+using engine::Vec3;
+
+void Bee::Start() {
+    RangeEnemy::Start();
+    CheckLevel();
+}
+
+void Bee::CheckLevel() {
+    int level = BossEntity::SmallLevelFor(originStrength);
+    if (level == currentLevel) return;
+    currentLevel = level;
+    SetLevel(level);
+}
+
+void Bee::SetLevel(int level) {
+    for (auto& ref : levelSkeletons)
+        if (SkeletonAnimator* s = ref.Get()) s->GetNode()->SetActive(false);
+    if (level < 0 || size_t(level) >= levelSkeletons.size() || !levelSkeletons[size_t(level)].Get()) {
+        engine::Log::Error("Bee {} has no skeleton for level {}", Name(), level);
+        return;
+    }
+    SkeletonAnimator* shown = levelSkeletons[size_t(level)].Get();
+    skeletonAnimator = shown;
+    shown->GetNode()->SetActive(true);
+    static constexpr ActionAnimation kAttacks[] = {ActionAnimation::Attack_1, ActionAnimation::Attack_2,
+                                                   ActionAnimation::Attack_3};
+    attackAnim = kAttacks[level < 3 ? level : 0];
+}
+
+void Bee::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
+    AttackNear(enemy, std::move(callback), autoAddStrength);
+}
+
+void Bee::ActionAfterMCJumpBack(Action callback) {
+    GameController* gc = GameController::Instance();
+    Player* hero = gc ? gc->player.Get() : nullptr;
+    if (isSleeping || !hero) {
+        if (callback) callback();
+        return;
+    }
+    OnceAction done = BeginReaction(std::move(callback));
+    Ref<Bee> self(this);
+    Ref<Player> heroRef(hero);
+    Vec3 home = Position();
+    auto flyHome = [self, home, done] {
+        Bee* b = self.Get();
+        if (!b) {
+            done();
+            return;
+        }
+        Tween::Move(b->GetNode(), home, kFlySeconds).OnComplete([self, done] {
+            if (Bee* back = self.Get()) back->PlayAnim(back->idleAnim, nullptr, true, 1.f);
+            done();
+        });
+    };
+    Tween::Move(GetNode(), hero->Position() + kStingOffset, kFlySeconds).OnComplete([self, heroRef, flyHome, done] {
+        Bee* b = self.Get();
+        if (!b) {
+            done();
+            return;
+        }
+        Tween::DelayedCall(kStingDelay, [self, heroRef] {
+            Bee* stinger = self.Get();
+            Player* h = heroRef.Get();
+            if (!stinger || !h) return;
+            EffectControl* effects = h->GetComponent<EffectControl>();
+            if (!effects) effects = h->GetNode()->AddComponent<EffectControl>();
+            effects->AddEffect(EffectData(stinger, Effect::BEE));
+            h->ReceiveDamage(stinger->strength, nullptr, stinger->entityType);
+        });
+        if (!b->PlayAnim(b->GetAttackAnimName(), flyHome, false, kStingSpeed)) flyHome();
+    });
+}

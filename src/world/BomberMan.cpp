@@ -1,0 +1,51 @@
+#include "world/BomberMan.h"
+
+#include "battle/GameController.h"
+#include "engine/Node.h"
+#include "engine/Tween.h"
+#include "engine/render/ParticleSystem.h"
+#include "presentation/SoundController.h"
+#include "world/Player.h"
+
+using engine::Ref;
+using engine::Tween;
+
+void BomberMan::ReceiveDamage(Entity* entity, Action callback) {
+    lastDameEntity = entity ? entity->entityType : EntityType::NONE;
+    Explode(std::move(callback));
+}
+
+void BomberMan::ReceiveDamage(int /*damage*/, Action callback, EntityType enemyType) {
+    lastDameEntity = enemyType;
+    Explode(std::move(callback));
+}
+
+void BomberMan::Explode(Action callback) {
+    Die();
+    if (callback) Tween::DelayedCall(kReportDelay, std::move(callback));
+}
+
+void BomberMan::Die() {
+    // A bomber explodes once: a second hit on the wreck wounds nobody again.
+    if (!IsAlive) return;
+    DieWithOutBlood();
+    if (engine::ParticleSystem* ps = bombPs.Get()) {
+        engine::Node* fx = ps->GetNode();
+        fx->SetParent(nullptr, true);
+        fx->SetActive(true);
+        ps->Play();
+        Ref<engine::Node> fxRef(fx);
+        Tween::DelayedCall(kBlastEffectSeconds, [fxRef] {
+            if (auto* n = fxRef.Get()) engine::Node::Destroy(n);
+        });
+    }
+    if (auto* sound = SoundController::Instance()) sound->PlayBombExplode();
+    if (lastDameEntity == EntityType::SPELL_STAR_STRIKE) return;
+    Ref<BomberMan> self(this);
+    Tween::DelayedCall(kBlastDelay, [self] {
+        BomberMan* bomber = self.Get();
+        GameController* gc = GameController::Instance();
+        Player* hero = gc ? gc->player.Get() : nullptr;
+        if (bomber && hero) hero->ReceiveDamage(bomber, nullptr);
+    });
+}

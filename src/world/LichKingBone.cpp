@@ -1,0 +1,3 @@
+#include "world/LichKingBone.h"
+
+void LichKingBone::Die() { DieWithOutBlood(); }

@@ -1,0 +1,107 @@
+#include "world/RangeEnemy.h"
+
+#include <algorithm>
+
+#include "battle/GameController.h"
+#include "engine/Node.h"
+#include "engine/Tween.h"
+#include "world/Arrow.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+
+using engine::Ref;
+using engine::Tween;
+
+RangeEnemy::RangeEnemy() {
+    sleepWhenHigherFloor = 4;
+    delayWhenAttack = 0.2f;
+}
+
+void RangeEnemy::Attack(Entity* /*enemy*/, Action callback, bool /*autoAddStrength*/) {
+    if (callback) callback();
+}
+
+void RangeEnemy::AttackNear(Entity* enemy, Action callback, bool autoAddStrength) {
+    Entity::Attack(enemy, std::move(callback), autoAddStrength);
+}
+
+void RangeEnemy::OnAddedToFloor() { CheckSleep(); }
+
+void RangeEnemy::OnRemoveFloor() { CheckSleep(); }
+
+void RangeEnemy::CheckSleep() {
+    Floor* floor = GetCurrentFloor();
+    int index = floor ? floor->CurrentIndexInTower() : -1;
+    isSleeping = index >= sleepWhenHigherFloor;
+    if (auto* marker = sleepSprite.Get()) marker->SetActive(isSleeping);
+}
+
+void RangeEnemy::ReceiveDamage(Entity* attacker, Action callback) {
+    if (!attacker) {
+        if (callback) callback();
+        return;
+    }
+    Entity::ReceiveDamage(attacker->strength, std::move(callback), entityType);
+}
+
+void RangeEnemy::ActionAfterMCJumpBack(Action callback) { AttackPlayer(std::move(callback)); }
+
+OnceAction RangeEnemy::BeginReaction(Action callback) {
+    pendingReaction();  // a reaction still open from before ends now, never twice
+    pendingReaction = OnceAction(std::move(callback));
+    return pendingReaction;
+}
+
+void RangeEnemy::OnDestroy() {
+    Enemy::OnDestroy();
+    pendingReaction();
+}
+
+void RangeEnemy::ShootAtHero(const std::string& templateName, Ref<engine::Node> launcher, float delay, int damage,
+                             OnceAction impact) {
+    Ref<RangeEnemy> self(this);
+    Tween::DelayedCall(delay, [self, templateName, launcher, damage, impact] {
+        RangeEnemy* s = self.Get();
+        GameController* gc = GameController::Instance();
+        Player* hero = gc ? gc->player.Get() : nullptr;
+        if (!s || !hero) {
+            impact();
+            return;
+        }
+        Arrow* arrow = Arrow::Launch(templateName, s->GetNode(), launcher.Get());
+        if (!arrow) {
+            impact();
+            return;
+        }
+        Ref<Player> heroRef(hero);
+        arrow->FlyTo(hero, [self, heroRef, damage, impact] {
+            RangeEnemy* shooter = self.Get();
+            Player* h = heroRef.Get();
+            if (!shooter || !h) {
+                impact();
+                return;
+            }
+            h->ReceiveDamage(damage < 0 ? shooter->strength : damage, [self, heroRef, impact] {
+                RangeEnemy* sh = self.Get();
+                Player* hh = heroRef.Get();
+                // A kill passes the hero's remaining strength, never a loss: a shooter does
+                // not weaken by killing.
+                if (sh && hh && !hh->IsAlive) sh->AddStrength(std::max(hh->strength, 0));
+                impact();
+            }, shooter->entityType);
+        });
+    });
+}
+
+void RangeEnemy::AttackPlayer(Action callback) {
+    if (isSleeping) {
+        if (callback) callback();
+        return;
+    }
+    OnceAction done = BeginReaction(std::move(callback));
+    Ref<RangeEnemy> self(this);
+    PlayAnim(GetAttackAnimName(), [self] {
+        if (auto* s = self.Get()) s->PlayAnim(s->idleAnim, nullptr, true, 1.f);
+    }, false, 1.f);
+    ShootAtHero(arrowTemplate, launcherPosition, delayWhenAttack, strength, done);
+}

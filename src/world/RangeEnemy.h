@@ -1,0 +1,47 @@
+#pragma once
+// An enemy that shoots the hero after every jump back, for its whole strength, unless it
+// sleeps high in its tower. It never strikes back on its own floor, and blows against it
+// subtract from its strength instead of comparing strengths.
+
+#include <string>
+
+#include "world/Enemy.h"
+#include "world/OnceAction.h"
+
+class RangeEnemy : public Enemy {
+public:
+    RangeEnemy();
+
+    engine::Ref<engine::Node> launcherPosition;
+    std::string arrowTemplate = "Projectile/Arrow";
+    float delayWhenAttack = 0.2f;
+    engine::Ref<engine::Node> sleepSprite;  // may be absent
+    int sleepWhenHigherFloor = 4;
+    bool isSleeping = false;
+
+    bool IsSleeping() const { return isSleeping; }
+
+    void Attack(Entity* enemy, Action callback, bool autoAddStrength) override;
+    void OnAddedToFloor() override;
+    void OnRemoveFloor() override;
+    void ReceiveDamage(Entity* attacker, Action callback) override;
+    using Enemy::ReceiveDamage;
+    void ActionAfterMCJumpBack(Action callback) override;
+    void OnDestroy() override;
+
+    // The melee attack of every entity (approach and strike).
+    virtual void AttackNear(Entity* enemy, Action callback, bool autoAddStrength);
+    // The shot at the hero; calls back once the projectile has landed.
+    virtual void AttackPlayer(Action callback);
+
+protected:
+    void CheckSleep();
+    // Shoots one projectile of `templateName` from `launcher` after `delay` seconds; on impact
+    // the hero loses `damage` (this enemy's strength at impact when negative), then `impact` runs.
+    void ShootAtHero(const std::string& templateName, engine::Ref<engine::Node> launcher, float delay, int damage,
+                     OnceAction impact);
+    // Keeps the turn's callback until the reaction ends; a destroyed enemy fires it.
+    OnceAction BeginReaction(Action callback);
+
+    OnceAction pendingReaction;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// The vampire: after every jump back it flies to the hero, bites for its whole strength one
+// second after arriving, flies home and doubles its strength with the blood. What it has drunk
+// (strengthFromBlood) is paid to the hero on top of the usual reward when it is killed.
+
+#include "world/RangeEnemy.h"
+
+class Vampire : public RangeEnemy {
+public:
+    int strengthFromBlood = 0;
+
+    static constexpr float kFlySeconds = 0.2f;
+    static constexpr float kBiteDelay = 1.f;
+    static constexpr float kBiteSpeed = 2.f;
+    static inline const engine::Vec3 kBiteOffset{1.5f, 0.f, 0.f};
+
+    void Attack(Entity* enemy, Action callback, bool autoAddStrength) override;
+    void ActionAfterMCJumpBack(Action callback) override;
+};

@@ -1,0 +1,6 @@
+#include "world/Wizard.h"
+
+Wizard::Wizard() {
+    sleepWhenHigherFloor = 4;
+    delayWhenAttack = 0.2f;
+}

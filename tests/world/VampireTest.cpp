@@ -1,0 +1,40 @@
+#include "world/Vampire.h"
+
+#include "world/KindsFixture.h"
+
+namespace {
+
+class VampireTest : public KindsTest {};
+
+TEST_F(VampireTest, BitesASecondAfterArrivingAndDoublesWithTheBlood) {
+    Build(500, {{{EntityType::VAMPIRE_1, 120}}});
+    auto* vampire = At<Vampire>(0);
+    ASSERT_TRUE(vampire);
+    engine::Vec3 home = vampire->Position();
+    auto calls = StartReactions();
+    RunFor(0.25f);
+    EXPECT_NEAR(vampire->Position().x, Hero()->Position().x + 1.5f, 0.01f) << "arrived beside the hero in 0.2 s";
+    RunFor(0.9f);  // 1.15 s: the bite is due at 1.2 s
+    EXPECT_EQ(Hero()->strength, 500);
+    RunFor(0.1f);
+    EXPECT_EQ(Hero()->strength, 380) << "bitten for the strength it came with";
+    RunFor(3.f);
+    EXPECT_EQ(*calls, 1);
+    EXPECT_EQ(vampire->strength, 240);
+    EXPECT_EQ(vampire->originStrength, 240);
+    EXPECT_EQ(vampire->strengthFromBlood, 120);
+    EXPECT_NEAR(vampire->Position().x, home.x, 0.01f) << "flew home";
+    EXPECT_EQ(Hero()->strength, 380) << "one bite per turn";
+}
+
+TEST_F(VampireTest, TheBloodIsPaidToTheHeroThatKillsIt) {
+    Build(1000, {{{EntityType::VAMPIRE_1, 120}}, {{EntityType::SWORD_1, 10}}});
+    StartReactions();
+    RunFor(3.f);
+    ASSERT_EQ(At<Vampire>(0)->strengthFromBlood, 120);
+    ASSERT_EQ(Hero()->strength, 880);
+    ASSERT_TRUE(Tap(EnemyFloor(0)));
+    EXPECT_EQ(Hero()->strength, 880 + 240 + 120) << "worth plus what it drank";
+}
+
+}  // namespace
