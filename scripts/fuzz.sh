@@ -52,7 +52,7 @@ for pid in $pids; do wait "$pid" || status=1; done
 
 seeds="$root/tests/data/levels"
 regressions="$seeds/fuzz"
-# Replay the kept crash cases, then fuzz from the test sheets.
+# Replay the kept crash cases, then fuzz from the test sheets and the shipped one.
 if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions" 2>/dev/null)" ]; then
   "$out/LevelParserFuzz" -runs=0 "$regressions"/*
 fi
@@ -61,7 +61,7 @@ status=0
 "$out/LevelParserFuzz" \
   -max_total_time="$seconds" -timeout=5 -max_len=65536 -print_final_stats=1 \
   -dict="$root/fuzz/LevelParser.dict" -artifact_prefix="$out/artifacts/" \
-  "$out/corpus/LevelParser" "$seeds" >"$out/LevelParserFuzz.log" 2>&1 || status=$?
+  "$out/corpus/LevelParser" "$seeds" "$root/assets/levels" >"$out/LevelParserFuzz.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   cat "$out/LevelParserFuzz.log" >&2
   echo "fuzz: LevelParserFuzz failed; the input is in $out/artifacts/" >&2
