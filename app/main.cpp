@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        return RunSimulate(sim, std::cout, std::cerr);
+        int code = RunSimulate(sim, std::cout, std::cerr);
+        engine::Engine::Get().Reset();
+        return code;
     }
 
     if (headless) {
@@ -115,10 +117,13 @@ int main(int argc, char** argv) {
         eng.RunFrames(1);
         if (!screenshot.empty() && !std::filesystem::exists(screenshot)) {
             std::cerr << "spiresiege: the screenshot " << screenshot << " was not written\n";
+            eng.Reset();
             return 1;
         }
+        eng.Reset();
         return 0;
     }
     eng.RunRealtime();
+    eng.Reset();
     return 0;
 }

@@ -84,7 +84,8 @@ void PreferenceStore::Save() {
         if (auto* i = std::get_if<int>(&value)) doc[key] = *i;
         else doc[key] = std::get<std::string>(value);
     }
-    std::string text = doc.dump(1);
+    // Invalid UTF-8 in a value must not lose the save: such bytes are written as U+FFFD.
+    std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     text.push_back('\n');
 
     fs::path tmp = file_;

@@ -18,6 +18,11 @@ class Component;
 class Scene {
 public:
     static Scene& Current();
+    Scene() = default;
+    // Frees the nodes while the update list they unregister from still exists.
+    ~Scene() { Clear(); }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     const std::string& Name() const { return name_; }
     const std::vector<std::unique_ptr<Node>>& Roots() const { return roots_; }

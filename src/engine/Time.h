@@ -18,6 +18,7 @@ struct Time {
     static void Reset() {
         deltaTime = unscaledDeltaTime = 0.f;
         timeScale = 1.f;
+        fixedDeltaTime = 1.f / 50.f;
         time = unscaledTime = 0.0;
         frameCount = 0;
     }

@@ -48,6 +48,17 @@ TEST_F(PreferenceStoreTest, RoundTripAcrossReopen) {
     EXPECT_FALSE(s.HasKey("level"));
 }
 
+TEST_F(PreferenceStoreTest, InvalidUtf8ValueIsStoredReplacedNotLost) {
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    s.SetInt("level", 3);
+    s.SetString("LastSkin", std::string("NIN\xff\xfeJA"));
+    s.CloseToMemory();
+    s.Open(dir);
+    EXPECT_EQ(s.GetInt("level", 1), 3) << "the write went through";
+    EXPECT_EQ(s.GetString("LastSkin"), "NIN\xEF\xBF\xBD\xEF\xBF\xBDJA");
+}
+
 TEST_F(PreferenceStoreTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
     { std::ofstream(dir / PreferenceStore::kFileName) << "{\"level\": 4, broken"; }
     engine::Log::Capture capture;

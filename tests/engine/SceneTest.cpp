@@ -105,11 +105,11 @@ TEST_F(SceneTest, DestroyAtEndOfFrameWhileOthersStillUpdate) {
     Node* a = Node::Create("a");
     Node* b = Node::Create("b");
     auto* killer = a->AddComponent<Killer>();
-    auto* victim = b->AddComponent<Recorder>("b");
+    b->AddComponent<Recorder>("b");
     killer->victim = b;
     RunFrames(1);
-    EXPECT_EQ(victim->updates, 0) << "disabled at once by Destroy";
-    EXPECT_EQ(events.back(), "b:OnDestroy");
+    // Start comes before any Update, and the victim must get no Update once destroyed.
+    EXPECT_EQ(events, (std::vector<std::string>{"b:Awake", "b:OnEnable", "b:Start", "b:OnDisable", "b:OnDestroy"}));
     EXPECT_EQ(Scene::Current().FindNode("b"), nullptr);
 }
 

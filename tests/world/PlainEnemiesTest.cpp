@@ -57,7 +57,9 @@ TEST_F(PlainEnemiesTest, DualSwordStrikesFirstBelowTwiceItsStrength) {
         json r = Simulate(Level(1, 4, {",,SWORD_1,1", "MC," + std::to_string(c.hero) + ",DUAL_SWORD_1," + std::to_string(c.dual)}),
                           1, "e0");
         EXPECT_EQ(r["hero"]["alive"], c.heroAlive) << c.hero << " vs " << c.dual;
-        if (c.heroAlive) EXPECT_EQ(r["hero"]["strength"], c.heroStrength) << c.hero << " vs " << c.dual;
+        if (c.heroAlive) {
+            EXPECT_EQ(r["hero"]["strength"], c.heroStrength) << c.hero << " vs " << c.dual;
+        }
     }
 }
 

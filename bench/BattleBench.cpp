@@ -1,0 +1,71 @@
+// Frame costs of the battle: the logic of a heavy level (8 enemy towers × 12 floors × 3
+// occupants, blood droplets and floating texts alive), and drawing a typical level in software.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "battle/BattleScene.h"
+#include "battle/GameController.h"
+#include "engine/Engine.h"
+#include "engine/PreferenceStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
+#include "level/LevelController.h"
+#include "presentation/BloodEffectController.h"
+#include "presentation/MinusStrengthText.h"
+#include "world/Player.h"
+
+namespace {
+
+std::string HeavySheet() {
+    const int towers = 8, floors = 12;
+    int width = 2 + 2 * towers;
+    std::string s = "Level1" + std::string(size_t(width), ',') + "\n";
+    for (int i = 0; i < width; ++i) s += "c" + std::to_string(i) + ",";
+    s += "End\n" + std::string(size_t(width), ',') + "\n";
+    for (int row = 0; row < floors; ++row) {
+        s += row == floors - 1 ? "MC,100" : ",";
+        if (row != floors - 1) s += "";
+        for (int t = 0; t < towers; ++t) s += ",SWORD_1/ARCHER/ENEMY_SHIELD_1,10/20/30";
+        s += "\n";
+    }
+    s += "End" + std::string(size_t(width), ',') + "\n";
+    return s;
+}
+
+std::string TypicalSheet() {
+    return "Level1,,,,,,\nc0,c1,c2,c3,c4,c5,End\n,,,,,,\n,,SWORD_2,150,,\n,,ARCHER/SWORD_1,60/30,ENEMY_SHIELD_1,80\n"
+           "BONUS_ARMOR_1,20,SWORD_1,40,WIZARD,20\nMC,100,SWORD_1,10,DUAL_SWORD_1,30\nEnd,,,,,,\n";
+}
+
+void BuildLevel(const std::string& sheet) {
+    engine::PreferenceStore::Get().CloseToMemory();
+    engine::Engine::Get().Reset();
+    LevelController::ReplaceLevelDatas(sheet);
+    BuildBattleScene();
+    engine::Engine::Get().RunUntil([] { return GameController::Instance() && GameController::Instance()->HasLevel(); }, 10.f);
+    engine::Engine::Get().RunFor(2.5f);
+}
+
+}  // namespace
+
+static void BM_HeavyLevelFrameUpdate(benchmark::State& state) {
+    BuildLevel(HeavySheet());
+    auto* hero = GameController::Instance()->player.Get();
+    for (int i = 0; i < 10; ++i) {
+        if (auto* blood = BloodEffectController::Instance())
+            blood->SpawnBlood(300, {2.5f, 1.f, 0.f}, engine::Ref<Entity>(hero));
+        MinusStrengthText::Spawn(25, {2.5f, 1.f, 0.f}, false);
+    }
+    for (auto _ : state) engine::Engine::Get().Step(engine::Engine::kHeadlessDelta);
+    engine::Engine::Get().Reset();
+}
+BENCHMARK(BM_HeavyLevelFrameUpdate)->Unit(benchmark::kMicrosecond);
+
+static void BM_TypicalLevelSoftwareRender(benchmark::State& state) {
+    BuildLevel(TypicalSheet());
+    auto renderer = engine::Renderer::Software();
+    for (auto _ : state) engine::SceneRenderer::Render(*renderer);
+    engine::Engine::Get().Reset();
+}
+BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond);
