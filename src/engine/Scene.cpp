@@ -15,6 +15,8 @@ Scene& Scene::Current() {
     return scene;
 }
 
+Scene::~Scene() { Clear(); }
+
 bool Scene::IsGone(const Component* c) { return c == nullptr || c->IsDestroying() || c->destroyed_; }
 
 void Scene::AddRoot(std::unique_ptr<Node> node) {

@@ -20,7 +20,7 @@ public:
     static Scene& Current();
     Scene() = default;
     // Frees the nodes while the update list they unregister from still exists.
-    ~Scene() { Clear(); }
+    ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
