@@ -20,7 +20,7 @@ void NineTail::OnEnemyDie(Entity* entity, int strength) {
     Ref<NineTail> self(this);
     engine::Tween::DelayedCall(kAbsorbDelay, [self, strength] {
         NineTail* fox = self.Get();
-        if (!fox) return;
+        if (!fox || !fox->IsAlive) return;  // a fox that fell meanwhile absorbs nothing
         if (auto* buffs = PriestBuffEffectController::Instance()) buffs->AddEffect(fox);
         fox->AddStrength(strength);
         fox->CheckLevel();
