@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/Input.h"
+#include "engine/Log.h"
+
+#include <cstdlib>
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -69,11 +72,25 @@ bool Engine::RunUntil(const std::function<bool()>& done, float maxSeconds) {
 }
 
 void Engine::RunRealtime() {
+    // SPIRESIEGE_FPS=1 logs the frame rate and the busy time per frame every five seconds.
+    const bool report = std::getenv("SPIRESIEGE_FPS") != nullptr;
     double last = platform_->NowSeconds();
+    double windowStart = last, busy = 0;
+    int frames = 0;
     while (!quit_) {
         double now = platform_->NowSeconds();
         Step(float(now - last));
         last = now;
+        if (report) {
+            busy += platform_->NowSeconds() - now;
+            if (++frames, now - windowStart >= 5.0) {
+                Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame", frames / (now - windowStart),
+                          1000.0 * busy / frames);
+                windowStart = now;
+                busy = 0;
+                frames = 0;
+            }
+        }
         platform_->WaitForNextFrame();
     }
 }

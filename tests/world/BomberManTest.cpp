@@ -27,7 +27,9 @@ TEST_F(BomberManTest, TouchingItExplodesAndTheBlastFollows) {
         EXPECT_EQ(*done, 0) << "the hit is reported 0.3 s later";
         RunFor(0.1f);
         EXPECT_EQ(Hero()->IsAlive, c.alive) << c.hero;
-        if (c.alive) EXPECT_EQ(Hero()->strength, c.left);
+        if (c.alive) {
+            EXPECT_EQ(Hero()->strength, c.left);
+        }
         RunFor(0.1f);
         EXPECT_EQ(*done, 1);
         TearDown();

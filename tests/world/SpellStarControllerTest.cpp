@@ -51,7 +51,9 @@ TEST_F(SpellStarControllerTest, NothingToStrikeReportsThePowerAtOnce) {
         auto total = Strike(200);
         EXPECT_EQ(*total, 200) << c.what;
         RunFor(2.f);
-        if (Entity* item = At(0)) EXPECT_EQ(item->strength, 40) << c.what << ": untouched";
+        if (Entity* item = At(0)) {
+            EXPECT_EQ(item->strength, 40) << c.what << ": untouched";
+        }
         TearDown();
     }
 }
