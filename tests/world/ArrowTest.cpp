@@ -19,7 +19,9 @@ protected:
     Entity* MakeTarget(engine::Vec3 at) {
         engine::Node* n = engine::Node::Create("Target");
         n->SetPosition(at);
-        return n->AddComponent<Entity>();
+        auto* e = n->AddComponent<Entity>();
+        e->SetEnabled(false);  // a bare mark to aim at: no start hook, no body
+        return e;
     }
 };
 
