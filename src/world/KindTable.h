@@ -10,6 +10,3 @@ class SkeletonAnimator;
 KindFactory KindTable(EntityType type);
 // Per-kind editor values set on a freshly built template (animations, sleep floors, ...).
 void ConfigureKind(Entity* entity, SkeletonAnimator* body);
-// The templates the kinds copy while playing: projectiles ("Projectile/...") and the falling
-// star of the star strike ("Effect/StarStrike").
-void RegisterKindTemplates();

@@ -15,6 +15,7 @@
 #include "world/Enemy.h"
 #include "world/Floor.h"
 #include "world/KindTable.h"
+#include "world/KindTemplates.h"
 #include "world/Player.h"
 #include "world/Tower.h"
 
