@@ -435,7 +435,11 @@ void GameController::EnemyActionAfterMCJumpBack(Action callback) {
     const size_t total = reacting.size();
     auto shared = std::make_shared<Action>(std::move(callback));
     for (auto& ref : reacting) {
-        auto countOne = [done, total, shared] {
+        // Each reaction counts once, even if it were to call back twice.
+        auto counted = std::make_shared<bool>(false);
+        auto countOne = [done, total, shared, counted] {
+            if (*counted) return;
+            *counted = true;
             if (++*done == total && *shared) (*shared)();
         };
         if (Enemy* e = ref.Get()) e->ActionAfterMCJumpBack(countOne);

@@ -65,21 +65,11 @@ void Enemy::DieWithOutBlood() { Entity::Die(); }
 
 void Enemy::AddStrength(int str) {
     float d = std::max(CurrentAnimDuration() / 3.f, 0.4f);
-    textScaleTween.Kill();
-    if (auto* label = strengthText.Get())
-        textScaleTween = Tween::Scale(label->GetNode(), 1.4f, d / 3.f).SetLoops(2, engine::LoopType::Yoyo);
+    PulseStrengthLabel(d / 3.f);
     int shown = strength;
     strength += str;
     originStrength = strength;
-    addStrengthTween.Kill();
-    Ref<Entity> self(this);
-    addStrengthTween = Tween::ValueInt(shown, strength, d, [self](int v) {
-                           if (auto* s = self.Get()) s->SetStrengthLabel(std::to_string(v));
-                       })
-                           .SetTarget(this)
-                           .OnComplete([self] {
-                               if (auto* s = self.Get()) s->UpdateHpText();
-                           });
+    CountStrengthLabel(shown, d, addStrengthTween);
 }
 
 void Enemy::ActionAfterMCJumpBack(Action callback) {
@@ -113,17 +103,7 @@ void EnemyShield::ReceiveDamage(Entity* attacker, Action callback) {
 }
 
 void EnemyShield::PlayBrokeArmorEffect(Action callback) {
-    SkeletonAnimator* effect = brokenArmorEffect.Get();
-    if (!effect) {
-        if (callback) callback();
-        return;
-    }
-    effect->GetNode()->SetActive(true);
-    Ref<SkeletonAnimator> ref(effect);
-    effect->SetAnimation(ActionAnimation::Broken, [ref, callback] {
-        if (callback) callback();
-        if (auto* e = ref.Get()) e->GetNode()->SetActive(false);
-    }, false, 0.8f);
+    PlayEffectOnce(brokenArmorEffect.Get(), ActionAnimation::Broken, 0.8f, std::move(callback));
 }
 
 void EnemyShield::PlayBloodEffect(bool /*removeFromParent*/) {

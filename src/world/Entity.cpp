@@ -131,20 +131,43 @@ void Entity::AddStrength(int str) {
         if (auto* s = self.Get()) s->PlayAnim(s->idleAnim, nullptr, true, 1.f);
     }, false, 2.f);
     float d = CurrentAnimDuration() / 3.f;
-    textScaleTween.Kill();
-    if (auto* label = strengthText.Get())
-        textScaleTween = Tween::Scale(label->GetNode(), 1.4f, d / 3.f).SetLoops(2, engine::LoopType::Yoyo);
+    PulseStrengthLabel(d / 3.f);
     int shown = strength;
     strength += str;
     originStrength = strength;
-    addStrengthTween.Kill();
-    addStrengthTween = Tween::ValueInt(shown, strength, d, [self](int v) {
-                           if (auto* s = self.Get()) s->SetStrengthLabel(std::to_string(v));
-                       })
-                           .SetTarget(this)
-                           .OnComplete([self] {
-                               if (auto* s = self.Get()) s->UpdateHpText();
-                           });
+    CountStrengthLabel(shown, d, addStrengthTween);
+}
+
+void Entity::PulseStrengthLabel(float seconds) {
+    textScaleTween.Kill();
+    if (auto* label = strengthText.Get())
+        textScaleTween = Tween::Scale(label->GetNode(), 1.4f, seconds).SetLoops(2, engine::LoopType::Yoyo);
+}
+
+void Entity::CountStrengthLabel(int from, float seconds, engine::TweenHandle& handle, Action onComplete) {
+    handle.Kill();
+    Ref<Entity> self(this);
+    handle = Tween::ValueInt(from, strength, seconds, [self](int v) {
+                 if (auto* s = self.Get()) s->SetStrengthLabel(std::to_string(v));
+             })
+                 .SetTarget(this)
+                 .OnComplete([self, onComplete] {
+                     if (onComplete) onComplete();
+                     if (auto* s = self.Get()) s->UpdateHpText();
+                 });
+}
+
+void Entity::PlayEffectOnce(SkeletonAnimator* effect, ActionAnimation anim, float speed, Action callback) {
+    if (!effect) {
+        if (callback) callback();
+        return;
+    }
+    effect->GetNode()->SetActive(true);
+    Ref<SkeletonAnimator> ref(effect);
+    effect->SetAnimation(anim, [ref, callback] {
+        if (callback) callback();
+        if (auto* e = ref.Get()) e->GetNode()->SetActive(false);
+    }, false, speed);
 }
 
 void Entity::OnDestroy() {

@@ -90,6 +90,13 @@ protected:
                   float delayCallback = 0.f);
     float CurrentAnimDuration() const;
     void InvokeOnDie();
+    // The gain presentation: the label pulses to 1.4 and back over 2 × seconds, and counts from
+    // `from` up (or down) to `strength`, replacing a count already running in `handle`.
+    void PulseStrengthLabel(float seconds);
+    void CountStrengthLabel(int from, float seconds, engine::TweenHandle& handle, Action onComplete = nullptr);
+    // Shows an effect skeleton, plays one animation on it, calls back and hides it again (the
+    // armour and shield breaks).
+    static void PlayEffectOnce(SkeletonAnimator* effect, ActionAnimation anim, float speed, Action callback);
 
     Faction faction = Faction::PLAYER;
     int lastDefeatedEnemyStrength = 0;

@@ -305,13 +305,7 @@ void Player::AddStrengthAfterJump(Action callback) {
         }
         if (auto* s = Sound()) s->PlayAddStrength();
         bool started = PlayHeroAnim(ActionAnimation::PowerUp, [self, callback] {
-            Player* p = self.Get();
-            if (p) {
-                bool attacking = false;
-                if (auto* a = p->skeletonAnimator.Get())
-                    for (auto anim : p->attackAnims) attacking |= a->CurrentAnimation() == anim;
-                if (!attacking) p->PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
-            }
+            if (Player* p = self.Get()) p->IdleUnlessAttacking();
             if (callback) callback();
         }, false, 3.5f);
         if (!started && callback) callback();
@@ -328,38 +322,32 @@ void Player::AddStrengthAfterJump(Action callback) {
     if (callback) callback();
 }
 
+void Player::IdleUnlessAttacking() {
+    SkeletonAnimator* a = skeletonAnimator.Get();
+    if (!a) return;
+    for (auto anim : attackAnims)
+        if (a->CurrentAnimation() == anim) return;
+    PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+}
+
 void Player::AddStrength(int str) {
     if (auto* s = Sound()) s->PlayAddStrength();
     float d = CurrentAnimDuration() * 0.25f;
-    textScaleTween.Kill();
-    if (auto* label = strengthText.Get())
-        textScaleTween = Tween::Scale(label->GetNode(), 1.4f, d * 0.25f).SetLoops(2, engine::LoopType::Yoyo);
+    PulseStrengthLabel(d * 0.25f);
     int shown = strength;
     strength += str;
     CheckLevel();
     Ref<Player> self(this);
     PlayHeroAnim(ActionAnimation::PowerUp, [self] {
-        Player* p = self.Get();
-        if (!p) return;
-        bool attacking = false;
-        if (auto* a = p->skeletonAnimator.Get())
-            for (auto anim : p->attackAnims) attacking |= a->CurrentAnimation() == anim;
-        if (!attacking) p->PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+        if (Player* p = self.Get()) p->IdleUnlessAttacking();
     }, false, 3.5f);
-    increasePowerTween.Kill();
-    increasePowerTween = Tween::ValueInt(shown, strength, d, [self](int v) {
-                             if (auto* p = self.Get()) p->SetStrengthLabel(std::to_string(v));
-                         })
-                             .SetTarget(this)
-                             .OnComplete([self] {
-                                 Player* p = self.Get();
-                                 if (!p) return;
-                                 if (auto cb = std::move(p->onAddStrengthCallback)) {
-                                     p->onAddStrengthCallback = nullptr;
-                                     cb();
-                                 }
-                                 if ((p = self.Get())) p->UpdateHpText();
-                             });
+    CountStrengthLabel(shown, d, increasePowerTween, [self] {
+        Player* p = self.Get();
+        if (!p || !p->onAddStrengthCallback) return;
+        auto cb = std::move(p->onAddStrengthCallback);
+        p->onAddStrengthCallback = nullptr;
+        cb();
+    });
     if (PetDragon* pet = petDragon.Get()) {
         long long product = static_cast<long long>(pet->percentDamage) * strength;
         int target = static_cast<int>(std::trunc(double(product) / 100.0));
@@ -463,17 +451,7 @@ void Player::ReceiveDamage(int damage, Action callback, EntityType /*enemyType*/
 }
 
 void Player::PlayBrokeArmorEffect(Action callback) {
-    SkeletonAnimator* effect = brokenArmorEffect.Get();
-    if (!effect) {
-        if (callback) callback();
-        return;
-    }
-    effect->GetNode()->SetActive(true);
-    Ref<SkeletonAnimator> ref(effect);
-    effect->SetAnimation(ActionAnimation::Broken, [ref, callback] {
-        if (callback) callback();
-        if (auto* e = ref.Get()) e->GetNode()->SetActive(false);
-    }, false, 0.8f);
+    PlayEffectOnce(brokenArmorEffect.Get(), ActionAnimation::Broken, 0.8f, std::move(callback));
 }
 
 void Player::Die() {

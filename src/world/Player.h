@@ -80,6 +80,8 @@ public:
 private:
     void JumpToPosition(Floor* floor, engine::Node* point, Action callback);
     void BaseAttack(Entity* enemy, Action callback);
+    // After a power-up: back to the idle loop, unless a strike has started meanwhile.
+    void IdleUnlessAttacking();
     // A dead hero starts no animation that could replace its death's completion.
     bool PlayHeroAnim(ActionAnimation anim, Action callback, bool loop, float speed, float delayCallback = 0.f);
 
