@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 
-uint8_t Channel(float v) { return uint8_t(std::lround(Clamp01(v) * 255.f)); }
+uint8_t Channel(float v) { return uint8_t(Clamp01(v) * 255.f + 0.5f); }
 
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
@@ -58,11 +58,28 @@ void OpenNormals(std::span<const Vec2> p, float maxMiter, std::vector<Vec2>& out
     }
 }
 
-// Curve subdivision: enough segments that the chord strays at most a quarter pixel.
+// Curve subdivision: enough segments that the chord strays at most this far from the curve.
+// The anti-aliasing rim is a pixel wide, so a few tenths of a pixel do not show.
+constexpr float kCurveTolerance = 0.4f;  // pixels
+
 int ArcSegments(float radiusPixels, float arcRadians) {
-    if (radiusPixels <= 0.25f) return 1;
-    float step = 2.f * std::acos(std::max(0.f, 1.f - 0.25f / radiusPixels));
+    if (radiusPixels <= kCurveTolerance) return 1;
+    float step = 2.f * std::acos(std::max(0.f, 1.f - kCurveTolerance / radiusPixels));
     return std::clamp(int(std::ceil(arcRadians / std::max(step, 1e-3f))), 1, 64);
+}
+
+// `segments` chords from angle `start` over `sweep`, both ends included (segments + 1 points),
+// by rotating one step at a time instead of a cos/sin per point.
+void ArcPoints(std::vector<Vec2>& out, Vec2 c, Vec2 radii, float start, float sweep, int segments) {
+    const float step = sweep / float(segments);
+    const float cs = std::cos(step), sn = std::sin(step);
+    float x = std::cos(start), y = std::sin(start);
+    for (int i = 0; i <= segments; ++i) {
+        out.push_back({c.x + x * radii.x, c.y + y * radii.y});
+        float nx = x * cs - y * sn;
+        y = x * sn + y * cs;
+        x = nx;
+    }
 }
 
 }  // namespace
@@ -71,6 +88,22 @@ void DrawList::Clear() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+}
+
+void DrawList::SetCullRect(Rect r) {
+    cull_ = true;
+    cullLo_ = {r.x, r.y};
+    cullHi_ = {r.x + r.w, r.y + r.h};
+}
+
+bool DrawList::CulledPixels(std::span<const Vec2> p, float margin) const {
+    if (!cull_ || p.empty()) return false;
+    Vec2 lo = p[0], hi = p[0];
+    for (Vec2 q : p) {
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    }
+    return Culled(lo - Vec2{margin, margin}, hi + Vec2{margin, margin});
 }
 
 uint32_t DrawList::PushVertex(Vec2 p, Color c, float u, float v) {
@@ -103,29 +136,25 @@ void DrawList::RoundedRectPath(std::vector<Vec2>& out, Vec2 c, Vec2 size, float 
         return;
     }
     int seg = ArcSegments(r * ppu, kPi * 0.5f);
+    const float same = r * 1e-3f;
     const Vec2 centers[4] = {{c.x + h.x - r, c.y - h.y + r}, {c.x + h.x - r, c.y + h.y - r},
                              {c.x - h.x + r, c.y + h.y - r}, {c.x - h.x + r, c.y - h.y + r}};
     for (int k = 0; k < 4; ++k) {
-        float start = -kPi * 0.5f + k * kPi * 0.5f;
-        for (int i = 0; i <= seg; ++i) {
-            float a = start + (kPi * 0.5f) * float(i) / float(seg);
-            Vec2 p{centers[k].x + std::cos(a) * r, centers[k].y + std::sin(a) * r};
-            // Where the arc is a full half side, neighbouring corners meet; skip the duplicate.
-            if (!out.empty() && Vec2::Distance(out.back(), p) < 1e-5f) continue;
-            out.push_back(p);
-        }
+        size_t first = out.size();
+        ArcPoints(out, centers[k], {r, r}, -kPi * 0.5f + float(k) * kPi * 0.5f, kPi * 0.5f, seg);
+        // Where the arc is a full half side, neighbouring corners meet; skip the duplicate.
+        // (The arcs are stepped by rotation, so compare with a tolerance relative to the radius.)
+        if (first > 0 && Vec2::Distance(out[first - 1], out[first]) < same) out.erase(out.begin() + std::ptrdiff_t(first));
     }
-    if (out.size() > 1 && Vec2::Distance(out.front(), out.back()) < 1e-5f) out.pop_back();
+    if (out.size() > 1 && Vec2::Distance(out.front(), out.back()) < same) out.pop_back();
 }
 
 void DrawList::EllipsePath(std::vector<Vec2>& out, Vec2 c, Vec2 radii, float ppu) {
     out.clear();
     float rmax = std::max(std::fabs(radii.x), std::fabs(radii.y));
-    int n = std::clamp(ArcSegments(rmax * ppu, 2.f * kPi), 8, 160);
-    for (int i = 0; i < n; ++i) {
-        float a = 2.f * kPi * float(i) / float(n);
-        out.push_back({c.x + std::cos(a) * radii.x, c.y + std::sin(a) * radii.y});
-    }
+    int n = std::clamp(ArcSegments(rmax * ppu, 2.f * kPi), 6, 160);
+    ArcPoints(out, c, radii, 0.f, 2.f * kPi, n);
+    out.pop_back();  // the closing point repeats the first
 }
 
 void DrawList::CapsulePath(std::vector<Vec2>& out, Vec2 a, Vec2 b, float width, float ppu) {
@@ -136,70 +165,142 @@ void DrawList::CapsulePath(std::vector<Vec2>& out, Vec2 a, Vec2 b, float width, 
     float base = len > 1e-6f ? std::atan2(d.y, d.x) : 0.f;
     int seg = std::max(2, ArcSegments(r * ppu, kPi));
     // End b: from -90° to +90° around the direction; end a: the other half.
-    for (int i = 0; i <= seg; ++i) {
-        float t = base - kPi * 0.5f + kPi * float(i) / float(seg);
-        out.push_back({b.x + std::cos(t) * r, b.y + std::sin(t) * r});
-    }
-    for (int i = 0; i <= seg; ++i) {
-        float t = base + kPi * 0.5f + kPi * float(i) / float(seg);
-        out.push_back({a.x + std::cos(t) * r, a.y + std::sin(t) * r});
-    }
+    ArcPoints(out, b, {r, r}, base - kPi * 0.5f, kPi, seg);
+    ArcPoints(out, a, {r, r}, base + kPi * 0.5f, kPi, seg);
     if (len <= 1e-6f) {  // a circle: the two halves already close it; drop the repeats
-        out.erase(std::unique(out.begin(), out.end(), [](Vec2 p, Vec2 q) { return Vec2::Distance(p, q) < 1e-6f; }),
+        out.erase(std::unique(out.begin(), out.end(), [r](Vec2 p, Vec2 q) { return Vec2::Distance(p, q) < r * 1e-3f; }),
                   out.end());
-        if (out.size() > 1 && Vec2::Distance(out.front(), out.back()) < 1e-6f) out.pop_back();
+        if (out.size() > 1 && Vec2::Distance(out.front(), out.back()) < r * 1e-3f) out.pop_back();
     }
 }
 
 // --- pixel-space primitives ------------------------------------------------------------
 
+void DrawList::PushRing(std::span<const Vec2> p, std::span<const Color> colors, float offset, float feather,
+                        float alphaScale) {
+    const size_t n = p.size();
+    const float inner = offset - kAntiAliasWidth * 0.5f;
+    const float outer = offset + kAntiAliasWidth * 0.5f + std::max(0.f, feather);
+    const size_t first = vertices_.size();
+    vertices_.resize(first + 2 * n);
+    Vertex* v = vertices_.data() + first;
+    Vertex solid{}, clear{};
+    auto pack = [&](Color c, Vertex& in, Vertex& out) {
+        in.r = out.r = Channel(c.r);
+        in.g = out.g = Channel(c.g);
+        in.b = out.b = Channel(c.b);
+        in.a = Channel(c.a * alphaScale);
+        out.a = 0;
+        in.u = in.v = out.u = out.v = 0.f;
+    };
+    const bool perPoint = colors.size() == n && n > 1;
+    if (!perPoint) pack(colors[0], solid, clear);
+    for (size_t i = 0; i < n; ++i) {
+        if (perPoint) pack(colors[i], solid, clear);
+        Vec2 m = normals_[i];
+        solid.x = p[i].x + m.x * inner;
+        solid.y = p[i].y + m.y * inner;
+        clear.x = p[i].x + m.x * outer;
+        clear.y = p[i].y + m.y * outer;
+        v[2 * i] = solid;
+        v[2 * i + 1] = clear;
+    }
+}
+
+void DrawList::ConvexRingIndices(uint32_t base, uint32_t n) {
+    const size_t first = indices_.size();
+    const size_t count = 3 * (size_t(n) - 2) + 6 * size_t(n);
+    indices_.resize(first + count);
+    int* out = indices_.data() + first;
+    for (uint32_t i = 1; i + 1 < n; ++i) {
+        *out++ = int(base);
+        *out++ = int(base + 2 * i);
+        *out++ = int(base + 2 * (i + 1));
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t j = i + 1 == n ? 0 : i + 1;
+        int in0 = int(base + 2 * i), out0 = in0 + 1, in1 = int(base + 2 * j), out1 = in1 + 1;
+        out[0] = in0, out[1] = in1, out[2] = out1;
+        out[3] = in0, out[4] = out1, out[5] = out0;
+        out += 6;
+    }
+    batches_.back().indexCount += uint32_t(count);
+}
+
 void DrawList::FillConvexPixels(std::span<const Vec2> p, std::span<const Color> colors, float feather) {
     const size_t n = p.size();
     if (n < 3 || colors.empty()) return;
+    if (CulledPixels(p, kAntiAliasWidth + std::max(0.f, feather))) return;
     float area = SignedArea2(p);
     if (std::fabs(area) < 1e-6f) return;
     ClosedNormals(p, area > 0 ? 1.f : -1.f, 4.f, normals_);
     BeginBatch(nullptr);
-    const float inner = kAntiAliasWidth * 0.5f;
-    const float outer = kAntiAliasWidth * 0.5f + std::max(0.f, feather);
-    uint32_t base = uint32_t(vertices_.size());
+    const uint32_t base = uint32_t(vertices_.size());
+    PushRing(p, colors, 0.f, feather);
+    ConvexRingIndices(base, uint32_t(n));
+}
+
+namespace {
+bool IsConvex(std::span<const Vec2> p, float orientation) {
+    const size_t n = p.size();
     for (size_t i = 0; i < n; ++i) {
-        Color c = colors.size() == n ? colors[i] : colors[0];
-        PushVertex(p[i] - normals_[i] * inner, c);
-        PushVertex(p[i] + normals_[i] * outer, c.WithAlpha(0.f));
+        Vec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+        if (Cross(b - a, c - b) * orientation < -1e-6f) return false;
     }
-    for (uint32_t i = 1; i + 1 < n; ++i) PushTriangle(base, base + 2 * i, base + 2 * (i + 1));
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t j = (i + 1) % uint32_t(n);
-        uint32_t in0 = base + 2 * i, out0 = in0 + 1, in1 = base + 2 * j, out1 = in1 + 1;
-        PushTriangle(in0, in1, out1);
-        PushTriangle(in0, out1, out0);
+    return true;
+}
+}  // namespace
+
+void DrawList::FillOutlinedPixels(std::span<const Vec2> p, std::span<const Color> colors, float width, Color outline,
+                                  float feather) {
+    const size_t n = p.size();
+    if (n < 3 || colors.empty()) return;
+    if (width <= 0.f || outline.a <= 0.f) {
+        FillPolygonPixels(p, colors[0], feather);
+        return;
     }
+    if (CulledPixels(p, width + kAntiAliasWidth + std::max(0.f, feather))) return;
+    float area = SignedArea2(p);
+    if (std::fabs(area) < 1e-6f) return;
+    const float s = area > 0 ? 1.f : -1.f;
+    if (!IsConvex(p, s)) {
+        // The band starts half a pixel under the fill's edge, so no seam shows.
+        StrokePixels(p, true, width + 0.5f, outline, (width - 0.5f) * 0.5f);
+        FillPolygonPixels(p, colors[0], feather);
+        return;
+    }
+    // Outlines thinner than a pixel keep a one-pixel footprint and lose alpha instead.
+    float alphaScale = 1.f;
+    if (width < 1.f) {
+        alphaScale = width;
+        width = 1.f;
+    }
+    ClosedNormals(p, s, 4.f, normals_);
+    BeginBatch(nullptr);
+    uint32_t base = uint32_t(vertices_.size());
+    PushRing(p, std::span<const Color>(&outline, 1), width, feather, alphaScale);
+    ConvexRingIndices(base, uint32_t(n));
+    base = uint32_t(vertices_.size());
+    PushRing(p, colors, 0.f, 0.f);
+    ConvexRingIndices(base, uint32_t(n));
 }
 
 void DrawList::FillPolygonPixels(std::span<const Vec2> p, Color color, float feather) {
     const size_t n = p.size();
     if (n < 3) return;
+    if (CulledPixels(p, kAntiAliasWidth + std::max(0.f, feather))) return;
     float area = SignedArea2(p);
     if (std::fabs(area) < 1e-6f) return;
     const float s = area > 0 ? 1.f : -1.f;
-    bool convex = true;
-    for (size_t i = 0; i < n && convex; ++i)
-        convex = Cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]) * s >= -1e-6f;
-    if (convex) {
+    if (IsConvex(p, s)) {
         FillConvexPixels(p, std::span<const Color>(&color, 1), feather);
         return;
     }
 
     ClosedNormals(p, s, 4.f, normals_);
     BeginBatch(nullptr);
-    const float inner = kAntiAliasWidth * 0.5f;
-    const float outer = kAntiAliasWidth * 0.5f + std::max(0.f, feather);
-    uint32_t base = uint32_t(vertices_.size());
-    for (size_t i = 0; i < n; ++i) {
-        PushVertex(p[i] - normals_[i] * inner, color);
-        PushVertex(p[i] + normals_[i] * outer, color.WithAlpha(0.f));
-    }
+    const uint32_t base = uint32_t(vertices_.size());
+    PushRing(p, std::span<const Color>(&color, 1), 0.f, feather);
     // Ear clipping on the original outline; the triangles use the inset vertices.
     ears_.resize(n);
     for (uint32_t i = 0; i < n; ++i) ears_[i] = i;
@@ -244,6 +345,7 @@ void DrawList::FillPolygonPixels(std::span<const Vec2> p, Color color, float fea
 void DrawList::StrokePixels(std::span<const Vec2> p, bool closed, float width, Color color, float outset) {
     const size_t n = p.size();
     if (n < 2 || width <= 0.f) return;
+    if (CulledPixels(p, std::fabs(outset) + width + kAntiAliasWidth)) return;
     float orientation = 1.f;
     if (closed) {
         if (n < 3) return;
@@ -261,20 +363,32 @@ void DrawList::StrokePixels(std::span<const Vec2> p, bool closed, float width, C
     const float half = width * 0.5f - kAntiAliasWidth * 0.5f;
     const float fringe = half + kAntiAliasWidth;
     BeginBatch(nullptr);
-    uint32_t base = uint32_t(vertices_.size());
-    const Color clear = color.WithAlpha(0.f);
+    const uint32_t base = uint32_t(vertices_.size());
+    const Vertex solid{0, 0, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a), 0, 0};
+    Vertex clear = solid;
+    clear.a = 0;
+    vertices_.resize(base + 4 * n);
+    Vertex* v = vertices_.data() + base;
+    auto put = [](Vertex t, Vec2 at) {
+        t.x = at.x;
+        t.y = at.y;
+        return t;
+    };
     for (size_t i = 0; i < n; ++i) {
         Vec2 m = normals_[i];
         Vec2 c = p[i] + m * outset;
-        PushVertex(c + m * fringe, clear);
-        PushVertex(c + m * half, color);
-        PushVertex(c - m * half, color);
-        PushVertex(c - m * fringe, clear);
+        *v++ = put(clear, c + m * fringe);
+        *v++ = put(solid, c + m * half);
+        *v++ = put(solid, c - m * half);
+        *v++ = put(clear, c - m * fringe);
     }
+    // A band narrower than the two fringes has no solid middle strip.
+    const uint32_t firstBand = 0, lastBand = 3;
     size_t segments = closed ? n : n - 1;
     for (size_t i = 0; i < segments; ++i) {
         uint32_t a = base + 4 * uint32_t(i), b = base + 4 * uint32_t((i + 1) % n);
-        for (uint32_t k = 0; k < 3; ++k) {
+        for (uint32_t k = firstBand; k < lastBand; ++k) {
+            if (k == 1 && half <= 0.f) continue;
             PushTriangle(a + k, b + k, b + k + 1);
             PushTriangle(a + k, b + k + 1, a + k + 1);
         }
@@ -355,6 +469,7 @@ void DrawList::AddPolyline(std::span<const Vec2> points, float width, const Affi
 
 void DrawList::AddTexturedQuad(SDL_Texture* texture, const Vec2 c[4], Color tint, float u0, float v0, float u1,
                                float v1) {
+    if (CulledPixels(std::span<const Vec2>(c, 4), 0.f)) return;
     BeginBatch(texture);
     uint32_t a = PushVertex(c[0], tint, u0, v0);
     uint32_t b = PushVertex(c[1], tint, u1, v0);

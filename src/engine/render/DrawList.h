@@ -11,6 +11,10 @@
 // widens that rim (a soft drop shadow is an ellipse with a large feather).
 //
 // Batches: consecutive geometry with the same texture (null for plain colour) is one draw call.
+//
+// Cost: the software path pays per triangle, so curves are split only as finely as their size
+// on screen needs, outlines are one expanded fill behind the shape, and with a cull rectangle
+// set, whatever lies wholly outside it is dropped before it is tessellated.
 
 #include <cstdint>
 #include <span>
@@ -38,7 +42,15 @@ public:
 
     static constexpr float kAntiAliasWidth = 1.f;  // pixels
 
+    // Keeps the cull rectangle.
     void Clear();
+    // Geometry whose pixel bounds miss this rectangle (logical pixels) is skipped whole.
+    void SetCullRect(Rect pixels);
+    void ClearCullRect() { cull_ = false; }
+    // Whether a pixel-space box (min and max corners) would be skipped.
+    bool Culled(Vec2 lo, Vec2 hi) const {
+        return cull_ && (hi.x < cullLo_.x || lo.x > cullHi_.x || hi.y < cullLo_.y || lo.y > cullHi_.y);
+    }
     bool Empty() const { return indices_.empty(); }
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }
@@ -91,11 +103,21 @@ public:
     void FillConvexPixels(std::span<const Vec2> pixels, std::span<const Color> colors, float feather);
     void FillPolygonPixels(std::span<const Vec2> pixels, Color color, float feather);
     void StrokePixels(std::span<const Vec2> pixels, bool closed, float width, Color color, float outset = 0.f);
+    // A fill with an `outlineWidth`-pixel band just outside it. Convex outlines are an expanded
+    // fill drawn behind the shape (`feather` softens its outer edge); concave ones a stroke band.
+    void FillOutlinedPixels(std::span<const Vec2> pixels, std::span<const Color> colors, float outlineWidth,
+                            Color outline, float feather);
 
 private:
     uint32_t PushVertex(Vec2 p, Color c, float u = 0, float v = 0);
     void PushTriangle(uint32_t a, uint32_t b, uint32_t c);
     void BeginBatch(SDL_Texture* texture);
+    // Interior fan plus rim of a convex ring laid out as (inner, outer) vertex pairs from `base`.
+    void ConvexRingIndices(uint32_t base, uint32_t n);
+    // Appends the (inner, outer) pairs of a convex fill offset by `offset` pixels along normals_.
+    void PushRing(std::span<const Vec2> p, std::span<const Color> colors, float offset, float feather,
+                  float alphaScale = 1.f);
+    bool CulledPixels(std::span<const Vec2> p, float margin) const;
 
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
@@ -104,6 +126,8 @@ private:
     std::vector<Vec2> path_, pixels_, normals_;
     std::vector<Color> colors_;
     std::vector<uint32_t> ears_;
+    bool cull_ = false;
+    Vec2 cullLo_{}, cullHi_{};
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/render/SoftwareRaster.h"
 
 namespace engine {
 
@@ -88,10 +89,30 @@ void Renderer::Clear(Color c) {
 void Renderer::Draw(const DrawList& list) {
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.Vertices().data());
     const int count = int(list.Vertices().size());
+    // Over our own surface, plain-colour batches are filled here; SDL's queue is flushed first
+    // so what it still holds (the clear, text) lands underneath.
+    const bool ownFill = surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const raster::Target target{ownFill ? static_cast<uint32_t*>(surface_->pixels) : nullptr,
+                                ownFill ? surface_->pitch / 4 : 0, ownFill ? surface_->w : 0, ownFill ? surface_->h : 0};
+    bool queued = true;
     for (const DrawList::Batch& b : list.Batches()) {
         if (b.indexCount == 0) continue;
-        SDL_RenderGeometry(renderer_, b.texture, vertices, count, list.Indices().data() + b.firstIndex,
-                           int(b.indexCount));
+        if (ownFill && !b.texture) {
+            if (queued) SDL_RenderFlush(renderer_);
+            queued = false;
+            raster::FillTriangles(target, list.Vertices().data(), list.Vertices().size(),
+                                  list.Indices().data() + b.firstIndex, b.indexCount);
+            continue;
+        }
+        // SDL walks every vertex it is given (checking texture coordinates), so hand it only
+        // the batch's own range.
+        const int* idx = list.Indices().data() + b.firstIndex;
+        const auto [lo, hi] = std::minmax_element(idx, idx + b.indexCount);
+        if (*lo < 0 || *hi >= count) continue;
+        rebased_.resize(b.indexCount);
+        for (uint32_t i = 0; i < b.indexCount; ++i) rebased_[i] = idx[i] - *lo;
+        SDL_RenderGeometry(renderer_, b.texture, vertices + *lo, *hi - *lo + 1, rebased_.data(), int(b.indexCount));
+        queued = true;
     }
     // Textures dropped from the text cache while this list was being built die only now.
     if (!graveyard_.empty()) {

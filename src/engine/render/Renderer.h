@@ -92,6 +92,7 @@ private:
     std::unordered_map<std::string, CacheEntry> textCache_;
     std::list<std::string> lru_;  // front: most recently used
     std::vector<SDL_Texture*> graveyard_;  // evicted, destroyed after the next Draw
+    std::vector<int> rebased_;             // one batch's indices, relative to its first vertex
     size_t capacity_ = 1024;
 };
 

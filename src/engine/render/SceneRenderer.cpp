@@ -19,6 +19,7 @@ void SceneRenderer::Render(Renderer& renderer) {
     Camera* cam = Camera::Main();
     renderer.Clear(cam ? cam->backgroundColor : Color::Hex(0x1B1630));
     const Vec2 screen{float(renderer.Width()), float(renderer.Height())};
+    list.SetCullRect({0, 0, screen.x, screen.y});
 
     if (cam) {
         std::vector<Drawable*> drawables;

@@ -162,17 +162,37 @@ void AddShape(DrawList& list, const Shape& s, const Affine2& toPixels, Color tin
     const Affine2 m = toPixels * ShapeLocal(s);
     const float ppu = DrawList::PixelScale(m);
     if (ppu <= 1e-6f) return;
-    thread_local std::vector<Vec2> path, pixels;
-    thread_local std::vector<Color> colors;
-    BuildPath(s, ppu, path);
-    if (path.size() < 2) return;
-    pixels.clear();
-    for (Vec2 q : path) pixels.push_back(m.Apply(q));
-
     const Color fill = s.fill * tint;
     const Color outline = s.outlineColor * tint;
     const bool hasFill = fill.a > 0.f;
     const bool hasOutline = s.outlineWidth > 0.f && outline.a > 0.f;
+    if (!hasFill && !hasOutline) return;
+
+    // Off-screen shapes cost only their bounds.
+    {
+        Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+        auto grow = [&](Vec2 q) {
+            Vec2 p = m.Apply(q);
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        };
+        float margin = std::max(0.f, s.outlineWidth) + std::max(0.f, s.feather) + DrawList::kAntiAliasWidth;
+        if (s.kind == ShapeKind::Polygon || s.kind == ShapeKind::Line) {
+            for (Vec2 q : s.points) grow(q);
+            if (s.kind == ShapeKind::Line) margin += std::fabs(s.lineWidth) * ppu;
+        } else {
+            Vec2 h{std::fabs(s.size.x) * 0.5f, std::fabs(s.size.y) * 0.5f};
+            grow({-h.x, -h.y}), grow({h.x, -h.y}), grow({h.x, h.y}), grow({-h.x, h.y});
+        }
+        if (lo.x > hi.x || list.Culled(lo - Vec2{margin, margin}, hi + Vec2{margin, margin})) return;
+    }
+
+    thread_local std::vector<Vec2> path, pixels;
+    thread_local std::vector<Color> colors;
+    BuildPath(s, ppu, path);
+    if (path.size() < 2) return;
+    pixels.resize(path.size());
+    for (size_t i = 0; i < path.size(); ++i) pixels[i] = m.Apply(path[i]);
 
     if (s.kind == ShapeKind::Line) {
         float w = s.lineWidth * ppu;
@@ -180,22 +200,13 @@ void AddShape(DrawList& list, const Shape& s, const Affine2& toPixels, Color tin
         if (hasFill) list.StrokePixels(pixels, false, w, fill);
         return;
     }
-
-    if (hasOutline) {
-        // With a fill the band starts half a pixel under the fill's edge, so no seam shows;
-        // without one it is centred on the path.
-        if (hasFill)
-            list.StrokePixels(pixels, true, s.outlineWidth + 0.5f, outline, (s.outlineWidth - 0.5f) * 0.5f);
-        else
-            list.StrokePixels(pixels, true, s.outlineWidth, outline);
-    }
-    if (!hasFill) return;
-
-    if (s.kind == ShapeKind::Polygon) {
-        list.FillPolygonPixels(pixels, fill, s.feather);
+    if (!hasFill) {
+        list.StrokePixels(pixels, true, s.outlineWidth, outline);
         return;
     }
-    if (s.gradientBottom) {
+
+    std::span<const Color> fillColors(&fill, 1);
+    if (s.gradientBottom && s.kind != ShapeKind::Polygon) {
         const Color bottom = *s.gradientBottom * tint;
         const float h = std::fabs(s.size.y);
         colors.clear();
@@ -204,10 +215,15 @@ void AddShape(DrawList& list, const Shape& s, const Affine2& toPixels, Color tin
             if (!yUp) t = 1.f - t;
             colors.push_back(Color::Lerp(bottom, fill, t));
         }
-        list.FillConvexPixels(pixels, colors, s.feather);
-        return;
+        fillColors = colors;
     }
-    list.FillConvexPixels(pixels, std::span<const Color>(&fill, 1), s.feather);
+    if (hasOutline) {
+        list.FillOutlinedPixels(pixels, fillColors, s.outlineWidth, outline, s.feather);
+    } else if (s.kind == ShapeKind::Polygon) {
+        list.FillPolygonPixels(pixels, fill, s.feather);
+    } else {
+        list.FillConvexPixels(pixels, fillColors, s.feather);
+    }
 }
 
 // --- JSON ---------------------------------------------------------------------------------

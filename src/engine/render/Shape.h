@@ -71,7 +71,8 @@ struct Shape {
     bool Contains(Vec2 local) const;
 };
 
-// Tessellates one shape: outline band first, then the fill on top, both anti-aliased.
+// Tessellates one shape: the outline (an expanded fill) first, then the fill on top, both
+// anti-aliased. Shapes wholly outside the list's cull rectangle add nothing.
 // `yUp` tells which local direction is "top" for gradients (false for interface space).
 void AddShape(DrawList& list, const Shape& shape, const Affine2& toPixels, Color tint = Color(1, 1, 1, 1),
               bool yUp = true);

@@ -1,0 +1,28 @@
+#pragma once
+// Our own triangle fill for the software path: DrawList triangles straight into a 32-bit ARGB
+// surface, blended like SDL_BLENDMODE_BLEND (colour: src·a + dst·(1−a); alpha: a + dst·(1−a))
+// with per-vertex colours interpolated across each triangle, as SDL_RenderGeometry does.
+// SDL's own software fill costs about a microsecond per triangle; this is a small fraction.
+//
+// Pixels are sampled at their centres; a sample exactly on an edge shared by two triangles
+// belongs to one of them only, so translucent meshes show no seams.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/render/DrawList.h"
+
+namespace engine::raster {
+
+struct Target {
+    uint32_t* pixels = nullptr;  // ARGB8888, row after row
+    int pitch = 0;               // in pixels
+    int width = 0;
+    int height = 0;
+};
+
+// Triangles given as `indexCount` indices into `vertices` (untextured: u, v are ignored).
+void FillTriangles(const Target& target, const DrawList::Vertex* vertices, size_t vertexCount, const int* indices,
+                   size_t indexCount);
+
+}  // namespace engine::raster

@@ -1,0 +1,169 @@
+// Our triangle fill against SDL's own: the same DrawList drawn by SDL_RenderGeometry on a
+// software renderer and by raster::FillTriangles must give the same picture. SDL truncates
+// vertex positions to whole pixels before filling, so the lists are snapped to whole pixels
+// first; ours keeps sub-pixel positions in the game.
+#include "engine/render/SoftwareRaster.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/render/Shape.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 96, kH = 96;
+const uint32_t kBackground = 0xFF336699u;
+
+using Vertices = std::vector<DrawList::Vertex>;
+
+Vertices Snapped(const DrawList& list) {
+    Vertices v = list.Vertices();
+    for (auto& p : v) p.x = std::round(p.x), p.y = std::round(p.y);
+    return v;
+}
+
+std::vector<uint32_t> DrawWithSdl(const Vertices& v, const std::vector<int>& indices) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);  // as the game renderer does
+    SDL_SetRenderDrawColor(r, 0x33, 0x66, 0x99, 255);
+    SDL_RenderClear(r);
+    SDL_RenderGeometry(r, nullptr, reinterpret_cast<const SDL_Vertex*>(v.data()), int(v.size()), indices.data(),
+                       int(indices.size()));
+    SDL_RenderFlush(r);
+    std::vector<uint32_t> out(size_t(kW * kH));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            out[size_t(y * kW + x)] = static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+std::vector<uint32_t> DrawOurs(const Vertices& v, const std::vector<int>& indices) {
+    std::vector<uint32_t> out(size_t(kW * kH), kBackground);
+    raster::FillTriangles({out.data(), kW, kW, kH}, v.data(), v.size(), indices.data(), indices.size());
+    return out;
+}
+
+int Channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
+
+// Largest channel difference, and how many pixels differ by more than `tolerance`.
+struct Diff {
+    int worst = 0;
+    int over = 0;
+};
+Diff Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance) {
+    Diff d;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int m = 0;
+        for (int s : {0, 8, 16}) m = std::max(m, std::abs(Channel(a[i], s) - Channel(b[i], s)));
+        d.worst = std::max(d.worst, m);
+        if (m > tolerance) ++d.over;
+    }
+    return d;
+}
+
+struct Scene {
+    const char* name;
+    void (*build)(DrawList&);
+};
+
+const Scene kScenes[] = {
+    {"opaqueCircle", [](DrawList& l) { l.AddCircle({48, 48}, 30, Affine2{}, Color::Hex(0xE04040)); }},
+    {"translucentRect", [](DrawList& l) { l.AddRect({40, 50}, {50, 30}, Affine2{}, Color(1, 1, 0, 0.5f)); }},
+    {"gradientOutlined",
+     [](DrawList& l) {
+         AddShape(l, Shape::Circle({}, 1, Color::Hex(0xF6C343)).WithGradient(Color::Hex(0xC07010)).WithOutline(2),
+                  Affine2{35, 0, 0, -35, 48, 48});
+     }},
+    {"softShadow", [](DrawList& l) { l.AddSoftShadow({48, 60}, {35, 12}, 10, Affine2{}, Color(0, 0, 0, 0.4f)); }},
+    {"concaveStar",
+     [](DrawList& l) {
+         std::vector<Vec2> star;
+         for (int i = 0; i < 10; ++i) {
+             float a = float(i) * kPi / 5.f, r = i % 2 ? 16.f : 40.f;
+             star.push_back({48 + r * std::cos(a), 48 + r * std::sin(a)});
+         }
+         l.AddPolygon(star, Affine2{}, Color(0.2f, 0.9f, 0.3f, 0.8f));
+     }},
+    {"rotatedCapsuleLine",
+     [](DrawList& l) {
+         AddShape(l, Shape::Capsule({-1, -0.5f}, {1, 0.7f}, 0.4f, Color::Hex(0xE8E8E8)).WithOutline(2),
+                  Affine2::TRS({48, 48}, 20, {30, 30}));
+         const Vec2 zig[] = {{5, 90}, {30, 60}, {60, 85}, {90, 10}};
+         l.AddPolyline(zig, 3, Affine2{}, Color(0.1f, 0.1f, 0.4f, 0.9f));
+     }},
+    {"partlyOffSurface", [](DrawList& l) { l.AddEllipse({90, -5}, {40, 25}, Affine2{}, Color(0.5f, 0.2f, 0.8f, 0.7f)); }},
+};
+
+class SoftwareRasterTest : public ::testing::TestWithParam<Scene> {};
+
+}  // namespace
+
+// Interior pixels match SDL to rounding; along edges the two fill rules may pick a different
+// pixel now and then, so a handful may differ more.
+TEST_P(SoftwareRasterTest, MatchesSdlGeometry) {
+    DrawList list;
+    GetParam().build(list);
+    ASSERT_FALSE(list.Empty());
+    const Vertices v = Snapped(list);
+    const auto sdl = DrawWithSdl(v, list.Indices());
+    const auto ours = DrawOurs(v, list.Indices());
+    if (const char* dir = std::getenv("SS_KEEP_SHOTS")) {
+        FILE* f = std::fopen((std::string(dir) + "/" + GetParam().name + ".raw").c_str(), "wb");
+        if (f) {
+            std::fwrite(sdl.data(), 4, sdl.size(), f);
+            std::fwrite(ours.data(), 4, ours.size(), f);
+            std::fclose(f);
+        }
+    }
+    const Diff close = Compare(sdl, ours, 3);
+    EXPECT_LE(close.over, 40) << "pixels differing by more than 3 (worst " << close.worst << ")";
+    const Diff far = Compare(sdl, ours, 48);
+    EXPECT_LE(far.over, 6) << "pixels differing grossly (worst " << far.worst << ")";
+    // It drew something.
+    EXPECT_GT(Compare(ours, std::vector<uint32_t>(ours.size(), kBackground), 8).over, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SoftwareRasterTest, ::testing::ValuesIn(kScenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two triangles sharing a diagonal that runs through pixel centres: a translucent square must
+// blend once everywhere, with no darker seam along the diagonal and no gap.
+TEST(SoftwareRasterEdgeTest, SharedEdgeIsFilledExactlyOnce) {
+    std::vector<uint32_t> px(size_t(kW * kH), 0xFF000000u);
+    const auto v = [](float x, float y) { return DrawList::Vertex{x, y, 255, 255, 255, 128, 0, 0}; };
+    const DrawList::Vertex quad[] = {v(10.5f, 10.5f), v(40.5f, 10.5f), v(40.5f, 40.5f), v(10.5f, 40.5f)};
+    const int idx[] = {0, 1, 2, 0, 2, 3};
+    raster::FillTriangles({px.data(), kW, kW, kH}, quad, 4, idx, 6);
+    int filled = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int red = Channel(px[size_t(y * kW + x)], 16);
+            ASSERT_TRUE(red == 0 || red == 128) << x << "," << y << " blended " << red;
+            filled += red == 128;
+            if (x > 10 && x < 40 && y > 10 && y < 40) ASSERT_EQ(red, 128) << x << "," << y;
+        }
+    // Its sides run through pixel centres too: of the 31 centres across, one side's belong.
+    EXPECT_EQ(filled, 30 * 30);
+}
+
+TEST(SoftwareRasterEdgeTest, OutOfRangeIndicesAndHugeTrianglesAreIgnoredSafely) {
+    std::vector<uint32_t> px(size_t(kW * kH), 0xFF000000u);
+    const DrawList::Vertex tri[] = {{-1e9f, -1e9f, 255, 0, 0, 255, 0, 0},
+                                    {1e9f, 0, 255, 0, 0, 255, 0, 0},
+                                    {0, 1e9f, 255, 0, 0, 255, 0, 0},
+                                    {5, 5, 255, 0, 0, 255, 0, 0}};
+    const int idx[] = {0, 1, 2, 3, 7, 1, -1, 2, 3};
+    raster::FillTriangles({px.data(), kW, kW, kH}, tri, 4, idx, 9);
+    for (uint32_t p : px) ASSERT_EQ(p, 0xFF000000u);
+}
