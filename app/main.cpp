@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     simulate->add_option("--taps", sim.taps, "Comma-separated tokens (see below); empty: the level as built");
     simulate->add_option("--data-dir", sim.dataDir, "Preference store to use (default: in memory)");
     simulate->add_option("--seed", simSeed, "Seed of the game's random choices");
+    simulate->add_option("--screenshot", sim.screenshot, "Write the final frame to this PNG file");
     simulate->footer(kSimulateHelp);
     // --- end simulate ------------------------------------------------------------------
 
@@ -91,6 +92,10 @@ int main(int argc, char** argv) {
                 std::cerr << "simulate: --seed must be a non-negative integer\n";
                 return 2;
             }
+        }
+        if (!sim.screenshot.empty()) {
+            setenv("SDL_VIDEODRIVER", "dummy", 0);
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
         }
         int code = RunSimulate(sim, std::cout, std::cerr);
         engine::Engine::Get().Reset();

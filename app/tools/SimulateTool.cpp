@@ -16,8 +16,10 @@
 #include "engine/Node.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TapArea.h"
+#include "engine/platform/SdlPlatform.h"
 #include "foundation/Utils.h"
 #include "level/GameConstant.h"
 #include "level/LevelController.h"
@@ -60,6 +62,7 @@ OUTPUT (one JSON object):
   highestLevel   the highest level reached
   events         [{service, name, params}] analytics events sent during the run
   simSeconds     simulated seconds from the start of the run
+With --screenshot FILE the final frame is also written as a PNG picture.
 The state is taken when the last token's turn ended; for "won", at the moment the level is
 won, unless later tokens ran. Wall time is reported on standard error.)";
 
@@ -268,6 +271,12 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
     if (options.seed) Utils::Seed(*options.seed);
+    // Nothing is heard here: skip making the sounds.
+    struct SynthesisOff {
+        bool was = engine::Audio::SynthesisEnabled();
+        SynthesisOff() { engine::Audio::SetSynthesisEnabled(false); }
+        ~SynthesisOff() { engine::Audio::SetSynthesisEnabled(was); }
+    } synthesisOff;
 
     auto& store = engine::PreferenceStore::Get();
     if (!options.dataDir.empty()) store.Open(options.dataDir);
@@ -362,6 +371,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     result["outcome"] = outcome;
     result["taps"] = taps;
     out << result.dump() << "\n";
+    if (!options.screenshot.empty() && !engine::SaveScreenshot(options.screenshot))
+        err << "simulate: could not write the screenshot " << options.screenshot << "\n";
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     err << fmt::format("simulate: {:.3f} s wall for {:.3f} s simulated ({:.0f}x real time)\n", wall,
                        double(result["simSeconds"]), wall > 0 ? double(result["simSeconds"]) / wall : 0.0);

@@ -13,6 +13,7 @@ struct SimulateOptions {
     std::string taps;  // comma-separated tokens; empty: report the level as built
     std::string dataDir;
     std::optional<uint64_t> seed;
+    std::string screenshot;  // when set, the final frame is written there as PNG
 };
 
 // Text of `simulate --help` beyond the option list: the tokens and every JSON field.

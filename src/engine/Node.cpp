@@ -21,6 +21,7 @@ Node* Node::Create(std::string name, Node* parent) {
     Node* raw = node.get();
     if (parent) {
         raw->parent_ = parent;
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(node));
         if (parent->IsDestroying()) raw->MarkDestroying();
     } else {
@@ -88,6 +89,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     parent_ = parent;
     if (parent) parent->children_.push_back(std::move(self));
     else Scene::Current().AddRoot(std::move(self));
+    RecomputeActive();
 
     if (worldPositionStays) {
         if (parent) {
@@ -104,16 +106,16 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (wasActive != ActiveInHierarchy()) PropagateActiveChange();
 }
 
-bool Node::ActiveInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
+void Node::RecomputeActive() {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    for (auto& ch : children_) ch->RecomputeActive();
 }
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool before = ActiveInHierarchy();
     activeSelf_ = active;
+    RecomputeActive();
     if (before != ActiveInHierarchy()) PropagateActiveChange();
 }
 

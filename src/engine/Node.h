@@ -43,7 +43,7 @@ public:
 
     // --- activity ---------------------------------------------------------------
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     // --- transform (2D with a z for depth; rotation around z in degrees) --------
@@ -121,6 +121,7 @@ private:
 
     void AttachComponent(std::unique_ptr<Component> component);
     void PropagateActiveChange();
+    void RecomputeActive();  // refreshes the cached activeInHierarchy_ of the subtree
     void MarkDestroying();
     void DeliverDestroy();  // OnDisable/OnDestroy for the subtree, children first
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -135,6 +136,7 @@ private:
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ of this node and every ancestor
     Vec3 localPosition_{};
     Vec3 localScale_ = Vec3::One();
     float localRotation_ = 0.f;

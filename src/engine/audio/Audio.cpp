@@ -67,7 +67,10 @@ namespace {
 struct State {
     bool initialised = false;
     bool open = false;
-    std::map<std::string, std::unique_ptr<AudioClip>> clips;
+    std::map<std::string, std::unique_ptr<AudioClip>> clips;  // made on first use
+    int frequency = 44100;
+    int channels = 2;
+    bool synthesis = true;
     float musicVolume = 1.f;
     TweenHandle musicFade;
 };
@@ -98,16 +101,28 @@ bool Audio::Init() {
         Mix_AllocateChannels(kChannels);
         Mix_ReserveChannels(1);  // channel 0 is the music's
     }
-    for (auto& [name, mono] : AudioSynth::All(frequency)) {
-        std::vector<int16_t> pcm(mono.size() * size_t(channels));
-        for (size_t i = 0; i < mono.size(); ++i) {
-            int16_t v = int16_t(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
-            for (int c = 0; c < channels; ++c) pcm[i * size_t(channels) + size_t(c)] = v;
-        }
-        s.clips[name] = std::make_unique<AudioClip>(name, std::move(pcm), frequency, channels);
-    }
+    // Clips are synthesised when first asked for: a tool that plays nothing pays nothing.
+    s.frequency = frequency;
+    s.channels = channels;
     return s.open;
 }
+
+namespace {
+AudioClip* Synthesise(State& s, const std::string& name) {
+    std::vector<float> mono = AudioSynth::Make(name, s.frequency);
+    if (mono.empty()) return nullptr;
+    const size_t channels = size_t(s.channels);
+    std::vector<int16_t> pcm(mono.size() * channels);
+    for (size_t i = 0; i < mono.size(); ++i) {
+        int16_t v = int16_t(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
+        for (size_t c = 0; c < channels; ++c) pcm[i * channels + c] = v;
+    }
+    auto clip = std::make_unique<AudioClip>(name, std::move(pcm), s.frequency, s.channels);
+    AudioClip* raw = clip.get();
+    s.clips[name] = std::move(clip);
+    return raw;
+}
+}  // namespace
 
 void Audio::Shutdown() {
     State& s = S();
@@ -125,21 +140,24 @@ void Audio::Shutdown() {
 
 bool Audio::IsSilent() { return !S().open; }
 
+void Audio::SetSynthesisEnabled(bool enabled) { S().synthesis = enabled; }
+bool Audio::SynthesisEnabled() { return S().synthesis; }
+
 AudioClip* Audio::Clip(const std::string& name) {
     State& s = S();
+    if (!s.synthesis) return nullptr;  // a silent tool: no device, no clips
     if (!s.initialised) Init();
     auto it = s.clips.find(name);
-    if (it == s.clips.end()) {
-        Log::Warning("Unknown sound \"{}\"", name);
-        return nullptr;
-    }
-    return it->second.get();
+    if (it != s.clips.end()) return it->second.get();
+    if (!s.synthesis) return nullptr;
+    if (AudioClip* made = Synthesise(s, name)) return made;
+    Log::Warning("Unknown sound \"{}\"", name);
+    return nullptr;
 }
 
 std::vector<std::string> Audio::ClipNames() {
-    std::vector<std::string> out;
-    for (auto& [name, clip] : S().clips) out.push_back(name);
-    return out;
+    if (!S().initialised) Init();
+    return AudioSynth::Names();
 }
 
 int Audio::PlayEffect(AudioClip* clip, float volume, float pitch, int channel, bool loop) {

@@ -57,6 +57,9 @@ public:
     static bool Init();
     static void Shutdown();
     static bool IsSilent();
+    // Tools that never play sound turn synthesis off: Clip then gives null for every name.
+    static void SetSynthesisEnabled(bool enabled);
+    static bool SynthesisEnabled();
 
     static AudioClip* Clip(const std::string& name);
     static std::vector<std::string> ClipNames();

@@ -193,10 +193,15 @@ std::vector<float> AudioSynth::Make(const std::string& name, int rate) {
     return {};
 }
 
+const std::vector<std::string>& AudioSynth::Names() {
+    static const std::vector<std::string> names{"slash", "blood", "claim", "powerup", "bomb",
+                                                "hero_die", "win", "lose", "click", "music"};
+    return names;
+}
+
 std::map<std::string, std::vector<float>> AudioSynth::All(int rate) {
     std::map<std::string, std::vector<float>> out;
-    for (const char* n : {"slash", "blood", "claim", "powerup", "bomb", "hero_die", "win", "lose", "click", "music"})
-        out[n] = Make(n, rate);
+    for (const auto& n : Names()) out[n] = Make(n, rate);
     return out;
 }
 

@@ -13,6 +13,7 @@ class AudioSynth {
 public:
     static std::map<std::string, std::vector<float>> All(int rate);
     static std::vector<float> Make(const std::string& name, int rate);  // empty for unknown names
+    static const std::vector<std::string>& Names();
 
     static constexpr float kEffectPeak = 0.35f;
     static constexpr float kMusicPeak = 0.22f;

@@ -8,8 +8,15 @@
 namespace engine {
 
 Camera* Camera::Main() {
+    // Asked several times a frame: keep the last answer while it stays usable.
+    static Ref<Camera> cached;
+    if (Camera* c = cached.Get(); c && c->IsActiveAndEnabled()) return c;
     for (Camera* c : Scene::Current().FindComponents<Camera>())
-        if (c->IsActiveAndEnabled()) return c;
+        if (c->IsActiveAndEnabled()) {
+            cached = c;
+            return c;
+        }
+    cached = nullptr;
     return nullptr;
 }
 
