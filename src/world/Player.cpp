@@ -85,6 +85,13 @@ bool Player::PlayHeroAnim(ActionAnimation anim, Action callback, bool loop, floa
 
 // --- jumping ------------------------------------------------------------------------------
 
+float Player::JumpPowerFor(float jumpPower, Vec3 from, Vec3 to) {
+    float dist = Vec3::Distance(from, to);
+    float power = dist > 1e-4f ? jumpPower / dist : 2.f;  // no distance: a plain hop
+    if (power < 2.f && from.y > to.y) power = 2.f;
+    return power;
+}
+
 void Player::JumpToFloor(Floor* floor, Action callback) {
     JumpToPosition(floor, floor ? floor->playerPosition.Get() : nullptr, std::move(callback));
 }
@@ -98,11 +105,7 @@ void Player::JumpToPosition(Floor* floor, Node* point, Action callback) {
         if (callback) callback();
         return;
     }
-    Vec3 from = Position();
-    Vec3 to = point->Position();
-    float dist = Vec3::Distance(from, to);
-    float power = dist > 1e-4f ? jumpPower / dist : 2.f;
-    if (power < 2.f && from.y > to.y) power = 2.f;
+    float power = JumpPowerFor(jumpPower, Position(), point->Position());
     RunJumpAnim(std::move(callback));
     Ref<Player> self(this);
     Ref<Node> target(point);

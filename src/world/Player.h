@@ -74,6 +74,9 @@ public:
     int LastAddArmor() const { return lastAddArmor; }
     const std::string& CurrentSkinName() const { return currentSkinName; }
 
+    // Height factor of a jump from `from` to `to`: jumpPower over the distance, at least 2 when
+    // jumping down.
+    static float JumpPowerFor(float jumpPower, engine::Vec3 from, engine::Vec3 to);
     // Strengths at which the hero's look changes (editor values of the hero template).
     static std::vector<LevelSkeletonInfo> DefaultLevelSkeletons();
 

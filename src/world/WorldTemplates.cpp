@@ -115,12 +115,16 @@ Node* BuildFloor(Node* parent, bool enemy) {
     lock->SetLocalPosition({0.f, h * 0.55f, 0.f});
     auto* lockSprite = lock->AddComponent<engine::SpriteRenderer>();
     lockSprite->sortingLayer = engine::SortingLayer::Effect;
-    lockSprite->shapes.push_back(Shape::RoundedRect({0.f, 0.f}, {1.9f, 1.05f}, 0.12f, Color(0.1f, 0.1f, 0.18f, 0.45f)));
-    Shape shackle = Shape::Line({{-0.13f, 0.05f}, {-0.13f, 0.2f}, {0.f, 0.3f}, {0.13f, 0.2f}, {0.13f, 0.05f}}, 0.07f,
-                                Color::Hex(0xD9DDE6));
+    // A dim veil over the floor and a padlock in its upper left corner, clear of the occupants.
+    lockSprite->shapes.push_back(Shape::RoundedRect({0.f, 0.f}, {w - 0.1f, h - 0.1f}, 0.12f, Color(0.1f, 0.1f, 0.18f, 0.4f)));
+    const Vec2 padlock{-w / 2.f + 0.3f, h * 0.18f};
+    Shape shackle = Shape::Line({padlock + Vec2{-0.11f, 0.04f}, padlock + Vec2{-0.11f, 0.17f}, padlock + Vec2{0.f, 0.25f},
+                                 padlock + Vec2{0.11f, 0.17f}, padlock + Vec2{0.11f, 0.04f}},
+                                0.06f, Color::Hex(0xD9DDE6));
+    shackle.WithOutline(2.f);
     lockSprite->shapes.push_back(shackle);
-    lockSprite->shapes.push_back(Shape::RoundedRect({0.f, -0.06f}, {0.4f, 0.3f}, 0.06f, Color::Hex(0xF2C94C)).WithOutline(2.f));
-    lockSprite->shapes.push_back(Shape::Circle({0.f, -0.05f}, 0.045f, Color::Hex(0x2B2140)));
+    lockSprite->shapes.push_back(Shape::RoundedRect(padlock + Vec2{0.f, -0.05f}, {0.34f, 0.26f}, 0.06f, Color::Hex(0xF2C94C)).WithOutline(2.f));
+    lockSprite->shapes.push_back(Shape::Circle(padlock + Vec2{0.f, -0.04f}, 0.04f, Color::Hex(0x2B2140)));
     lock->SetActive(false);
     floor->lockSprite = lock;
 

@@ -159,8 +159,12 @@ TEST(DrawListTest, RoundButtonGradientRunsTopToBottomWithoutSlivers) {
         minG = std::min<int>(minG, v.g);
         maxG = std::max<int>(maxG, v.g);
         // y down: the top of the button (small y) has the top colour.
-        if (v.y < 70) EXPECT_NEAR(v.g, top.g * 255, 12);
-        if (v.y > 130) EXPECT_NEAR(v.g, bottom.g * 255, 12);
+        if (v.y < 70) {
+            EXPECT_NEAR(v.g, top.g * 255, 12);
+        }
+        if (v.y > 130) {
+            EXPECT_NEAR(v.g, bottom.g * 255, 12);
+        }
     }
     EXPECT_GT(maxG - minG, 40);
     std::vector<Vec2> path;

@@ -151,7 +151,9 @@ TEST(SoftwareRasterEdgeTest, SharedEdgeIsFilledExactlyOnce) {
             const int red = Channel(px[size_t(y * kW + x)], 16);
             ASSERT_TRUE(red == 0 || red == 128) << x << "," << y << " blended " << red;
             filled += red == 128;
-            if (x > 10 && x < 40 && y > 10 && y < 40) ASSERT_EQ(red, 128) << x << "," << y;
+            if (x > 10 && x < 40 && y > 10 && y < 40) {
+                ASSERT_EQ(red, 128) << x << "," << y;
+            }
         }
     // Its sides run through pixel centres too: of the 31 centres across, one side's belong.
     EXPECT_EQ(filled, 30 * 30);
