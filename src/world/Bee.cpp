@@ -45,42 +45,19 @@ void Bee::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
 }
 
 void Bee::ActionAfterMCJumpBack(Action callback) {
-    GameController* gc = GameController::Instance();
-    Player* hero = gc ? gc->player.Get() : nullptr;
-    if (isSleeping || !hero) {
-        if (callback) callback();
-        return;
-    }
-    OnceAction done = BeginReaction(std::move(callback));
-    Ref<Bee> self(this);
-    Ref<Player> heroRef(hero);
-    Vec3 home = Position();
-    auto flyHome = [self, home, done] {
-        Bee* b = self.Get();
-        if (!b) {
-            done();
-            return;
-        }
-        Tween::Move(b->GetNode(), home, kFlySeconds).OnComplete([self, done] {
-            if (Bee* back = self.Get()) back->PlayAnim(back->idleAnim, nullptr, true, 1.f);
-            done();
-        });
-    };
-    Tween::Move(GetNode(), hero->Position() + kStingOffset, kFlySeconds).OnComplete([self, heroRef, flyHome, done] {
-        Bee* b = self.Get();
-        if (!b) {
-            done();
-            return;
-        }
-        Tween::DelayedCall(kStingDelay, [self, heroRef] {
-            Bee* stinger = self.Get();
-            Player* h = heroRef.Get();
-            if (!stinger || !h) return;
-            EffectControl* effects = h->GetComponent<EffectControl>();
-            if (!effects) effects = h->GetNode()->AddComponent<EffectControl>();
-            effects->AddEffect(EffectData(stinger, Effect::BEE));
-            h->ReceiveDamage(stinger->strength, nullptr, stinger->entityType);
-        });
-        if (!b->PlayAnim(b->GetAttackAnimName(), flyHome, false, kStingSpeed)) flyHome();
-    });
+    // The sting lands a second after arrival, whether or not the bee is home by then.
+    VisitHero(std::move(callback), kStingOffset, GetAttackAnimName(), kStingSpeed,
+              [](RangeEnemy& self, Ref<Player> heroRef) {
+                  Ref<Bee> bee(static_cast<Bee*>(&self));
+                  Tween::DelayedCall(kStingDelay, [bee, heroRef] {
+                      Bee* stinger = bee.Get();
+                      Player* h = heroRef.Get();
+                      if (!stinger || !h) return;
+                      EffectControl* effects = h->GetComponent<EffectControl>();
+                      if (!effects) effects = h->GetNode()->AddComponent<EffectControl>();
+                      effects->AddEffect(EffectData(stinger, Effect::BEE));
+                      h->ReceiveDamage(stinger->strength, nullptr, stinger->entityType);
+                  });
+              },
+              nullptr);
 }

@@ -11,6 +11,7 @@
 
 using engine::Ref;
 using engine::Tween;
+using engine::Vec3;
 
 RangeEnemy::RangeEnemy() {
     sleepWhenHigherFloor = 4;
@@ -50,6 +51,45 @@ OnceAction RangeEnemy::BeginReaction(Action callback) {
     pendingReaction();  // a reaction still open from before ends now, never twice
     pendingReaction = OnceAction(std::move(callback));
     return pendingReaction;
+}
+
+void RangeEnemy::VisitHero(Action callback, Vec3 offset, ActionAnimation attack, float speed,
+                           std::function<void(RangeEnemy&, Ref<Player>)> onArrive,
+                           std::function<void(RangeEnemy&)> atHome) {
+    GameController* gc = GameController::Instance();
+    Player* hero = gc ? gc->player.Get() : nullptr;
+    if (isSleeping || !hero) {
+        if (callback) callback();
+        return;
+    }
+    OnceAction done = BeginReaction(std::move(callback));
+    Ref<RangeEnemy> self(this);
+    Ref<Player> heroRef(hero);
+    Vec3 home = Position();
+    auto flyHome = [self, home, done, atHome] {
+        RangeEnemy* e = self.Get();
+        if (!e) {
+            done();
+            return;
+        }
+        Tween::Move(e->GetNode(), home, kVisitFlySeconds).OnComplete([self, done, atHome] {
+            if (RangeEnemy* back = self.Get()) {
+                if (atHome) atHome(*back);
+                back->PlayAnim(back->idleAnim, nullptr, true, 1.f);
+            }
+            done();
+        });
+    };
+    Tween::Move(GetNode(), hero->Position() + offset, kVisitFlySeconds)
+        .OnComplete([self, heroRef, flyHome, done, attack, speed, onArrive] {
+            RangeEnemy* e = self.Get();
+            if (!e) {
+                done();
+                return;
+            }
+            if (onArrive) onArrive(*e, heroRef);
+            if (!e->PlayAnim(attack, flyHome, false, speed)) flyHome();
+        });
 }
 
 void RangeEnemy::OnDestroy() {

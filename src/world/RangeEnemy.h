@@ -3,10 +3,13 @@
 // sleeps high in its tower. It never strikes back on its own floor, and blows against it
 // subtract from its strength instead of comparing strengths.
 
+#include <functional>
 #include <string>
 
 #include "world/Enemy.h"
 #include "world/OnceAction.h"
+
+class Player;
 
 class RangeEnemy : public Enemy {
 public:
@@ -42,6 +45,13 @@ protected:
                      OnceAction impact);
     // Keeps the turn's callback until the reaction ends; a destroyed enemy fires it.
     OnceAction BeginReaction(Action callback);
+    // The melee visit of the fliers (bee, vampire): fly to the hero plus `offset` in 0.2 s; on
+    // arrival run `onArrive` (which schedules its own blow) and play `attack` once at `speed`;
+    // when that ends fly home in 0.2 s, run `atHome`, idle, and end the turn's reaction.
+    void VisitHero(Action callback, engine::Vec3 offset, ActionAnimation attack, float speed,
+                   std::function<void(RangeEnemy&, engine::Ref<Player>)> onArrive,
+                   std::function<void(RangeEnemy&)> atHome);
+    static constexpr float kVisitFlySeconds = 0.2f;
 
     OnceAction pendingReaction;
 };
