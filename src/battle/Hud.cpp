@@ -10,6 +10,7 @@
 #include "engine/ui/UIText.h"
 #include "level/LevelController.h"
 #include "presentation/CameraController.h"
+#include "presentation/UiStyle.h"
 
 using engine::Color;
 using engine::Node;
@@ -18,41 +19,14 @@ using engine::Vec2;
 
 namespace {
 
-// The game's interface palette, in one place.
-constexpr Color kPanel = Color::Hex(0x5B4B8A);
-constexpr Color kPanelDark = Color::Hex(0x3A2F5E);
-constexpr Color kGreen = Color::Hex(0x5CC96B);
-constexpr Color kGreenDark = Color::Hex(0x2E9A45);
-constexpr Color kGold = Color::Hex(0xF6C445);
-constexpr Color kGoldDark = Color::Hex(0xD18B1F);
-
-engine::UIImage* Face(Node* n, Vec2 size, Color top, Color bottom, float radius) {
-    auto* face = n->AddComponent<engine::UIImage>();
-    face->size = size;
-    face->cornerRadius = radius;
-    face->color = top;
-    face->gradientBottom = bottom;
-    face->outlineWidth = 3.f;
-    face->shadowBlur = 8.f;
-    return face;
-}
-
-engine::UIText* Label(Node* parent, const char* name, const std::string& text, Vec2 size, float fontSize) {
-    Node* n = Node::Create(name, parent);
-    auto* t = n->AddComponent<engine::UIText>(text);
-    t->size = size;
-    t->fontSize = fontSize;
-    t->outlineWidth = 2.5f;
-    return t;
-}
+using namespace UiStyle;
 
 Node* Button(Node* parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size, Color top, Color bottom,
              std::function<void()> onClick) {
-    Node* n = Node::Create(name, parent);
-    auto* face = Face(n, size, top, bottom, size.y / 2.f);
+    Node* n = UiStyle::Button(parent, name, size, top, bottom, std::move(onClick));
+    auto* face = n->GetComponent<engine::UIImage>();
     face->SetAnchor(anchor);
     face->SetPosition(position);
-    n->AddComponent<engine::UIButton>()->onClick = std::move(onClick);
     return n;
 }
 
@@ -103,10 +77,7 @@ Hud BuildHud() {
 
     // Coming soon: shown after the last designed level.
     Node* panel = Node::Create("ComingSoonPanel", canvas);
-    auto* dim = panel->AddComponent<engine::UIImage>();
-    dim->Stretch();
-    dim->cornerRadius = 0.f;
-    dim->color = Color(0.08f, 0.05f, 0.15f, 0.6f);
+    Dim(panel, Color(0.08f, 0.05f, 0.15f, 0.6f));
     Node* card = Node::Create("Card", panel);
     Face(card, {440.f, 380.f}, kPanel, kPanelDark, 36.f);
     engine::UIText* title = Label(card, "Title", "More towers coming soon!", {400.f, 120.f}, 44.f);

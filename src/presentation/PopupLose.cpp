@@ -1,4 +1,5 @@
 #include "presentation/PopupLose.h"
+#include "presentation/UiStyle.h"
 
 #include "battle/GameController.h"
 #include "engine/Node.h"
@@ -40,17 +41,10 @@ void PopupLose::OnRestartButton() {
 
 PopupLose* PopupLose::Build(Node* canvas) {
     Node* root = Node::Create("PopupLose", canvas);
-    auto* dim = root->AddComponent<engine::UIImage>();
-    dim->Stretch();
-    dim->cornerRadius = 0.f;
-    dim->color = Color(0.08f, 0.05f, 0.15f, 0.55f);
+    UiStyle::Dim(root);
 
     Node* panel = Node::Create("LoseImage", root);
-    auto* face = panel->AddComponent<engine::UIImage>();
-    face->size = {420.f, 360.f};
-    face->cornerRadius = 36.f;
-    face->color = Color::Hex(0x5B4B8A);
-    face->gradientBottom = Color::Hex(0x3A2F5E);
+    auto* face = UiStyle::Face(panel, {420.f, 360.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
     face->outlineWidth = 4.f;
     face->shadowBlur = 18.f;
 
@@ -78,28 +72,14 @@ PopupLose* PopupLose::Build(Node* canvas) {
     }
     icon->icon.push_back(engine::Shape::Line({{-20.f, 22.f}, {-10.f, 16.f}, {0.f, 22.f}, {10.f, 16.f}, {20.f, 22.f}}, 4.f, ink));
 
-    Node* button = Node::Create("RestartButton", panel);
-    auto* buttonFace = button->AddComponent<engine::UIImage>();
-    buttonFace->size = {260.f, 86.f};
-    buttonFace->cornerRadius = 43.f;
-    buttonFace->color = Color::Hex(0x5CC96B);
-    buttonFace->gradientBottom = Color::Hex(0x2E9A45);
-    buttonFace->outlineWidth = 3.f;
-    buttonFace->shadowBlur = 8.f;
-    buttonFace->SetPosition({0.f, 105.f});
-    Node* label = Node::Create("Label", button);
-    auto* labelText = label->AddComponent<engine::UIText>("Restart");
-    labelText->size = {230.f, 70.f};
-    labelText->fontSize = 40.f;
-    labelText->outlineWidth = 2.5f;
-
     auto* popup = root->AddComponent<PopupLose>();
     popup->loseImage = panel;
-    auto* click = button->AddComponent<engine::UIButton>();
     Ref<PopupLose> self(popup);
-    click->onClick = [self] {
+    Node* button = UiStyle::Button(panel, "RestartButton", {260.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
         if (auto* p = self.Get()) p->OnRestartButton();
-    };
+    });
+    button->GetComponent<engine::UIImage>()->SetPosition({0.f, 105.f});
+    UiStyle::Label(button, "Label", "Restart", {230.f, 70.f}, 40.f);
     root->SetActive(false);
     return popup;
 }

@@ -1,0 +1,46 @@
+#include "presentation/UiStyle.h"
+
+#include "engine/Node.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+
+namespace UiStyle {
+
+engine::UIImage* Face(engine::Node* node, engine::Vec2 size, engine::Color top, engine::Color bottom, float radius) {
+    auto* face = node->AddComponent<engine::UIImage>();
+    face->size = size;
+    face->cornerRadius = radius;
+    face->color = top;
+    face->gradientBottom = bottom;
+    face->outlineWidth = 3.f;
+    face->shadowBlur = 8.f;
+    return face;
+}
+
+engine::UIImage* Dim(engine::Node* node, engine::Color color) {
+    auto* dim = node->AddComponent<engine::UIImage>();
+    dim->Stretch();
+    dim->cornerRadius = 0.f;
+    dim->color = color;
+    return dim;
+}
+
+engine::UIText* Label(engine::Node* parent, const char* name, const std::string& text, engine::Vec2 size, float fontSize) {
+    engine::Node* n = engine::Node::Create(name, parent);
+    auto* t = n->AddComponent<engine::UIText>(text);
+    t->size = size;
+    t->fontSize = fontSize;
+    t->outlineWidth = 2.5f;
+    return t;
+}
+
+engine::Node* Button(engine::Node* parent, const char* name, engine::Vec2 size, engine::Color top, engine::Color bottom,
+                     std::function<void()> onClick) {
+    engine::Node* n = engine::Node::Create(name, parent);
+    Face(n, size, top, bottom, size.y / 2.f);
+    n->AddComponent<engine::UIButton>()->onClick = std::move(onClick);
+    return n;
+}
+
+}  // namespace UiStyle
