@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
 #include "level/LevelController.h"
@@ -112,6 +113,19 @@ TEST_F(PlainEnemiesTest, RestartPressedTwiceRestartsOnce) {
     GameController::Instance()->Restart();
     eng.RunFor(3.f);
     EXPECT_EQ(starts(), 6) << "once rebuilt, restart works again";
+}
+
+TEST_F(PlainEnemiesTest, PausingTheAppStopsTimeAndResumingRestoresFullSpeed) {
+    ASSERT_TRUE(LevelController::ReplaceLevelDatas(Level(1, 4, {"MC,100,SWORD_1,100"})));
+    engine::Engine& eng = engine::Engine::Get();
+    eng.Reset();
+    BuildBattleScene();
+    ASSERT_TRUE(eng.RunUntil([] { return GameController::Instance() && GameController::Instance()->HasLevel(); }, 10.f));
+    engine::Time::timeScale = 0.05f;  // the slow motion of a death
+    eng.SetApplicationPaused(true);
+    EXPECT_EQ(engine::Time::timeScale, 0.f);
+    eng.SetApplicationPaused(false);
+    EXPECT_EQ(engine::Time::timeScale, 1.f) << "whatever it was before";
 }
 
 TEST_F(PlainEnemiesTest, TheParameterlessEnterEventIsSentOncePerInstall) {
