@@ -25,6 +25,12 @@ void LevelController::Start() {
     if (startLevel != -1) SetCurrentLevel(startLevel);
     SaveHighestLevel(PPrefWrapper::GetInt(GameConstant::PPrefKey::Level, 1));
     SetCurrentLevel(PPrefWrapper::GetInt(GameConstant::PPrefKey::HighestLevel, 1));
+    if (currentLevel < 1) {
+        // Only a hand-edited save holds this; levels count from 1.
+        engine::Log::Warning("Stored level {} is below 1; starting at level 1", currentLevel);
+        SetCurrentLevel(1);
+        SaveHighestLevel(1);
+    }
     if (currentLevel > totalLevel) {
         if (showComingSoonPanel) showComingSoonPanel();
         return;

@@ -81,6 +81,7 @@ TEST_F(LevelControllerTest, StartUpResumesAtTheHighestLevel) {
         {"startLevel below the highest does not", 20, 3, 3, 2, 3, 3, false},
         {"past the last level", 20, 21, 21, -1, 21, 21, true},
         {"empty level list", 0, {}, {}, -1, 1, 1, true},
+        {"a hand-edited save below level 1", 20, -5, -5, -1, 1, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
