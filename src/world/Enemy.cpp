@@ -67,7 +67,7 @@ void Enemy::AddStrength(int str) {
     float d = std::max(CurrentAnimDuration() / 3.f, 0.4f);
     PulseStrengthLabel(d / 3.f);
     int shown = strength;
-    strength += str;
+    strength = AddClamped(strength, str);
     originStrength = strength;
     CountStrengthLabel(shown, d, addStrengthTween);
 }
@@ -197,7 +197,7 @@ void WereWolf::Die() {
         w->attackAnim = w->attack2Anim;
         w->idleAnim = w->idle2Anim;
         w->dieAnim = w->die2Anim;
-        w->AddStrength(w->originStrength * 10);
+        w->AddStrength(AddClamped(0, static_cast<long long>(w->originStrength) * 10));
         engine::Node* grow = w->skeletonRoot.Get();
         if (!grow && w->skeletonAnimator.Get()) grow = w->skeletonAnimator.Get()->GetNode();
         if (grow) Tween::Scale(grow, w->wolfScale, 0.3f).SetEase(engine::Ease::OutBack);

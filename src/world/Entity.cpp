@@ -133,7 +133,7 @@ void Entity::AddStrength(int str) {
     float d = CurrentAnimDuration() / 3.f;
     PulseStrengthLabel(d / 3.f);
     int shown = strength;
-    strength += str;
+    strength = AddClamped(strength, str);
     originStrength = strength;
     CountStrengthLabel(shown, d, addStrengthTween);
 }
@@ -176,7 +176,7 @@ void Entity::OnDestroy() {
 }
 
 void Entity::ReceiveDamage(int damage, Action callback, EntityType /*enemyType*/) {
-    strength -= damage;
+    strength = AddClamped(strength, -static_cast<long long>(damage));
     GenerateMinusHPText(damage, faction == Faction::PLAYER);
     if (strength <= 0) Die();
     if (callback) callback();

@@ -24,6 +24,15 @@ class Floor;
 
 using Action = std::function<void()>;
 
+// Strength arithmetic: 32-bit like the sheet, but a sum past the limits stops there instead of
+// wrapping round (a strength near two billion gaining more would turn negative).
+inline int AddClamped(int a, long long b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > 2147483647LL) return 2147483647;
+    if (sum < -2147483647LL - 1) return -2147483647 - 1;
+    return static_cast<int>(sum);
+}
+
 class Entity : public engine::Component {
 public:
     using ActionAnimation = AnimationDefine::ActionAnimation;

@@ -290,7 +290,7 @@ Entity::ActionAnimation Player::GetAttackAnimName() {
 }
 
 void Player::BeforeAddStrengthFromKill(Entity* entity, int addStrength, bool autoAddStrength, Action callback) {
-    if (auto* vampire = dynamic_cast<Vampire*>(entity)) addStrength += vampire->strengthFromBlood;
+    if (auto* vampire = dynamic_cast<Vampire*>(entity)) addStrength = AddClamped(addStrength, vampire->strengthFromBlood);
     Entity::BeforeAddStrengthFromKill(entity, addStrength, autoAddStrength, std::move(callback));
 }
 
@@ -338,7 +338,7 @@ void Player::AddStrength(int str) {
     float d = CurrentAnimDuration() * 0.25f;
     PulseStrengthLabel(d * 0.25f);
     int shown = strength;
-    strength += str;
+    strength = AddClamped(strength, str);
     CheckLevel();
     Ref<Player> self(this);
     PlayHeroAnim(ActionAnimation::PowerUp, [self] {
@@ -422,7 +422,7 @@ void Player::ReceiveDamage(Entity* attacker, Action callback) {
         return;
     }
     if (armor > 0) {
-        armor -= attacker->strength;
+        armor = AddClamped(armor, -static_cast<long long>(attacker->strength));
         GenerateMinusHPText(attacker->strength, true);
         UpdateArmorText();
         if (armor <= 0) PlayBrokeArmorEffect(std::move(callback));
@@ -430,7 +430,7 @@ void Player::ReceiveDamage(Entity* attacker, Action callback) {
         return;
     }
     if (attacker->strength < strength) {
-        strength -= attacker->strength;
+        strength = AddClamped(strength, -static_cast<long long>(attacker->strength));
         GenerateMinusHPText(attacker->strength, true);
     } else {
         Die();
@@ -440,13 +440,13 @@ void Player::ReceiveDamage(Entity* attacker, Action callback) {
 
 void Player::ReceiveDamage(int damage, Action callback, EntityType /*enemyType*/) {
     if (armor <= 0) {
-        strength -= damage;
+        strength = AddClamped(strength, -static_cast<long long>(damage));
         GenerateMinusHPText(damage, true);
         if (strength <= 0) Die();
         if (callback) callback();
         return;
     }
-    armor -= damage;
+    armor = AddClamped(armor, -static_cast<long long>(damage));
     GenerateMinusHPText(damage, true);
     UpdateArmorText();
     if (armor <= 0) PlayBrokeArmorEffect(std::move(callback));

@@ -29,7 +29,7 @@ StarStrikeObject* SpellStarController::TakeStar() {
 }
 
 void SpellStarController::Finish(int power) {
-    if (auto done = onCompleteAll) done(power + currentAddPowerToMC);
+    if (auto done = onCompleteAll) done(AddClamped(power, currentAddPowerToMC));
 }
 
 void SpellStarController::Spawn(int power, std::function<void(int total)> callback) {
@@ -81,7 +81,7 @@ void SpellStarController::SpawnStarToFloor(Floor* floor, Action callback) {
                 e->ReceiveDamage(c->currentPower, [self, hit] {
                     SpellStarController* ctrl = self.Get();
                     Entity* victim = hit.GetEvenIfDestroying();
-                    if (ctrl && victim && !victim->IsAlive) ctrl->currentAddPowerToMC += victim->originStrength;
+                    if (ctrl && victim && !victim->IsAlive) ctrl->currentAddPowerToMC = AddClamped(ctrl->currentAddPowerToMC, victim->originStrength);
                 }, EntityType::SPELL_STAR_STRIKE);
             }
         }

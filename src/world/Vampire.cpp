@@ -30,7 +30,7 @@ void Vampire::ActionAfterMCJumpBack(Action callback) {
               [](RangeEnemy& self) {
                   auto& v = static_cast<Vampire&>(self);
                   int blood = v.strength;
-                  v.strengthFromBlood += blood;
+                  v.strengthFromBlood = AddClamped(v.strengthFromBlood, blood);
                   v.AddStrength(blood);
               });
 }

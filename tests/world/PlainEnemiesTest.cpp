@@ -9,6 +9,7 @@
 #include "level/LevelController.h"
 #include "services/AnalyticsLog.h"
 #include "support/SimHarness.h"
+#include "world/Entity.h"
 
 using nlohmann::json;
 
@@ -141,4 +142,21 @@ TEST_F(PlainEnemiesTest, TheParameterlessEnterEventIsSentOncePerInstall) {
     fs::remove_all(dir);
 }
 
+}  // namespace
+
+namespace {
+TEST(StrengthArithmetic, SumsStopAtTheLimitsInsteadOfWrapping) {
+    struct Case {
+        int a;
+        long long b;
+        int expected;
+    };
+    const Case cases[] = {
+        {100, 40, 140},
+        {2147483647, 2147483646, 2147483647},
+        {-2147483647 - 1, -5, -2147483647 - 1},
+        {10, -30, -20},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AddClamped(c.a, c.b), c.expected) << c.a << " + " << c.b;
+}
 }  // namespace
