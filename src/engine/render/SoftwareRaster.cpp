@@ -21,7 +21,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
 
 // Rounding without a libm call (lround is not inlined and shows up in profiles).
-inline int64_t Round(double x) { return int64_t(x < 0 ? x - 0.5 : x + 0.5); }
+inline int64_t Round(double x) { return int64_t(x + std::copysign(0.5, x)); }  // halves away from 0
 
 uint32_t ColorOf(const Vertex& v) {
     uint32_t c;
@@ -61,6 +61,96 @@ Edge MakeEdge(int64_t px, int64_t py, int64_t qx, int64_t qy) {
     return e;
 }
 
+// floor(V/d) and its remainder for V stepping by `step` per row (d > 0), exact.
+struct DdaEdge {
+    int64_t q, r, d, qStep, rStep;
+
+    static DdaEdge Start(int64_t v, int64_t step, int64_t d) {
+        DdaEdge w;
+        w.d = d;
+        w.q = FloorDivEstimate(v, d, w.r);
+        w.qStep = FloorDivEstimate(step, d, w.rStep);
+        return w;
+    }
+    static DdaEdge Unset() { return {0, 0, 0, 0, 0}; }
+    // A walker whose bound never binds as a right edge.
+    static DdaEdge Never() { return {int64_t(1) << 40, 0, 1, 0, 0}; }
+    // A floating-point quotient settled exactly: fewer cycles than a 64-bit integer division.
+    static int64_t FloorDivEstimate(int64_t v, int64_t d, int64_t& rem) {
+        int64_t q = int64_t(double(v) / double(d));  // truncated: the loops below finish the floor
+        rem = v - q * d;
+        while (rem < 0) rem += d, --q;
+        while (rem >= d) rem -= d, ++q;
+        return q;
+    }
+    int64_t Low() const { return -q; }  // first inside pixel for a left edge
+    int64_t High() const { return q; }  // last inside pixel for a right edge
+    void Next() {
+        r += rStep;
+        const int64_t carry = int64_t(r >= d);
+        q += qStep + carry;
+        r -= d & -carry;
+    }
+};
+
+// The rows of one triangle: its edge walkers and clipped bounds.
+struct Spans {
+    DdaEdge left, right, extra;
+    bool extraIsLeft;
+    int64_t x0, x1, y0, y1;
+};
+
+// Colour of one triangle: 16.16 planes stepped from (x0, y0) of its Spans.
+struct Paint {
+    int64_t planeX[4], planeY[4], at[4];
+    uint32_t opaque, unitRB, unitAG, alpha;
+};
+
+enum class Mode { Opaque, Flat, AlphaRamp, Gradient };
+
+inline uint32_t Channel16(int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 16, 0, 255)); }
+
+template <Mode M>
+void FillRows(const Target& t, Spans s, const Paint& c) {
+    uint32_t* row = t.pixels + s.y0 * t.pitch;
+    const uint32_t flatRB = c.unitRB * c.alpha, flatAG = c.unitAG * c.alpha;
+    for (int64_t j = s.y0; j <= s.y1; ++j, row += t.pitch) {
+        int64_t lo = std::max(s.x0, s.left.Low()), hi = std::min(s.x1, s.right.High());
+        if (s.extraIsLeft) lo = std::max(lo, s.extra.Low());
+        else hi = std::min(hi, s.extra.High());
+        s.left.Next();
+        s.right.Next();
+        s.extra.Next();
+        if (lo > hi) continue;
+        uint32_t* p = row + lo;
+        const int64_t count = hi - lo + 1;
+        if constexpr (M == Mode::Opaque) {
+            std::fill_n(p, count, c.opaque);
+        } else if constexpr (M == Mode::Flat) {
+            for (int64_t i = 0; i < count; ++i) p[i] = Blend(p[i], flatRB, flatAG, c.alpha);
+        } else if constexpr (M == Mode::AlphaRamp) {
+            int64_t acc = c.at[3] + c.planeY[3] * (j - s.y0) + c.planeX[3] * (lo - s.x0);
+            for (int64_t i = 0; i < count; ++i, acc += c.planeX[3]) {
+                const uint32_t a = Channel16(acc);
+                if (a == 0) continue;
+                p[i] = a == 255 ? c.opaque : Blend(p[i], c.unitRB * a, c.unitAG * a, a);
+            }
+        } else {
+            int64_t acc[4];
+            for (int k = 0; k < 4; ++k) acc[k] = c.at[k] + c.planeY[k] * (j - s.y0) + c.planeX[k] * (lo - s.x0);
+            for (int64_t i = 0; i < count; ++i) {
+                const uint32_t a = Channel16(acc[3]);
+                if (a != 0) {
+                    const uint32_t pr = Channel16(acc[0]), pg = Channel16(acc[1]), pb = Channel16(acc[2]);
+                    if (a == 255) p[i] = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
+                    else p[i] = Blend(p[i], ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
+                }
+                for (int k = 0; k < 4; ++k) acc[k] += c.planeX[k];
+            }
+        }
+    }
+}
+
 void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex* vc) {
     if (va->a == 0 && vb->a == 0 && vc->a == 0) return;
     const float minX = std::min({va->x, vb->x, vc->x}), maxX = std::max({va->x, vb->x, vc->x});
@@ -89,111 +179,76 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
 
     const Edge e[3] = {MakeEdge(bx, by, cx, cy), MakeEdge(cx, cy, ax, ay), MakeEdge(ax, ay, bx, by)};
 
-    // Colour planes: value = Σ edge_k · colour_k / area, in 16.16 fixed point.
+    // Spans by walking each edge down the rows: where edge k crosses row j follows from
+    // floor(V/d) with V = at00 + bias + stepY·j, d = |stepX|, stepped exactly by quotient and
+    // remainder, so there is one division per edge and none per row or pixel. Edges with
+    // stepX > 0 bound a span on the left, those with stepX < 0 on the right; a horizontal edge
+    // only trims the rows. Unused slots hold walkers that never bind.
+    int64_t y0r = y0, y1r = y1;
+    DdaEdge side[3] = {DdaEdge::Unset(), DdaEdge::Unset(), DdaEdge::Unset()};  // left, right, either
+    bool extraIsLeft = false;
+    int n = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Edge& ed = e[k];
+        const int64_t v0 = ed.at00 + ed.bias + ed.stepY * y0;
+        if (ed.stepX == 0) {
+            // Inside where v0 + stepY·(j − y0) >= 0 (stepY is never 0 here).
+            if (ed.stepY > 0) y0r = std::max(y0r, y0 + CeilDiv(-v0, ed.stepY));
+            else y1r = std::min(y1r, y0 + FloorDiv(v0, -ed.stepY));
+            continue;
+        }
+        const bool isLeft = ed.stepX > 0;
+        const DdaEdge w = DdaEdge::Start(v0, ed.stepY, isLeft ? ed.stepX : -ed.stepX);
+        // A triangle with area has at least one edge of each kind.
+        if (isLeft && side[0].d == 0) side[0] = w;
+        else if (!isLeft && side[1].d == 0) side[1] = w;
+        else side[2] = w, extraIsLeft = isLeft;
+        ++n;
+    }
+    if (y0r > y1r || side[0].d == 0 || side[1].d == 0) return;
+    if (n < 3) side[2] = DdaEdge::Never(), extraIsLeft = false;
+    for (int64_t j = y0; j < y0r; ++j)
+        for (auto& w : side) w.Next();
+
+    // Colour planes: value = Σ edge_k · colour_k / area, in 16.16 fixed point, stepped from the
+    // row's value at x0.
     const uint32_t ca = ColorOf(*va), cb = ColorOf(*vb), cc = ColorOf(*vc);
     const bool flat = ca == cb && cb == cc;
     const bool alphaOnly = !flat && (ca & 0x00FFFFFFu) == (cb & 0x00FFFFFFu) && (cb & 0x00FFFFFFu) == (cc & 0x00FFFFFFu);
-    const double inv = 65536.0 / double(area);
-    auto channel = [](const Vertex* v, int k) { return double((&v->r)[k]); };
-    double gradX[4] = {}, gradY[4] = {}, base[4] = {};
     const int firstChannel = alphaOnly ? 3 : 0;
+    int64_t planeX[4] = {}, planeY[4] = {}, rowAcc[4] = {};
     if (!flat) {
+        const double inv = 65536.0 / double(area);
+        auto channel = [](const Vertex* v, int k) { return double((&v->r)[k]); };
+        // Steps are capped: past a few hundred 16.16 units per pixel only one pixel of a row can
+        // be inside anyway, and the cap keeps the stepping far from overflow.
+        constexpr double kCap = double(int64_t(1) << 40);
         for (int k = firstChannel; k < 4; ++k) {
             const double c0 = channel(va, k), c1 = channel(vb, k), c2 = channel(vc, k);
-            gradX[k] = (double(e[0].stepX) * c0 + double(e[1].stepX) * c1 + double(e[2].stepX) * c2) * inv;
-            gradY[k] = (double(e[0].stepY) * c0 + double(e[1].stepY) * c1 + double(e[2].stepY) * c2) * inv;
-            base[k] = (double(e[0].at00) * c0 + double(e[1].at00) * c1 + double(e[2].at00) * c2) * inv;
+            const double gx = (double(e[0].stepX) * c0 + double(e[1].stepX) * c1 + double(e[2].stepX) * c2) * inv;
+            const double gy = (double(e[0].stepY) * c0 + double(e[1].stepY) * c1 + double(e[2].stepY) * c2) * inv;
+            const double base = (double(e[0].at00) * c0 + double(e[1].at00) * c1 + double(e[2].at00) * c2) * inv;
+            planeX[k] = Round(std::clamp(gx, -kCap, kCap));
+            planeY[k] = Round(std::clamp(gy, -kCap, kCap));
+            rowAcc[k] = Round(std::clamp(base + gx * double(x0) + gy * double(y0r), -kCap, kCap));
         }
     }
     const uint32_t r = va->r, g = va->g, b = va->b;
     const uint32_t unitRB = (r << 16) | b, unitAG = 0x00FF0000u | g;
     const uint32_t flatA = va->a;
     const uint32_t flatOpaque = 0xFF000000u | (r << 16) | (g << 8) | b;
+    if (flat && flatA == 0) return;
 
-    // Narrow triangles (most of them: rims are slivers) find their spans by stepping the edge
-    // functions pixel by pixel; wide ones solve for the crossings.
-    const bool narrow = x1 - x0 < 16;
-    double invStep[3] = {};
-    if (!narrow)
-        for (int k = 0; k < 3; ++k) invStep[k] = e[k].stepX != 0 ? 1.0 / double(e[k].stepX) : 0.0;
-    int64_t rowW[3];
-    for (int k = 0; k < 3; ++k) rowW[k] = e[k].at00 + e[k].bias + e[k].stepX * x0 + e[k].stepY * y0;
-    for (int64_t j = y0; j <= y1; ++j) {
-        int64_t lo = x0, hi = x1;
-        if (narrow) {
-            int64_t w0 = rowW[0], w1 = rowW[1], w2 = rowW[2];
-            for (int k = 0; k < 3; ++k) rowW[k] += e[k].stepY;
-            int64_t i = x0;
-            while (i <= x1 && (w0 | w1 | w2) < 0) {
-                ++i;
-                w0 += e[0].stepX, w1 += e[1].stepX, w2 += e[2].stepX;
-            }
-            if (i > x1) continue;
-            lo = i;
-            for (++i; i <= x1; ++i) {
-                w0 += e[0].stepX, w1 += e[1].stepX, w2 += e[2].stepX;
-                if ((w0 | w1 | w2) < 0) break;
-            }
-            hi = i - 1;
-        } else {
-            for (int k = 0; k < 3; ++k) {
-                const Edge& ed = e[k];
-                const int64_t v = ed.at00 + ed.stepY * j + ed.bias;  // at i = 0; inside where v + stepX·i >= 0
-                if (ed.stepX == 0) {
-                    if (v < 0) lo = hi + 1;
-                    continue;
-                }
-                // The crossing from a floating-point estimate, settled exactly on the integers.
-                const double guess = double(-v) * invStep[k];
-                int64_t i = int64_t(guess) - (guess < 0 ? 1 : 0);
-                if (ed.stepX > 0) {  // first inside pixel
-                    while (v + ed.stepX * i < 0) ++i;
-                    while (v + ed.stepX * (i - 1) >= 0) --i;
-                    lo = std::max(lo, i);
-                } else {  // last inside pixel
-                    while (v + ed.stepX * i < 0) --i;
-                    while (v + ed.stepX * (i + 1) >= 0) ++i;
-                    hi = std::min(hi, i);
-                }
-            }
-        }
-        if (lo > hi) continue;
-        uint32_t* row = t.pixels + j * t.pitch;
-        uint32_t* p = row + lo;
-        const int64_t count = hi - lo + 1;
-        if (flat) {
-            if (flatA == 255) {
-                std::fill_n(p, count, flatOpaque);
-            } else if (flatA > 0) {
-                const uint32_t srb = unitRB * flatA, sag = unitAG * flatA;
-                for (int64_t i = 0; i < count; ++i) p[i] = Blend(p[i], srb, sag, flatA);
-            }
-            continue;
-        }
-        int32_t acc[4], step[4];
-        for (int k = firstChannel; k < 4; ++k) {
-            acc[k] = int32_t(Round(base[k] + gradY[k] * double(j) + gradX[k] * double(lo)));
-            step[k] = int32_t(Round(gradX[k]));
-        }
-        if (alphaOnly) {
-            for (int64_t i = 0; i < count; ++i, acc[3] += step[3]) {
-                const uint32_t a = uint32_t(std::clamp(acc[3] >> 16, 0, 255));
-                if (a == 0) continue;
-                p[i] = a == 255 ? flatOpaque : Blend(p[i], unitRB * a, unitAG * a, a);
-            }
-            continue;
-        }
-        for (int64_t i = 0; i < count; ++i) {
-            const uint32_t a = uint32_t(std::clamp(acc[3] >> 16, 0, 255));
-            if (a != 0) {
-                const uint32_t pr = uint32_t(std::clamp(acc[0] >> 16, 0, 255));
-                const uint32_t pg = uint32_t(std::clamp(acc[1] >> 16, 0, 255));
-                const uint32_t pb = uint32_t(std::clamp(acc[2] >> 16, 0, 255));
-                if (a == 255) p[i] = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
-                else p[i] = Blend(p[i], ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
-            }
-            for (int k = 0; k < 4; ++k) acc[k] += step[k];
-        }
+    Spans spans{side[0], side[1], side[2], extraIsLeft, x0, x1, y0r, y1r};
+    const Paint paint{{planeX[0], planeX[1], planeX[2], planeX[3]}, {planeY[0], planeY[1], planeY[2], planeY[3]},
+                      {rowAcc[0], rowAcc[1], rowAcc[2], rowAcc[3]}, flatOpaque, unitRB, unitAG, flatA};
+    if (flat) {
+        if (flatA == 255) FillRows<Mode::Opaque>(t, spans, paint);
+        else FillRows<Mode::Flat>(t, spans, paint);
+    } else if (alphaOnly) {
+        FillRows<Mode::AlphaRamp>(t, spans, paint);
+    } else {
+        FillRows<Mode::Gradient>(t, spans, paint);
     }
 }
 
