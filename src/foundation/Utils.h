@@ -24,6 +24,13 @@ public:
     static std::mt19937_64& Random();
     static void Seed(uint64_t seed) { Random().seed(seed); }
 
+    // Uniform in [lo, hi] (the bounds may come in either order).
+    static float RandomRange(float lo, float hi) {
+        if (hi < lo) std::swap(lo, hi);
+        std::uniform_real_distribution<float> d(lo, hi);
+        return d(Random());
+    }
+
     template <class T> static const T& PickRandom(const std::vector<T>& items) {
         if (items.empty()) throw std::invalid_argument("PickRandom on an empty sequence");
         std::uniform_int_distribution<size_t> pick(0, items.size() - 1);

@@ -13,16 +13,6 @@
 using engine::Ref;
 using engine::Vec3;
 
-namespace {
-
-float RandomRange(float lo, float hi) {
-    if (hi < lo) std::swap(lo, hi);
-    std::uniform_real_distribution<float> d(lo, hi);
-    return d(Utils::Random());
-}
-
-}  // namespace
-
 bool BloodEffect::IsAvailable() const { return GetNode() && !GetNode()->ActiveSelf(); }
 
 bool BloodEffect::IsKinematic() const { return body && body->GetType() == b2_kinematicBody; }
@@ -43,11 +33,11 @@ void BloodEffect::Show(Vec3 position, Ref<Entity> target_) {
         body->SetLinearVelocity(b2Vec2(0.f, 0.f));
         body->SetAwake(true);
         float sx = std::bernoulli_distribution(0.5)(Utils::Random()) ? 1.f : -1.f;
-        float f1 = RandomRange(minForce, maxForce);
-        float f2 = RandomRange(minForce, maxForce);
+        float f1 = Utils::RandomRange(minForce, maxForce);
+        float f2 = Utils::RandomRange(minForce, maxForce);
         body->ApplyLinearImpulseToCenter(b2Vec2(sx * f1 * kForceToImpulse, f2 * kForceToImpulse), true);
     }
-    float s = RandomRange(minScale, maxScale);
+    float s = Utils::RandomRange(minScale, maxScale);
     GetNode()->SetLocalScale(Vec3(s, s, s));
 }
 
@@ -55,7 +45,7 @@ void BloodEffect::Move() {
     if (!target.Get()) return;
     pendingMove.Kill();
     Ref<BloodEffect> self(this);
-    pendingMove = engine::Tween::DelayedCall(RandomRange(0.1f, 0.2f), [self] {
+    pendingMove = engine::Tween::DelayedCall(Utils::RandomRange(0.1f, 0.2f), [self] {
         if (auto* s = self.Get()) s->BeginHoming();
     });
 }
@@ -64,7 +54,7 @@ void BloodEffect::BeginHoming() {
     if (!GetNode()->ActiveSelf()) return;
     originPos = GetNode()->Position();
     timeCounter = 0.f;
-    moveTime = RandomRange(0.2f, 0.5f);
+    moveTime = Utils::RandomRange(0.2f, 0.5f);
     if (body) {
         body->SetType(b2_kinematicBody);
         body->SetLinearVelocity(b2Vec2(0.f, 0.f));

@@ -11,12 +11,6 @@ using engine::Vec3;
 
 namespace {
 
-float RandomRange(float lo, float hi) {
-    if (hi < lo) std::swap(lo, hi);
-    std::uniform_real_distribution<float> d(lo, hi);
-    return d(Utils::Random());
-}
-
 // Moves `from` toward `to` by at most `step`, landing on it when closer.
 Vec3 MoveTowards(Vec3 from, Vec3 to, float step) {
     Vec3 d = to - from;
@@ -66,8 +60,8 @@ void CameraShake::Shake(float intensity, int shakes, float speed) {
 void CameraShake::NextShakeLeg() {
     float z = ShakeAxis.Get() ? ShakeAxis.Get()->LocalPosition().z : 0.f;
     // Absolute local coordinates around the origin, not offsets from the base.
-    _nextShakePosition = Vec3(RandomRange(-_shakeIntensity, _shakeIntensity),
-                              RandomRange(-_shakeIntensity, _shakeIntensity), z);
+    _nextShakePosition = Vec3(Utils::RandomRange(-_shakeIntensity, _shakeIntensity),
+                              Utils::RandomRange(-_shakeIntensity, _shakeIntensity), z);
 }
 
 void CameraShake::DisableWhenIdle() {

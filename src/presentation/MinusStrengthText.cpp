@@ -13,15 +13,6 @@ using engine::Ref;
 using engine::Tween;
 using engine::Vec3;
 
-namespace {
-
-float RandomRange(float lo, float hi) {
-    std::uniform_real_distribution<float> d(lo, hi);
-    return d(Utils::Random());
-}
-
-}  // namespace
-
 std::vector<Ref<MinusStrengthText>>& MinusStrengthText::allInstance() {
     static std::vector<Ref<MinusStrengthText>> instances;
     return instances;
@@ -59,8 +50,8 @@ void MinusStrengthText::Show(int number, Vec3 pos, bool isMoveToLeft) {
     }
     Vec3 start = pos + Vec3(0.f, 0.4f, 0.f);
     node->SetPosition(start);
-    float r1 = RandomRange(0.3f, 0.5f);
-    float r2 = RandomRange(0.3f, 0.5f);
+    float r1 = Utils::RandomRange(0.3f, 0.5f);
+    float r2 = Utils::RandomRange(0.3f, 0.5f);
     Vec3 to(start.x + (isMoveToLeft ? -r1 : r1), start.y - r2, start.z);
 
     Ref<MinusStrengthText> self(this);
