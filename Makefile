@@ -20,7 +20,9 @@ build: deps
 	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+play: deps
+	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege
 	./$(BUILD_DIR)/spiresiege $(ARGS)
 
 test: deps
