@@ -21,7 +21,7 @@
 #include "engine/render/TapArea.h"
 #include "engine/platform/SdlPlatform.h"
 #include "foundation/Utils.h"
-#include "level/GameConstant.h"
+#include "foundation/GameConstant.h"
 #include "level/LevelController.h"
 #include "services/AnalyticsLog.h"
 #include "world/Enemy.h"

@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UIText.h"
 #include "level/LevelController.h"
 #include "meta/ResourceController.h"
 #include "presentation/BGController.h"
@@ -96,6 +97,8 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     lc->loadNewLevel = [gcRef] {
         if (auto* g = gcRef.Get()) g->LoadNewLevel();
     };
+    Ref<engine::UIText> levelRef(hud.levelText);
+    lc->levelText = [levelRef](int level) { SetHudLevel(levelRef.Get(), level); };
     Ref<Node> panelRef(comingSoon);
     lc->showComingSoonPanel = [panelRef] {
         if (auto* p = panelRef.Get()) p->SetActive(true);

@@ -46,12 +46,6 @@ int CurrentLevelNumber() {
 }
 }  // namespace
 
-void GameController::Awake() { Singleton<GameController>::Awake(); }
-
-void GameController::Start() {
-    // Rewarded video and the new-enemy popup are set up here once their services exist.
-}
-
 void GameController::OnApplicationPause(bool paused) { engine::Time::timeScale = paused ? 0.f : 1.f; }
 
 // --- level setup ---------------------------------------------------------------------------
@@ -514,23 +508,27 @@ void GameController::SendLevelEnterEvents() {
     PPrefWrapper::SetInt(once, 1);
 }
 
+namespace {
+// A level's outcome: the event with its "level" parameter, then its parameterless per-level
+// name, to the platform service and then to the product service.
+void SendOutcome(const char* event, const char* perLevelName, int level) {
+    namespace K = GameConstant::TrackingKey;
+    std::string named = fmt::format(fmt::runtime(perLevelName), level);
+    PlatformAnalyticsManager::LogEvent(event, {{K::level, int64_t(level)}});
+    PlatformAnalyticsManager::LogEvent(named);
+    ProductAnalyticsManager::LogEvent(event, {{K::level, int64_t(level)}});
+    ProductAnalyticsManager::LogEvent(named);
+}
+}  // namespace
+
 void GameController::SendWinEvents() {
     int level = CurrentLevelNumber();
     namespace K = GameConstant::TrackingKey;
     if (level <= 10) TrackingManager::TrackDay0Event(fmt::format(fmt::runtime(K::d0_level_win), level));
-    std::string named = fmt::format(fmt::runtime(K::level_win_without_params), level);
-    PlatformAnalyticsManager::LogEvent(K::level_win, {{K::level, int64_t(level)}});
-    PlatformAnalyticsManager::LogEvent(named);
-    ProductAnalyticsManager::LogEvent(K::level_win, {{K::level, int64_t(level)}});
-    ProductAnalyticsManager::LogEvent(named);
+    SendOutcome(K::level_win, K::level_win_without_params, level);
 }
 
 void GameController::SendLoseEvents() {
-    int level = CurrentLevelNumber();
     namespace K = GameConstant::TrackingKey;
-    std::string named = fmt::format(fmt::runtime(K::level_fail_without_params), level);
-    PlatformAnalyticsManager::LogEvent(K::level_fail, {{K::level, int64_t(level)}});
-    PlatformAnalyticsManager::LogEvent(named);
-    ProductAnalyticsManager::LogEvent(K::level_fail, {{K::level, int64_t(level)}});
-    ProductAnalyticsManager::LogEvent(named);
+    SendOutcome(K::level_fail, K::level_fail_without_params, CurrentLevelNumber());
 }

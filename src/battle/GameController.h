@@ -54,8 +54,6 @@ public:
     virtual void SetIsFighting(bool fighting, float delay = 0.f);
 
     // --- level setup ----------------------------------------------------------------------------------
-    void Awake() override;
-    void Start() override;
     void OnApplicationPause(bool paused) override;
     void LoadNewLevel();
     void Restart();

@@ -51,8 +51,7 @@ Hud BuildHud() {
     badge->SetAnchor({0.5f, 0.f});
     badge->SetPosition({0.f, 56.f});
     badge->raycastTarget = false;
-    engine::UIText* levelText = Label(levelBadge, "LevelText", "LEVEL 1", {200.f, 54.f}, 34.f);
-    engine::Ref<engine::UIText> levelRef(levelText);
+    hud.levelText = Label(levelBadge, "LevelText", "LEVEL 1", {200.f, 54.f}, 34.f);
 
     Button(canvas, "RestartButton", {1.f, 0.f}, {-56.f, 56.f}, {72.f, 72.f}, kGold, kGoldDark, [] {
         if (auto* gc = GameController::Instance()) gc->HUDRestart();
@@ -90,19 +89,9 @@ Hud BuildHud() {
     Label(replay, "Label", "Replay a level", {280.f, 70.f}, 34.f);
     panel->SetActive(false);
     hud.comingSoonPanel = panel;
-
-    // The level label follows the current level.
-    struct LevelLabel : engine::Component {
-        engine::Ref<engine::UIText> text;
-        int shown = -1;
-        void Update() override {
-            auto* lc = LevelController::Instance();
-            auto* t = text.Get();
-            if (!lc || !t || lc->CurrentLevel() == shown) return;
-            shown = lc->CurrentLevel();
-            t->SetText("LEVEL " + std::to_string(shown));
-        }
-    };
-    levelBadge->AddComponent<LevelLabel>()->text = levelRef;
     return hud;
+}
+
+void SetHudLevel(engine::UIText* text, int level) {
+    if (text) text->SetText("LEVEL " + std::to_string(level));
 }

@@ -4,6 +4,7 @@
 
 namespace engine {
 class Node;
+class UIText;
 }
 
 struct Hud {
@@ -11,7 +12,11 @@ struct Hud {
     engine::Node* moveLeftButton = nullptr;
     engine::Node* moveRightButton = nullptr;
     engine::Node* comingSoonPanel = nullptr;
+    engine::UIText* levelText = nullptr;  // "LEVEL n"; SetLevel writes it
 };
+
+// Writes the level badge's text.
+void SetHudLevel(engine::UIText* text, int level);
 
 // Builds the canvas and its widgets; the buttons call the battle's controllers.
 Hud BuildHud();

@@ -110,40 +110,9 @@ TweenHandle Tween::Move(const Node* n, Vec3 to, float s) { return NodeVectorTwee
 TweenHandle Tween::LocalMove(const Node* n, Vec3 to, float s) {
     return NodeVectorTween(n, to, s, &Node::LocalPosition, &Node::SetLocalPosition);
 }
-TweenHandle Tween::LocalMoveX(const Node* node, float to, float seconds) {
-    TweenBuilder b(seconds, node);
-    Ref<Node> ref(node);
-    auto start = std::make_shared<float>();
-    b.data->onStart = [ref, start] { if (auto* n = ref.Get()) *start = n->LocalPosition().x; };
-    b.data->apply = [ref, start, to](float t, int) {
-        if (auto* n = ref.Get()) { Vec3 p = n->LocalPosition(); p.x = Lerp(*start, to, t); n->SetLocalPosition(p); }
-    };
-    return b.Finish();
-}
-TweenHandle Tween::LocalMoveY(const Node* node, float to, float seconds) {
-    TweenBuilder b(seconds, node);
-    Ref<Node> ref(node);
-    auto start = std::make_shared<float>();
-    b.data->onStart = [ref, start] { if (auto* n = ref.Get()) *start = n->LocalPosition().y; };
-    b.data->apply = [ref, start, to](float t, int) {
-        if (auto* n = ref.Get()) { Vec3 p = n->LocalPosition(); p.y = Lerp(*start, to, t); n->SetLocalPosition(p); }
-    };
-    return b.Finish();
-}
 TweenHandle Tween::Jump(const Node* n, Vec3 to, float power, int jumps, float s) { return NodeJumpTween(n, to, power, jumps, s, false); }
 TweenHandle Tween::LocalJump(const Node* n, Vec3 to, float power, int jumps, float s) { return NodeJumpTween(n, to, power, jumps, s, true); }
 TweenHandle Tween::Scale(const Node* n, Vec3 to, float s) { return NodeVectorTween(n, to, s, &Node::LocalScale, &Node::SetLocalScale); }
-
-TweenHandle Tween::Rotate(const Node* node, float toDegrees, float seconds) {
-    TweenBuilder b(seconds, node);
-    Ref<Node> ref(node);
-    auto start = std::make_shared<float>();
-    b.data->onStart = [ref, start] { if (auto* n = ref.Get()) *start = n->LocalRotation(); };
-    b.data->apply = [ref, start, toDegrees](float t, int) {
-        if (auto* n = ref.Get()) n->SetLocalRotation(Lerp(*start, toDegrees, t));
-    };
-    return b.Finish();
-}
 
 TweenHandle Tween::Value(float from, float to, float seconds, std::function<void(float)> onUpdate) {
     TweenBuilder b(seconds, nullptr);

@@ -62,14 +62,11 @@ class Tween {
 public:
     static TweenHandle Move(const Node* node, Vec3 to, float seconds);
     static TweenHandle LocalMove(const Node* node, Vec3 to, float seconds);
-    static TweenHandle LocalMoveX(const Node* node, float to, float seconds);
-    static TweenHandle LocalMoveY(const Node* node, float to, float seconds);
     // Moves in a straight line while hopping `jumps` times, each hop `power` high.
     static TweenHandle Jump(const Node* node, Vec3 to, float power, int jumps, float seconds);
     static TweenHandle LocalJump(const Node* node, Vec3 to, float power, int jumps, float seconds);
     static TweenHandle Scale(const Node* node, Vec3 to, float seconds);
     static TweenHandle Scale(const Node* node, float to, float seconds) { return Scale(node, Vec3(to, to, to), seconds); }
-    static TweenHandle Rotate(const Node* node, float toDegrees, float seconds);
     // Value tweens: onUpdate receives the current value every step and once at the end.
     static TweenHandle Value(float from, float to, float seconds, std::function<void(float)> onUpdate);
     static TweenHandle ValueInt(int from, int to, float seconds, std::function<void(int)> onUpdate);

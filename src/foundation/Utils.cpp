@@ -4,6 +4,7 @@
 
 #include "engine/Input.h"
 #include "engine/Node.h"
+#include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
 
 namespace {
@@ -11,7 +12,6 @@ std::optional<int64_t>& PinnedClock() {
     static std::optional<int64_t> pinned;
     return pinned;
 }
-constexpr const char* kDay0Key = "Day0";
 }  // namespace
 
 std::mt19937_64& Utils::Random() {
@@ -42,7 +42,7 @@ std::tm Utils::TimeStampToDate(int64_t secondsSinceEpoch) {
 void Utils::SetClockForTests(std::optional<int64_t> secondsSinceEpoch) { PinnedClock() = secondsSinceEpoch; }
 
 bool Utils::IsDay0() {
-    int stored = PPrefWrapper::GetInt(kDay0Key, -1);
+    int stored = PPrefWrapper::GetInt(GameConstant::PPrefKey::Day0, -1);
     if (stored == -1) return true;
     std::tm first = TimeStampToDate(stored);
     std::tm now = TimeStampToDate(GetLocalTimeStamp());

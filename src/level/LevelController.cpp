@@ -4,7 +4,7 @@
 #include "foundation/PPrefWrapper.h"
 #include "foundation/Utils.h"
 #include "level/EditUtils.h"
-#include "level/GameConstant.h"
+#include "foundation/GameConstant.h"
 
 namespace {
 void WarnNoRandomPool(int totalLevel) {

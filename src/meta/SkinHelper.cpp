@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "foundation/EventSystemServiceStatic.h"
 #include "foundation/PPrefWrapper.h"
-#include "level/GameConstant.h"
+#include "foundation/GameConstant.h"
 #include "meta/SkinType.h"
 
 namespace {

@@ -226,7 +226,7 @@ void Entity::UpdateHPTextPosition() {
 void Entity::SetFloor(Floor* floor) {
     Floor* current = currentFloor.Get();
     if (floor == current) return;
-    if (current) current->ClearPlayerReference(this);
+    if (current) current->RemovePlayer();
     currentFloor = floor;
 }
 

@@ -96,8 +96,6 @@ void Floor::AddPlayer(Entity* hero, bool withPosition) {
     hero->SetFloor(this);
 }
 
-void Floor::ClearPlayerReference(const Entity* /*leaving*/) { player = nullptr; }
-
 void Floor::Combat(Action callback) {
     Entity* first = FirstEnemy();
     Entity* hero = player.Get();
@@ -187,8 +185,6 @@ void Floor::OnRemoveFloor() {
 void Floor::AddNPC(engine::Component* n) { npc = n; }
 
 bool Floor::HasNPC() const { return npc.Get() != nullptr; }
-
-engine::Component* Floor::GetNPC() const { return npc.Get(); }
 
 void Floor::ClearAllEnemy() {
     if (engine::Node* holder = enemyHolder.Get()) Utils::DestroyAllChildImmediate(holder);

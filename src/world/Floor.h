@@ -58,7 +58,6 @@ public:
     // The captive standing here (a component of the NPC's node).
     void AddNPC(engine::Component* npc);
     bool HasNPC() const;
-    engine::Component* GetNPC() const;
     void ClearAllEnemy();
     void ShowTutorialHand(bool show);
     void ShowFocus(bool show);
@@ -69,7 +68,6 @@ public:
     void OnTap();
     // Removes an occupant from the list without its death (a goblin replaced in place).
     void RemoveEnemyFromList(Entity* entity);
-    void ClearPlayerReference(const Entity* leaving);
 
     void OnDestroy() override;
 

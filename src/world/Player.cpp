@@ -13,6 +13,7 @@
 #include "foundation/Utils.h"
 #include "meta/MCSkin.h"
 #include "meta/ResourceController.h"
+#include "meta/SkinData.h"
 #include "meta/SkinHelper.h"
 #include "meta/SkinType.h"
 #include "presentation/CameraController.h"
@@ -60,6 +61,10 @@ Player::Player() {
 Player::~Player() = default;
 
 PetDragon* Player::GetPet() const { return petDragon.Get(); }
+
+std::string Player::CurrentSkinName() const { return skinData ? skinData->GetSkinName() : std::string(); }
+
+bool Player::WearsDefaultSkin() const { return skinData && skinData->skinType == SkinType::DEFAULT; }
 
 void Player::Awake() {
     Ref<Player> self(this);
@@ -276,7 +281,7 @@ void Player::DoAttackAnim(Entity* enemy, int enemyStrength, bool autoAddStrength
 }
 
 Entity::ActionAnimation Player::GetAttackAnimName() {
-    if (currentSkinName != "DEFAULT") {
+    if (!WearsDefaultSkin()) {
         switch (currentLevel) {
             case 0: return ActionAnimation::Attack_LVL1;
             case 1: return ActionAnimation::Attack_LVL2;
@@ -382,23 +387,16 @@ void Player::LevelUp(int nextLevel) {
         skeletonAnimator = skin->GetSkeleton(nextLevel);
         if (auto* a = skeletonAnimator.Get()) a->GetNode()->SetActive(true);
     }
-    if (currentSkinName == "DEFAULT") SetSword(skeletonAnimator.Get(), SwordForLevel(nextLevel));
+    if (WearsDefaultSkin()) SetSword(skeletonAnimator.Get(), SwordForLevel(nextLevel));
     currentLevel = nextLevel;
 }
 
 void Player::OnSetSkin(const std::string& skinName) {
     ResourceController* resources = ResourceController::Instance();
-    const SkinData* data = resources ? resources->GetSkinData(skinName) : nullptr;
-    std::string name = skinName;
-    if (!data && resources) {
-        // A stored skin that names no record: wear the default look so the hero stays drawable.
-        engine::Log::Warning("Skin '{}' has no record; wearing DEFAULT", skinName);
-        name = "DEFAULT";
-        data = resources->GetSkinData(name);
-    }
+    // A stored skin that names no record wears the default look, so the hero stays drawable.
+    const SkinData* data = resources ? resources->GetWearableSkinData(skinName) : nullptr;
     if (!data) return;
     skinData = data;
-    currentSkinName = name;
     if (MCSkin* old = currentSkin.Get()) Node::DestroyImmediate(old->GetNode());
     currentLevel = -1;
     skeletonAnimator = nullptr;
@@ -410,7 +408,7 @@ void Player::OnSetSkin(const std::string& skinName) {
         skeletonAnimator = skin->GetSkeleton(std::max(currentLevel, 0));
         if (auto* a = skeletonAnimator.Get()) a->GetNode()->SetActive(true);
     }
-    if (currentSkinName == "DEFAULT") SetSword(skeletonAnimator.Get(), "Weapon_3");
+    if (WearsDefaultSkin()) SetSword(skeletonAnimator.Get(), "Weapon_3");
     if (IsAlive) PlayAnim(idleAnim, nullptr, true, 1.f);
 }
 

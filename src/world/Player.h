@@ -72,7 +72,8 @@ public:
     int CurrentLevel() const { return currentLevel; }
     PetDragon* GetPet() const;
     int LastAddArmor() const { return lastAddArmor; }
-    const std::string& CurrentSkinName() const { return currentSkinName; }
+    std::string CurrentSkinName() const;  // empty before a skin is worn
+    bool WearsDefaultSkin() const;
 
     // Height factor of a jump from `from` to `to`: jumpPower over the distance, at least 2 when
     // jumping down.
@@ -95,7 +96,6 @@ private:
     int currentLevel = -1;
     std::unique_ptr<SkinHelper> skinHelper;
     const SkinData* skinData = nullptr;
-    std::string currentSkinName;
     std::vector<ActionAnimation> attackAnims{ActionAnimation::Attack_1, ActionAnimation::Attack_2,
                                              ActionAnimation::Attack_3};
 };

@@ -13,7 +13,6 @@
 #include "foundation/EventSystemServiceStatic.h"
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
-#include "level/GameConstant.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/Log.h"
 #include "foundation/PPrefWrapper.h"
-#include "level/GameConstant.h"
+#include "foundation/GameConstant.h"
 #include "foundation/Utils.h"
 #include "services/AnalyticsLog.h"
 #include "services/PlatformAnalyticsManager.h"
