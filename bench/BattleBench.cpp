@@ -54,7 +54,7 @@ static void BM_HeavyLevelFrameUpdate(benchmark::State& state) {
     auto* hero = GameController::Instance()->player.Get();
     for (int i = 0; i < 10; ++i) {
         if (auto* blood = BloodEffectController::Instance())
-            blood->SpawnBlood(300, {2.5f, 1.f, 0.f}, engine::Ref<Entity>(hero));
+            blood->SpawnBlood(300, {2.5f, 1.f, 0.f}, engine::Ref<engine::Node>(hero ? hero->GetNode() : nullptr));
         MinusStrengthText::Spawn(25, {2.5f, 1.f, 0.f}, false);
     }
     for (auto _ : state) engine::Engine::Get().Step(engine::Engine::kHeadlessDelta);

@@ -33,7 +33,7 @@
 #include "world/BossEntity.h"
 #include "world/Bee.h"
 #include "world/Vampire.h"
-#include "presentation/EffectControl.h"
+#include "world/EffectControl.h"
 
 using json = nlohmann::ordered_json;
 

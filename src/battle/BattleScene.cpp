@@ -90,6 +90,10 @@ void BuildBattleScene(const BattleSceneOptions& options) {
         popupLose->onRestart = [gcRef] {
             if (auto* g = gcRef.Get()) g->Restart();
         };
+    cam->enemyTowerCount = [gcRef] {
+        auto* g = gcRef.Get();
+        return g ? g->EnemyTowerCount() : 0;
+    };
 
     // Created last, so every controller above has started when it loads the first level.
     auto* lc = controllers->AddComponent<LevelController>();

@@ -15,7 +15,7 @@
 #include "presentation/BGController.h"
 #include "presentation/BloodEffectController.h"
 #include "presentation/CameraController.h"
-#include "presentation/EffectControl.h"
+#include "world/EffectControl.h"
 #include "presentation/Intro.h"
 #include "presentation/MinusStrengthText.h"
 #include "presentation/PopupLose.h"
@@ -45,6 +45,19 @@ int CurrentLevelNumber() {
     return lc ? lc->CurrentLevel() : 0;
 }
 }  // namespace
+
+void GameController::Awake() {
+    Singleton<GameController>::Awake();
+    BattleContext::Register(this, this);
+}
+
+void GameController::OnDestroy() { BattleContext::Unregister(this); }
+
+Player* GameController::Hero() { return player.Get(); }
+
+Tower* GameController::FirstEnemyTower() {
+    return enemyTowers.empty() ? nullptr : enemyTowers.front().Get();
+}
 
 void GameController::OnApplicationPause(bool paused) { engine::Time::timeScale = paused ? 0.f : 1.f; }
 

@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "foundation/Singleton.h"
 #include "level/LevelData.h"
+#include "world/BattleContext.h"
 #include "world/Entity.h"
 
 class Player;
@@ -22,8 +23,17 @@ class PopupLose;
 class Intro;
 struct NPCData;
 
-class GameController : public Singleton<GameController> {
+class GameController : public Singleton<GameController>, public BattleContext {
 public:
+    void Awake() override;
+    void OnDestroy() override;
+
+    // --- the running battle, as world/ sees it ------------------------------------------------
+    Player* Hero() override;
+    Entity* CreateOccupant(const EntityData& data) override { return CreateEntity(data); }
+    int EnemyTowerCount() override { return static_cast<int>(enemyTowers.size()); }
+    Tower* FirstEnemyTower() override;
+
     // --- scene references (editor values) ------------------------------------------------------
     engine::Ref<PopupLose> popupLose;
     engine::Ref<Intro> intro;
@@ -66,7 +76,7 @@ public:
     SpellStarStrike* CreateSpell(const EntityData& data);
     Player* CreatePlayer(int strength);
     Floor* AddFloorForPlayerTower();
-    void PlayJumpEffect(engine::Vec3 worldPosition);
+    void PlayJumpEffect(engine::Vec3 worldPosition) override;
 
     // --- turn resolution ---------------------------------------------------------------------------
     void EnemyActionAfterMCJumpBack(Action callback);

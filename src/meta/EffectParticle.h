@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "presentation/EffectControl.h"
+#include "presentation/Effect.h"
 
 struct EffectParticle {
     Effect effect = Effect::NONE;

@@ -8,7 +8,6 @@
 #include "engine/Time.h"
 #include "foundation/Utils.h"
 #include "presentation/BloodEffectController.h"
-#include "world/Entity.h"
 
 using engine::Ref;
 using engine::Vec3;
@@ -17,7 +16,7 @@ bool BloodEffect::IsAvailable() const { return GetNode() && !GetNode()->ActiveSe
 
 bool BloodEffect::IsKinematic() const { return body && body->GetType() == b2_kinematicBody; }
 
-void BloodEffect::Show(Vec3 position, Ref<Entity> target_) {
+void BloodEffect::Show(Vec3 position, Ref<engine::Node> target_) {
     target = target_;
     pendingMove.Kill();
     startMove = false;
@@ -64,7 +63,7 @@ void BloodEffect::BeginHoming() {
 
 void BloodEffect::Update() {
     if (!startMove) return;
-    Entity* t = target.Get();
+    engine::Node* t = target.Get();
     if (!t) {
         // The target is gone: a droplet frozen in mid-air would hang there until the next level.
         Hide();

@@ -8,7 +8,6 @@
 #include "engine/Tween.h"
 
 class b2Body;
-class Entity;
 class BloodEffectController;
 
 class BloodEffect : public engine::Component {
@@ -21,14 +20,14 @@ public:
     bool startMove = false;
     engine::Vec3 originPos;
     float timeCounter = 0.f;
-    engine::Ref<Entity> target;
+    engine::Ref<engine::Node> target;  // where the droplet homes to
 
     // Set by the controller that owns the physics world; null until then, and nulled by that
     // controller before its world goes away.
     b2Body* body = nullptr;
     engine::Ref<BloodEffectController> owner;
 
-    void Show(engine::Vec3 position, engine::Ref<Entity> target);
+    void Show(engine::Vec3 position, engine::Ref<engine::Node> target);
     bool IsAvailable() const;
     void Move();
     void Update() override;

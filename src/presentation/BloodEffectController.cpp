@@ -71,7 +71,7 @@ BloodEffect* BloodEffectController::GetAvailable() {
     return drop;
 }
 
-void BloodEffectController::SpawnBlood(int strength, Vec3 pos, Ref<Entity> target) {
+void BloodEffectController::SpawnBlood(int strength, Vec3 pos, Ref<engine::Node> target) {
     int count = DropletCount(strength);
     for (int i = 0; i < count; ++i) {
         BloodEffect* drop = GetAvailable();

@@ -14,7 +14,6 @@
 
 class b2World;
 class BloodEffect;
-class Entity;
 
 class BloodEffectController : public Singleton<BloodEffectController> {
 public:
@@ -37,7 +36,7 @@ public:
     // Droplets for an enemy of this strength: strength / seperateByStrength, at least one, at
     // most limitBloodEachTime (none when that limit is 0 or less).
     int DropletCount(int strength) const;
-    void SpawnBlood(int strength, engine::Vec3 pos, engine::Ref<Entity> target);
+    void SpawnBlood(int strength, engine::Vec3 pos, engine::Ref<engine::Node> target);
     void MoveBloodToPlayer();
     void HideAll();
     void PlayBloodSound();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/GameController.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
@@ -84,7 +83,6 @@ void CameraController::SetCameraPosition(Vec3 p) { CameraNode()->SetPosition(p);
 
 int CameraController::EnemyTowerCount() const {
     if (enemyTowerCount) return enemyTowerCount();
-    if (auto* gc = GameController::Instance()) return static_cast<int>(gc->enemyTowers.size());
     return 0;
 }
 

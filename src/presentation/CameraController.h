@@ -35,7 +35,7 @@ public:
     static constexpr float kOverviewDuration = 1.25f;
     static constexpr float kPanDuration = 0.3f;
 
-    // Number of enemy towers still standing; GameController's list unless replaced (tests, tools).
+    // Number of enemy towers still standing (the battle injects it; none without it).
     std::function<int()> enemyTowerCount;
     // Runs when the overview zoom ends (the codex's new-enemy check); none by default.
     std::function<void()> onOverviewEnd;

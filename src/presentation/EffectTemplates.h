@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "presentation/EffectControl.h"
+#include "presentation/Effect.h"
 
 namespace engine {
 class Node;

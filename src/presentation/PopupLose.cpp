@@ -1,7 +1,6 @@
 #include "presentation/PopupLose.h"
 #include "presentation/UiStyle.h"
 
-#include "battle/GameController.h"
 #include "engine/Node.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -32,11 +31,7 @@ void PopupLose::Hide() {
 bool PopupLose::IsShown() const { return GetNode()->ActiveInHierarchy(); }
 
 void PopupLose::OnRestartButton() {
-    if (onRestart) {
-        onRestart();
-        return;
-    }
-    if (auto* gc = GameController::Instance()) gc->Restart();
+    if (onRestart) onRestart();
 }
 
 PopupLose* PopupLose::Build(Node* canvas) {

@@ -10,7 +10,7 @@
 class PopupLose : public engine::Component {
 public:
     engine::Ref<engine::Node> loseImage;
-    // The restart button's action; GameController's Restart unless replaced.
+    // The restart button's action (the battle injects it).
     std::function<void()> onRestart;
 
     static constexpr float kPopDuration = 0.5f;

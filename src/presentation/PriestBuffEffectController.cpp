@@ -3,14 +3,13 @@
 #include "engine/Node.h"
 #include "presentation/EffectTemplates.h"
 #include "presentation/SkeletonAnimator.h"
-#include "world/Enemy.h"
 
 using engine::Node;
 using engine::Ref;
 
-SkeletonAnimator* PriestBuffEffectController::EffectOn(const Enemy* enemy) const {
-    if (!enemy) return nullptr;
-    auto it = dict.find(enemy->GetId());
+SkeletonAnimator* PriestBuffEffectController::EffectOn(const Node* target) const {
+    if (!target) return nullptr;
+    auto it = dict.find(target->GetId());
     return it == dict.end() ? nullptr : it->second.Get();
 }
 
@@ -25,10 +24,9 @@ SkeletonAnimator* PriestBuffEffectController::TakeEffect() {
     return effect;
 }
 
-void PriestBuffEffectController::AddEffect(Enemy* enemy) {
-    if (!enemy || !enemy->GetNode()) return;
-    Node* enemyNode = enemy->GetNode();
-    const engine::ObjectRegistry::Id key = enemy->GetId();
+void PriestBuffEffectController::AddEffect(Node* enemyNode) {
+    if (!enemyNode) return;
+    const engine::ObjectRegistry::Id key = enemyNode->GetId();
     if (auto it = dict.find(key); it != dict.end()) {
         if (SkeletonAnimator* shown = it->second.Get()) {
             shown->GetNode()->SetActive(true);

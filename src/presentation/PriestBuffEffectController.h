@@ -9,7 +9,6 @@
 #include "engine/Object.h"
 #include "foundation/Singleton.h"
 
-class Enemy;
 class SkeletonAnimator;
 
 struct BuffIdLess {
@@ -26,10 +25,10 @@ public:
 
     static constexpr float kBuffSpeed = 1.5f;
 
-    void AddEffect(Enemy* enemy);
+    void AddEffect(engine::Node* target);
     void ClearEffect() { dict.clear(); }
     // The effect currently shown on this enemy, or null.
-    SkeletonAnimator* EffectOn(const Enemy* enemy) const;
+    SkeletonAnimator* EffectOn(const engine::Node* target) const;
     static void RegisterTemplates();
 
 private:

@@ -1,10 +1,10 @@
 #include "world/Bee.h"
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Tween.h"
-#include "presentation/EffectControl.h"
+#include "world/EffectControl.h"
 #include "presentation/SkeletonAnimator.h"
 #include "world/BossEntity.h"
 #include "world/Player.h"

@@ -1,6 +1,6 @@
 #include "world/BomberMan.h"
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Node.h"
 #include "engine/Tween.h"
 #include "engine/render/ParticleSystem.h"
@@ -44,8 +44,7 @@ void BomberMan::Die() {
     Ref<BomberMan> self(this);
     Tween::DelayedCall(kBlastDelay, [self] {
         BomberMan* bomber = self.Get();
-        GameController* gc = GameController::Instance();
-        Player* hero = gc ? gc->player.Get() : nullptr;
+        Player* hero = BattleContext::CurrentHero();
         if (bomber && hero) hero->ReceiveDamage(bomber, nullptr);
     });
 }

@@ -21,6 +21,6 @@ engine::Routine BoneArcher::Legacy(int amount) {
         if (heir == this || heir->GetFaction() != Faction::ENEMY) continue;
         heir->AddStrength(amount);
         if (auto* buffs = PriestBuffEffectController::Instance())
-            if (auto* enemy = dynamic_cast<Enemy*>(heir)) buffs->AddEffect(enemy);
+            if (auto* enemy = dynamic_cast<Enemy*>(heir)) buffs->AddEffect(enemy->GetNode());
     }
 }

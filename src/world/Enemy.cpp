@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
@@ -23,8 +23,11 @@ using engine::Vec3;
 
 namespace {
 Player* Hero() {
-    GameController* gc = GameController::Instance();
-    return gc ? gc->player.Get() : nullptr;
+    return BattleContext::CurrentHero();
+}
+engine::Node* HeroNode() {
+    Player* hero = Hero();
+    return hero ? hero->GetNode() : nullptr;
 }
 }  // namespace
 
@@ -57,7 +60,7 @@ void Enemy::Die() {
     EventSystemServiceStatic::DispatchAll(GameConstant::EventName::OnEnemyDie, {std::any(static_cast<Entity*>(this)),
                                                                                  std::any(originStrength)});
     if (auto* blood = BloodEffectController::Instance())
-        blood->SpawnBlood(originStrength, Position() + Vec3{0.f, 0.5f, 0.f}, Ref<Entity>(Hero()));
+        blood->SpawnBlood(originStrength, Position() + Vec3{0.f, 0.5f, 0.f}, HeroNode());
     Entity::Die();
 }
 
@@ -152,7 +155,7 @@ void DualSwordEnemy::Attack(Entity* target, Action callback, bool autoAddStrengt
 void Goblin::Die() {
     Floor* floor = GetCurrentFloor();
     int index = CurrentIndexInFloor();
-    GameController* gc = GameController::Instance();
+    BattleContext* gc = BattleContext::Current();
     // "TYPE+strength"; anything else leaves no replacement and the goblin dies as any enemy.
     std::optional<EntityType> type;
     int replacementStrength = 0;
@@ -167,7 +170,7 @@ void Goblin::Die() {
         engine::Log::Warning("Goblin {}: extra data '{}' names no replacement (expected TYPE+strength)", Name(),
                              extendData);
     } else if (floor && gc && index >= 0) {
-        Entity* newcomer = gc->CreateEntity(EntityData(*type, replacementStrength, ""));
+        Entity* newcomer = gc->CreateOccupant(EntityData(*type, replacementStrength, ""));
         if (newcomer) {
             newcomer->GetNode()->SetPosition(Position());
             floor->RemoveEnemyFromList(this);
@@ -189,7 +192,7 @@ void WereWolf::Die() {
     SetStrengthLabel("");
     strength = 0;
     if (auto* blood = BloodEffectController::Instance())
-        blood->SpawnBlood(0, Position() + Vec3{0.f, 0.5f, 0.f}, Ref<Entity>(Hero()));
+        blood->SpawnBlood(0, Position() + Vec3{0.f, 0.5f, 0.f}, HeroNode());
     Ref<WereWolf> self(this);
     PlayAnim(dieAnim, [self] {
         WereWolf* w = self.Get();

@@ -1,6 +1,6 @@
 #include "world/LichKing.h"
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "level/LevelData.h"
@@ -42,10 +42,10 @@ void LichKing::OnEnemyDie(Entity* entity, int /*strength*/) {
     for (const std::string& ignored : ignoreSpawnBoneEnemy)
         if (NameContains(entity->entityType, ignored)) return;
     Floor* floor = entity->GetCurrentFloor();
-    GameController* gc = GameController::Instance();
+    BattleContext* gc = BattleContext::Current();
     int index = entity->CurrentIndexInFloor();
     if (!floor || !gc || index < 0) return;
-    Entity* bone = gc->CreateEntity(BoneFor(currentLevel));
+    Entity* bone = gc->CreateOccupant(BoneFor(currentLevel));
     if (!bone) return;
     bone->GetNode()->SetPosition(entity->Position());
     floor->RemoveEnemyFromList(entity);
@@ -65,7 +65,7 @@ void LichKing::RevealBones() {
         if (!bone) continue;
         bone->GetNode()->SetActive(true);
         if (auto* buffs = PriestBuffEffectController::Instance())
-            if (auto* enemy = dynamic_cast<Enemy*>(bone)) buffs->AddEffect(enemy);
+            if (auto* enemy = dynamic_cast<Enemy*>(bone)) buffs->AddEffect(enemy->GetNode());
     }
     hiddenBones.clear();
     PlayAnim(idleAnim, nullptr, true, 1.f);

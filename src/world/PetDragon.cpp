@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -54,8 +54,7 @@ void PetDragon::Die() {
 
 void PetDragon::Update() {
     if (!startMove || complete) return;
-    GameController* gc = GameController::Instance();
-    Player* hero = gc ? gc->player.Get() : nullptr;
+    Player* hero = BattleContext::CurrentHero();
     engine::Node* anchor = hero ? hero->petPosition.Get() : nullptr;
     if (!anchor) return;
     timeCounter += engine::Time::deltaTime;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
@@ -17,7 +17,7 @@
 #include "meta/SkinHelper.h"
 #include "meta/SkinType.h"
 #include "presentation/CameraController.h"
-#include "presentation/EffectControl.h"
+#include "world/EffectControl.h"
 #include "presentation/SkeletonAnimator.h"
 #include "presentation/SoundController.h"
 #include "presentation/TimeController.h"
@@ -127,7 +127,7 @@ void Player::JumpToPosition(Floor* floor, Node* point, Action callback) {
 }
 
 void Player::RunJumpAnim(Action callback) {
-    if (auto* gc = GameController::Instance()) gc->PlayJumpEffect(Position());
+    if (auto* gc = BattleContext::Current()) gc->PlayJumpEffect(Position());
     PlayHeroAnim(ActionAnimation::Jump_1, nullptr, false, 2.f);
     Ref<Player> self(this);
     Tween::DelayedCall(0.3f, [self] {
@@ -141,7 +141,7 @@ void Player::RunJumpAnim(Action callback) {
     });
     Tween::DelayedCall(0.7f, [self] {
         if (auto* p = self.Get())
-            if (auto* gc = GameController::Instance()) gc->PlayJumpEffect(p->Position());
+            if (auto* gc = BattleContext::Current()) gc->PlayJumpEffect(p->Position());
     });
 }
 

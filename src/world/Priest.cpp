@@ -34,7 +34,7 @@ engine::Routine Priest::Buff(int amount, OnceAction done) {
             if (near == this || near->GetFaction() != Faction::ENEMY) continue;
             near->AddStrength(amount);
             if (auto* buffs = PriestBuffEffectController::Instance())
-                if (auto* enemy = dynamic_cast<Enemy*>(near)) buffs->AddEffect(enemy);
+                if (auto* enemy = dynamic_cast<Enemy*>(near)) buffs->AddEffect(enemy->GetNode());
         }
     }
     buffRoutine = {};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Node.h"
 #include "engine/Tween.h"
 #include "world/Arrow.h"
@@ -56,8 +56,7 @@ OnceAction RangeEnemy::BeginReaction(Action callback) {
 void RangeEnemy::VisitHero(Action callback, Vec3 offset, ActionAnimation attack, float speed,
                            std::function<void(RangeEnemy&, Ref<Player>)> onArrive,
                            std::function<void(RangeEnemy&)> atHome) {
-    GameController* gc = GameController::Instance();
-    Player* hero = gc ? gc->player.Get() : nullptr;
+    Player* hero = BattleContext::CurrentHero();
     if (isSleeping || !hero) {
         if (callback) callback();
         return;
@@ -102,8 +101,7 @@ void RangeEnemy::ShootAtHero(const std::string& templateName, Ref<engine::Node> 
     Ref<RangeEnemy> self(this);
     Tween::DelayedCall(delay, [self, templateName, launcher, damage, impact] {
         RangeEnemy* s = self.Get();
-        GameController* gc = GameController::Instance();
-        Player* hero = gc ? gc->player.Get() : nullptr;
+        Player* hero = BattleContext::CurrentHero();
         if (!s || !hero) {
             impact();
             return;

@@ -1,6 +1,6 @@
 #include "world/SpellStarController.h"
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
@@ -36,8 +36,8 @@ void SpellStarController::Spawn(int power, std::function<void(int total)> callba
     onCompleteAll = std::move(callback);
     currentPower = power;
     currentAddPowerToMC = 0;
-    GameController* gc = GameController::Instance();
-    Tower* tower = gc && !gc->enemyTowers.empty() ? gc->enemyTowers.front().Get() : nullptr;
+    BattleContext* gc = BattleContext::Current();
+    Tower* tower = gc ? gc->FirstEnemyTower() : nullptr;
     if (!tower) {
         Finish(power);
         return;

@@ -1,6 +1,6 @@
 #include "world/Vampire.h"
 
-#include "battle/GameController.h"
+#include "world/BattleContext.h"
 #include "engine/Node.h"
 #include "engine/Tween.h"
 #include "world/Player.h"

@@ -38,7 +38,7 @@ TEST_F(BloodEffectControllerTest, DropletCountFollowsTheStrongestEnemyOfTheLevel
         controller->HideAll();
         controller->limitBloodEachTime = c.limit;
         controller->SetMaxStrength(c.strongest);
-        controller->SpawnBlood(c.strength, {1.f, 1.f, 0.f}, hero);
+        controller->SpawnBlood(c.strength, {1.f, 1.f, 0.f}, hero->GetNode());
         EXPECT_EQ(controller->VisibleCount(), static_cast<size_t>(c.droplets))
             << "strongest " << c.strongest << ", limit " << c.limit << ", strength " << c.strength;
     }
@@ -47,7 +47,7 @@ TEST_F(BloodEffectControllerTest, DropletCountFollowsTheStrongestEnemyOfTheLevel
 TEST_F(BloodEffectControllerTest, DropletsBurstUnderPhysicsThenHomeIntoTheTargetAndReturnToThePool) {
     controller->SetMaxStrength(300);
     const Vec3 start{1.f, 1.f, 0.f};
-    controller->SpawnBlood(300, start, hero);
+    controller->SpawnBlood(300, start, hero->GetNode());
     ASSERT_EQ(controller->pools.size(), 10u);
     RunFor(0.3f);
     for (auto& ref : controller->pools) {
@@ -70,16 +70,16 @@ TEST_F(BloodEffectControllerTest, DropletsBurstUnderPhysicsThenHomeIntoTheTarget
     EXPECT_EQ(controller->VisibleCount(), 0u);
     EXPECT_EQ(sounds, 3) << "arrivals play the collect sound, at most three per burst";
 
-    controller->SpawnBlood(300, start, hero);
+    controller->SpawnBlood(300, start, hero->GetNode());
     EXPECT_EQ(controller->pools.size(), 10u) << "a second burst reuses the pooled droplets";
 }
 
 TEST_F(BloodEffectControllerTest, HidingCancelsAPendingHomingSoAReusedDropletBurstsAgain) {
     controller->SetMaxStrength(100);
-    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero);
+    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero->GetNode());
     controller->MoveBloodToPlayer();
     controller->HideAll();
-    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero);
+    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero->GetNode());
     RunFor(0.4f);
     ASSERT_EQ(controller->VisibleCount(), 1u);
     EXPECT_FALSE(controller->pools[0]->startMove);
@@ -94,7 +94,7 @@ TEST_F(BloodEffectControllerTest, DropletsWithoutATargetStayAndOnesWhoseTargetDi
     EXPECT_EQ(controller->VisibleCount(), 1u) << "no target: no homing";
 
     controller->HideAll();
-    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero);
+    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero->GetNode());
     controller->MoveBloodToPlayer();
     RunFor(0.22f);
     Node::Destroy(hero->GetNode());
@@ -124,7 +124,7 @@ TEST_F(BloodEffectControllerTest, ACountBelowTheLimitCarriesIntoTheNextBurst) {
 
 TEST_F(BloodEffectControllerTest, DropletsFollowTheTimeScale) {
     controller->SetMaxStrength(100);
-    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero);
+    controller->SpawnBlood(10, {0.f, 1.f, 0.f}, hero->GetNode());
     engine::Time::timeScale = 0.f;
     RunFor(0.5f);
     EXPECT_EQ(controller->pools[0]->GetNode()->Position(), Vec3(0.f, 1.f, 0.f));

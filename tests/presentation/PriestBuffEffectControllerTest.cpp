@@ -28,19 +28,19 @@ protected:
 
 TEST_F(PriestBuffEffectControllerTest, ABuffTwiceWithinOneFlashShowsOneEffectThatEndsWithTheFirst) {
     Enemy* enemy = MakeEnemy(3.f);
-    controller->AddEffect(enemy);
-    SkeletonAnimator* effect = controller->EffectOn(enemy);
+    controller->AddEffect(enemy->GetNode());
+    SkeletonAnimator* effect = controller->EffectOn(enemy->GetNode());
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->GetNode()->GetParent(), enemy->GetNode());
     EXPECT_EQ(effect->GetNode()->Position(), enemy->GetNode()->Position());
 
     RunFor(kPlay * 0.6f);
-    controller->AddEffect(enemy);
-    EXPECT_EQ(controller->EffectOn(enemy), effect);
+    controller->AddEffect(enemy->GetNode());
+    EXPECT_EQ(controller->EffectOn(enemy->GetNode()), effect);
     EXPECT_EQ(controller->listEffect.size(), 1u);
 
     RunFor(kPlay * 0.5f);
-    EXPECT_EQ(controller->EffectOn(enemy), nullptr);
+    EXPECT_EQ(controller->EffectOn(enemy->GetNode()), nullptr);
     EXPECT_FALSE(effect->GetNode()->ActiveSelf());
     EXPECT_EQ(effect->GetNode()->GetParent(), nullptr) << "detached from the enemy";
 }
@@ -48,39 +48,39 @@ TEST_F(PriestBuffEffectControllerTest, ABuffTwiceWithinOneFlashShowsOneEffectTha
 TEST_F(PriestBuffEffectControllerTest, FinishedEffectsAreReusedAndNullIsIgnored) {
     controller->AddEffect(nullptr);
     EXPECT_TRUE(controller->listEffect.empty());
-    controller->AddEffect(MakeEnemy(0.f));
-    controller->AddEffect(MakeEnemy(1.f));
+    controller->AddEffect(MakeEnemy(0.f)->GetNode());
+    controller->AddEffect(MakeEnemy(1.f)->GetNode());
     EXPECT_EQ(controller->listEffect.size(), 2u);
     RunFor(kPlay + 0.1f);
     Enemy* third = MakeEnemy(2.f);
-    controller->AddEffect(third);
+    controller->AddEffect(third->GetNode());
     EXPECT_EQ(controller->listEffect.size(), 2u);
-    EXPECT_NE(controller->EffectOn(third), nullptr);
+    EXPECT_NE(controller->EffectOn(third->GetNode()), nullptr);
 }
 
 TEST_F(PriestBuffEffectControllerTest, AnEnemyDestroyedDuringItsFlashTakesTheEffectWithIt) {
     Enemy* enemy = MakeEnemy(0.f);
-    controller->AddEffect(enemy);
+    controller->AddEffect(enemy->GetNode());
     Node::Destroy(enemy->GetNode());
     RunFor(kPlay + 0.1f);
     EXPECT_TRUE(controller->dict.empty());
     Enemy* next = MakeEnemy(1.f);
-    controller->AddEffect(next);
-    ASSERT_NE(controller->EffectOn(next), nullptr);
-    EXPECT_TRUE(controller->EffectOn(next)->GetNode()->ActiveSelf());
+    controller->AddEffect(next->GetNode());
+    ASSERT_NE(controller->EffectOn(next->GetNode()), nullptr);
+    EXPECT_TRUE(controller->EffectOn(next->GetNode())->GetNode()->ActiveSelf());
 }
 
 TEST_F(PriestBuffEffectControllerTest, ClearingForgetsTheEnemiesButALateEndStillHidesItsEffect) {
     Enemy* enemy = MakeEnemy(0.f);
-    controller->AddEffect(enemy);
-    SkeletonAnimator* first = controller->EffectOn(enemy);
+    controller->AddEffect(enemy->GetNode());
+    SkeletonAnimator* first = controller->EffectOn(enemy->GetNode());
     controller->ClearEffect();
-    controller->AddEffect(enemy);
-    SkeletonAnimator* second = controller->EffectOn(enemy);
+    controller->AddEffect(enemy->GetNode());
+    SkeletonAnimator* second = controller->EffectOn(enemy->GetNode());
     EXPECT_NE(first, second);
     RunFor(kPlay + 0.1f);
     EXPECT_FALSE(first->GetNode()->ActiveSelf());
-    EXPECT_EQ(controller->EffectOn(enemy), nullptr);
+    EXPECT_EQ(controller->EffectOn(enemy->GetNode()), nullptr);
 }
 
 }  // namespace

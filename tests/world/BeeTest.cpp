@@ -1,6 +1,6 @@
 #include "world/Bee.h"
 
-#include "presentation/EffectControl.h"
+#include "world/EffectControl.h"
 #include "world/KindsFixture.h"
 
 namespace {

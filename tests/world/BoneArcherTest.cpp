@@ -17,7 +17,7 @@ TEST_F(BoneArcherTest, PassesItsWorthToTheNextOccupantHalfASecondAfterDying) {
     EXPECT_EQ(heir->strength, 500);
     EXPECT_EQ(heir->originStrength, 500);
     EXPECT_EQ(last->strength, 50) << "only the new first occupant";
-    EXPECT_TRUE(PriestBuffEffectController::Instance()->EffectOn(dynamic_cast<Enemy*>(heir)));
+    EXPECT_TRUE(PriestBuffEffectController::Instance()->EffectOn(heir->GetNode()));
 }
 
 TEST_F(BoneArcherTest, KilledFromBehindItPassesToTheFirstOccupant) {

@@ -30,7 +30,7 @@ TEST_F(LichKingTest, RaisesAHiddenBoneInTheFallenPlace) {
     EXPECT_NEAR(bone->Position().x, at.x, 0.01f);
     EXPECT_FALSE(bone->GetNode()->ActiveSelf()) << "hidden until the lich king's attack ends";
     ASSERT_TRUE(engine::Engine::Get().RunUntil([bone] { return bone->GetNode()->ActiveSelf(); }, 3.f));
-    EXPECT_TRUE(PriestBuffEffectController::Instance()->EffectOn(bone));
+    EXPECT_TRUE(PriestBuffEffectController::Instance()->EffectOn(bone->GetNode()));
 }
 
 TEST_F(LichKingTest, TheBoneGrowsWithTheLichKingsLevel) {

@@ -23,7 +23,7 @@ TEST_F(NineTailTest, AbsorbsAFallenEnemyASecondLaterAndLevelsUp) {
     EXPECT_EQ(fox->currentLevel, 1) << "the check after the gain";
     EXPECT_EQ(fox->attackAnim, Anim::Attack_LVL2);
     EXPECT_EQ(fox->skeletonAnimator.Get(), fox->levelSkeletons[1].Get());
-    EXPECT_TRUE(PriestBuffEffectController::Instance()->EffectOn(fox));
+    EXPECT_TRUE(PriestBuffEffectController::Instance()->EffectOn(fox->GetNode()));
 }
 
 TEST_F(NineTailTest, WhoIsAbsorbed) {

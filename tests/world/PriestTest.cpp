@@ -17,8 +17,8 @@ TEST_F(PriestTest, TwoPriestsNoteTheirStrengthAtTheSameMoment) {
     EXPECT_EQ(At(0, 1)->strength, 120);
     EXPECT_EQ(*calls, 1);
     auto* buffs = PriestBuffEffectController::Instance();
-    EXPECT_TRUE(buffs->EffectOn(At<Enemy>(0, 0)));
-    EXPECT_TRUE(buffs->EffectOn(At<Enemy>(0, 1)));
+    EXPECT_TRUE(buffs->EffectOn(At<Enemy>(0, 0)->GetNode()));
+    EXPECT_TRUE(buffs->EffectOn(At<Enemy>(0, 1)->GetNode()));
 }
 
 TEST_F(PriestTest, BuffsOnlyItsTwoNeighbours) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Node.h"
-#include "presentation/EffectControl.h"
+#include "world/EffectControl.h"
 #include "support/EngineFixture.h"
 #include "world/Entity.h"
 

@@ -7,13 +7,9 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "presentation/Effect.h"
 
 class Entity;
-
-enum class Effect : int {
-    NONE = 0,
-    BEE = 1,
-};
 
 struct EffectData {
     engine::Ref<Entity> source;

@@ -1,4 +1,4 @@
-#include "presentation/EffectControl.h"
+#include "world/EffectControl.h"
 
 #include <algorithm>
 
