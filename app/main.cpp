@@ -8,6 +8,7 @@
 
 #include "battle/BattleScene.h"
 #include "engine/Engine.h"
+#include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "Run without a window (dummy video and audio drivers)");
     app.add_option("--frames", frames, "Headless: number of frames to run (default 120)");
     app.add_option("--screenshot", screenshot, "Headless: write the last frame to this PNG file");
+    std::string language;
+    app.add_option("--language", language, "Play in this language (English or Japanese); remembered like the settings choice")
+        ->check(CLI::IsMember({"English", "Japanese"}));
     app.add_option("--scene", sceneName, "Scene to open: battle (the game) or kit (the character gallery)")
         ->check(CLI::IsMember({"battle", "kit"}));
 
@@ -107,6 +111,8 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     engine::PreferenceStore::Get().Open(dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dataDir));
+    engine::Localization::Get().LoadStoredLanguage();
+    if (!language.empty()) engine::Localization::Get().SetLanguage(language);
     if (!LoadShippedLevels()) return 1;
 
     auto& eng = engine::Engine::Get();

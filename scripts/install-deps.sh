@@ -9,7 +9,8 @@ libbox2d-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
 libcurl4-openssl-dev libfontconfig-dev libcpp-httplib-dev libtweeny-dev
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 fonts-dejavu-core fonts-ipafont-gothic
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+libboost-locale-dev gettext"
 
 missing=""
 for p in $PACKAGES; do

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "battle/GameController.h"
+#include "engine/Localization.h"
 #include "engine/Node.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
@@ -51,7 +53,8 @@ Hud BuildHud() {
     badge->SetAnchor({0.5f, 0.f});
     badge->SetPosition({0.f, 56.f});
     badge->raycastTarget = false;
-    hud.levelText = Label(levelBadge, "LevelText", "LEVEL 1", {200.f, 54.f}, 34.f);
+    hud.levelText = PhraseLabel(levelBadge, "LevelText", "LEVEL", {200.f, 54.f}, 34.f);
+    SetHudLevel(hud.levelText, 1);
 
     Button(canvas, "RestartButton", {1.f, 0.f}, {-56.f, 56.f}, {72.f, 72.f}, kGold, kGoldDark, [] {
         if (auto* gc = GameController::Instance()) gc->HUDRestart();
@@ -79,19 +82,21 @@ Hud BuildHud() {
     Dim(panel, Color(0.08f, 0.05f, 0.15f, 0.6f));
     Node* card = Node::Create("Card", panel);
     Face(card, {440.f, 380.f}, kPanel, kPanelDark, 36.f);
-    engine::UIText* title = Label(card, "Title", "More towers coming soon!", {400.f, 120.f}, 44.f);
+    engine::UIText* title = PhraseLabel(card, "Title", "COMING_SOON", {400.f, 120.f}, 44.f);
     title->SetPosition({0.f, -90.f});
     Node* replay = Button(card, "ReplayButton", {0.5f, 0.5f}, {0.f, 100.f}, {300.f, 86.f}, kGreen, kGreenDark, [] {
         if (auto* lc = LevelController::Instance()) lc->PlayARandomLevel();
         if (auto* gc = GameController::Instance())
             if (auto* p = gc->comingSoonPanel.Get()) p->SetActive(false);
     });
-    Label(replay, "Label", "Replay a level", {280.f, 70.f}, 34.f);
+    PhraseLabel(replay, "Label", "REPLAY_LEVEL", {280.f, 70.f}, 34.f);
     panel->SetActive(false);
     hud.comingSoonPanel = panel;
     return hud;
 }
 
 void SetHudLevel(engine::UIText* text, int level) {
-    if (text) text->SetText("LEVEL " + std::to_string(level));
+    if (!text) return;
+    if (auto* phrase = text->GetComponent<engine::LocalizedText>()) phrase->SetParameter(0, std::to_string(level));
+    else text->SetText(engine::Localization::Format("LEVEL", level));
 }

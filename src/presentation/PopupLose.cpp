@@ -2,6 +2,7 @@
 #include "presentation/UiStyle.h"
 
 #include "engine/Node.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -44,7 +45,8 @@ PopupLose* PopupLose::Build(Node* canvas) {
     face->shadowBlur = 18.f;
 
     Node* title = Node::Create("Title", panel);
-    auto* titleText = title->AddComponent<engine::UIText>("Defeated");
+    auto* titleText = title->AddComponent<engine::UIText>();
+    title->AddComponent<engine::LocalizedText>("DEFEATED");
     titleText->size = {360.f, 80.f};
     titleText->SetPosition({0.f, -110.f});
     titleText->fontSize = 56.f;
@@ -74,7 +76,7 @@ PopupLose* PopupLose::Build(Node* canvas) {
         if (auto* p = self.Get()) p->OnRestartButton();
     });
     button->GetComponent<engine::UIImage>()->SetPosition({0.f, 105.f});
-    UiStyle::Label(button, "Label", "Restart", {230.f, 70.f}, 40.f);
+    UiStyle::PhraseLabel(button, "Label", "RESTART", {230.f, 70.f}, 40.f);
     root->SetActive(false);
     return popup;
 }

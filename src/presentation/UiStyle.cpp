@@ -1,6 +1,7 @@
 #include "presentation/UiStyle.h"
 
 #include "engine/Node.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -32,6 +33,13 @@ engine::UIText* Label(engine::Node* parent, const char* name, const std::string&
     t->size = size;
     t->fontSize = fontSize;
     t->outlineWidth = 2.5f;
+    return t;
+}
+
+engine::UIText* PhraseLabel(engine::Node* parent, const char* name, const std::string& phraseKey, engine::Vec2 size,
+                            float fontSize) {
+    engine::UIText* t = Label(parent, name, "", size, fontSize);
+    t->GetNode()->AddComponent<engine::LocalizedText>(phraseKey);
     return t;
 }
 

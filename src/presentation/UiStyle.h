@@ -29,6 +29,9 @@ engine::UIImage* Face(engine::Node* node, engine::Vec2 size, engine::Color top, 
 engine::UIImage* Dim(engine::Node* node, engine::Color color = kDim);
 // Outlined text on a child node of `parent`.
 engine::UIText* Label(engine::Node* parent, const char* name, const std::string& text, engine::Vec2 size, float fontSize);
+// A label showing the translation of a phrase key (refreshed when the language changes).
+engine::UIText* PhraseLabel(engine::Node* parent, const char* name, const std::string& phraseKey, engine::Vec2 size,
+                            float fontSize);
 // A pill button (its face and its click) on a new child of `parent`.
 engine::Node* Button(engine::Node* parent, const char* name, engine::Vec2 size, engine::Color top, engine::Color bottom,
                      std::function<void()> onClick);

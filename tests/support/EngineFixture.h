@@ -1,10 +1,11 @@
 #pragma once
 // A clean engine for every test: empty scene, no tweens or routines, clock at zero, in-memory
-// preferences. Time is stepped by hand in whole 1/60 s frames.
+// preferences, English texts. Time is stepped by hand in whole 1/60 s frames.
 
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/Localization.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 
@@ -13,8 +14,12 @@ protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
         engine::PreferenceStore::Get().CloseToMemory();
+        engine::Localization::Get().Reset();
     }
-    void TearDown() override { engine::Engine::Get().Reset(); }
+    void TearDown() override {
+        engine::Engine::Get().Reset();
+        engine::Localization::Get().Reset();
+    }
 
     static void RunFor(float seconds) { engine::Engine::Get().RunFor(seconds); }
     static void RunFrames(int frames) { engine::Engine::Get().RunFrames(frames); }

@@ -1,0 +1,162 @@
+#include "engine/Localization.h"
+
+#include <boost/locale/gnu_gettext.hpp>
+#include <boost/locale/message.hpp>
+
+#include <cstdlib>
+
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
+#include "engine/ui/LocalizedText.h"
+
+#ifndef SS_LOCALE_DIR
+#define SS_LOCALE_DIR "locale"
+#endif
+
+namespace engine {
+
+namespace {
+
+using Catalogue = boost::locale::message_format<char>;
+
+std::filesystem::path DefaultCatalogueDir() {
+    if (const char* env = std::getenv("SPIRESIEGE_ASSETS"); env && *env) {
+        std::filesystem::path shipped = std::filesystem::path(env) / "locale";
+        std::error_code ec;
+        if (std::filesystem::is_directory(shipped, ec)) return shipped;
+    }
+    return SS_LOCALE_DIR;
+}
+
+const Localization::Language* FindLanguage(const std::string& name) {
+    for (const auto& l : Localization::Languages())
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+}  // namespace
+
+Localization& Localization::Get() {
+    static Localization instance;
+    return instance;
+}
+
+Localization::Localization() : dir_(DefaultCatalogueDir()) {}
+
+const std::vector<Localization::Language>& Localization::Languages() {
+    static const std::vector<Language> languages{{"English", "en"}, {"Japanese", "ja"}};
+    return languages;
+}
+
+void Localization::SetCatalogueDir(std::filesystem::path dir) {
+    dir_ = std::move(dir);
+    catalogues_.clear();
+    reported_.clear();
+}
+
+const std::locale& Localization::CatalogueFor(const std::string& code) {
+    auto it = catalogues_.find(code);
+    if (it != catalogues_.end()) return it->second;
+    boost::locale::gnu_gettext::messages_info info;
+    info.language = code;
+    info.encoding = "UTF-8";
+    info.paths = {dir_.string()};
+    info.domains = {boost::locale::gnu_gettext::messages_info::domain(kDomain)};
+    std::locale loc = std::locale::classic();
+    try {
+        // The locale owns the facet.
+        if (Catalogue* facet = boost::locale::gnu_gettext::create_messages_facet<char>(info))
+            loc = std::locale(loc, facet);
+    } catch (const std::exception& e) {
+        Log::Error("The {} catalogue in {} cannot be read: {}", code, dir_.string(), e.what());
+    }
+    std::error_code ec;
+    if (!std::has_facet<Catalogue>(loc) ||
+        !std::filesystem::exists(dir_ / code / "LC_MESSAGES" / (std::string(kDomain) + ".mo"), ec))
+        Log::Warning("No {} catalogue under {}; phrase keys are shown as they are", code, dir_.string());
+    return catalogues_.emplace(code, std::move(loc)).first->second;
+}
+
+const char* Localization::Lookup(std::string_view key) {
+    const std::locale& loc = CatalogueFor(code_);
+    if (!std::has_facet<Catalogue>(loc)) return nullptr;
+    const std::string id(key);
+    const auto& catalogue = std::use_facet<Catalogue>(loc);
+    const char* text = catalogue.get(catalogue.domain(kDomain), nullptr, id.c_str());
+    return text && *text ? text : nullptr;
+}
+
+bool Localization::HasKey(std::string_view key) { return Lookup(key) != nullptr; }
+
+std::string Localization::Translate(std::string_view key) {
+    if (key.empty()) return {};
+    if (const char* text = Lookup(key)) return text;
+    if (reported_.insert(code_ + ":" + std::string(key)).second)
+        Log::Warning("Missing phrase key \"{}\" for {}", key, language_);
+    return std::string(key);
+}
+
+std::string Localization::FormatWith(std::string_view key, const fmt::dynamic_format_arg_store<fmt::format_context>& args) {
+    std::string text = Translate(key);
+    try {
+        return fmt::vformat(text, args);
+    } catch (const fmt::format_error& e) {
+        if (reported_.insert(code_ + ":format:" + std::string(key)).second)
+            Log::Warning("Phrase \"{}\" for {} does not fit its parameters: {}", key, language_, e.what());
+        return text;
+    }
+}
+
+bool Localization::SetLanguage(const std::string& name) {
+    const Language* l = FindLanguage(name);
+    if (!l) {
+        Log::Warning("Unknown language \"{}\"; staying with {}", name, language_);
+        return false;
+    }
+    PreferenceStore::Get().SetString(kPrefKey, l->name);
+    Apply(*l);
+    return true;
+}
+
+void Localization::Apply(const Language& l) {
+    if (l.name == language_) return;
+    language_ = l.name;
+    code_ = l.code;
+    ++revision_;
+    for (LocalizedText* t : Scene::Current().FindComponents<LocalizedText>()) t->Refresh();
+    // A listener may remove itself (or another) while running.
+    auto listeners = listeners_;
+    for (auto& [id, fn] : listeners)
+        if (listeners_.count(id) && fn) fn();
+}
+
+void Localization::LoadStoredLanguage() {
+    std::string stored = PreferenceStore::Get().GetString(kPrefKey, kDefaultLanguage);
+    const Language* l = FindLanguage(stored);
+    if (!l) {
+        Log::Warning("Stored language \"{}\" is unknown; using {}", stored, kDefaultLanguage);
+        l = FindLanguage(kDefaultLanguage);
+    }
+    Apply(*l);
+}
+
+int Localization::AddListener(std::function<void()> listener) {
+    int id = nextListener_++;
+    listeners_[id] = std::move(listener);
+    return id;
+}
+
+void Localization::RemoveListener(int id) { listeners_.erase(id); }
+
+void Localization::Reset() {
+    language_ = kDefaultLanguage;
+    code_ = "en";
+    dir_ = DefaultCatalogueDir();
+    catalogues_.clear();
+    reported_.clear();
+    listeners_.clear();
+    ++revision_;
+}
+
+}  // namespace engine

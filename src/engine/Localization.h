@@ -1,0 +1,91 @@
+#pragma once
+// Phrase keys → the current language's text, from gettext catalogues read with Boost.Locale.
+//
+// Catalogues live in <dir>/<code>/LC_MESSAGES/spiresiege.mo (compiled from assets/locale/<code>.po
+// at build time). A key that no catalogue holds is logged once per language and shown as the key
+// itself, so a missing text is visible but never fatal. Texts may carry fmt placeholders ({0});
+// Format fills them after translation.
+//
+//   Localization::Get().SetLanguage("Japanese");          // stored, every LocalizedText refreshed
+//   label->SetText(Localization::Format("LEVEL", level));  // "LEVEL 3" / "レベル 3"
+
+#include <fmt/args.h>
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <functional>
+#include <locale>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Localization {
+public:
+    static Localization& Get();
+
+    struct Language {
+        std::string name;  // "English", "Japanese": the names the game stores and shows
+        std::string code;  // catalogue folder: "en", "ja"
+    };
+    static const std::vector<Language>& Languages();
+
+    // The language the game starts in when none is stored.
+    static constexpr const char* kDefaultLanguage = "English";
+    // Preference key of the chosen language.
+    static constexpr const char* kPrefKey = "Language";
+    static constexpr const char* kDomain = "spiresiege";
+
+    // Folder holding <code>/LC_MESSAGES/spiresiege.mo. Default: $SPIRESIEGE_ASSETS/locale when that
+    // exists, else the build tree's compiled catalogues.
+    void SetCatalogueDir(std::filesystem::path dir);
+    const std::filesystem::path& CatalogueDir() const { return dir_; }
+
+    // Sets the language by name, stores it and refreshes every LocalizedText of the scene. An
+    // unknown name is logged and changes nothing (false).
+    bool SetLanguage(const std::string& name);
+    const std::string& CurrentLanguage() const { return language_; }
+    // Reads the stored language (after the preference store is opened); unknown → default.
+    void LoadStoredLanguage();
+
+    std::string Translate(std::string_view key);
+    bool HasKey(std::string_view key);
+
+    // Translation of key with {0}, {1}... filled by fmt. A text whose placeholders do not fit the
+    // arguments is logged once and shown unfilled.
+    template <class... Args> static std::string Format(std::string_view key, const Args&... args) {
+        fmt::dynamic_format_arg_store<fmt::format_context> store;
+        (store.push_back(args), ...);
+        return Get().FormatWith(key, store);
+    }
+    std::string FormatWith(std::string_view key, const fmt::dynamic_format_arg_store<fmt::format_context>& args);
+
+    // Bumped on every language change; widgets that built text by hand compare it.
+    int Revision() const { return revision_; }
+    // Called after every language change (the listener's owner removes it).
+    int AddListener(std::function<void()> listener);
+    void RemoveListener(int id);
+
+    // Back to the default language with the default catalogue folder (tests).
+    void Reset();
+
+private:
+    Localization();
+    void Apply(const Language& language);
+    const std::locale& CatalogueFor(const std::string& code);
+    const char* Lookup(std::string_view key);
+
+    std::filesystem::path dir_;
+    std::string language_ = kDefaultLanguage;
+    std::string code_ = "en";
+    std::map<std::string, std::locale> catalogues_;  // by language code, loaded on first use
+    std::set<std::string> reported_;                 // "code:key" already logged as missing
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
+    int revision_ = 0;
+};
+
+}  // namespace engine

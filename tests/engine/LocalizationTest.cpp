@@ -1,0 +1,136 @@
+#include "engine/Localization.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/PreferenceStore.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/UIText.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// The msgids of a shipped catalogue source (the header's empty id left out).
+std::set<std::string> MsgIds(const std::string& code) {
+    std::ifstream in(std::string(SS_ASSET_DIR) + "/locale/" + code + ".po");
+    std::set<std::string> ids;
+    std::string line;
+    const std::regex id("^msgid \"(.*)\"$");
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_match(line, m, id) && !m[1].str().empty()) ids.insert(m[1].str());
+    return ids;
+}
+
+}  // namespace
+
+class LocalizationTest : public EngineTest {
+protected:
+    Localization& loc = Localization::Get();
+};
+
+TEST_F(LocalizationTest, KeysTranslateInBothLanguages) {
+    struct Case {
+        const char* key;
+        const char* english;
+        const char* japanese;
+    };
+    const Case cases[] = {
+        {"LOADING", "Loading...", "読み込み中…"},
+        {"ENEMY_DUAL_SWORD", "Dual Swordsman", "二刀流の剣士"},
+        {"TUTO_HIRO", "Wait! I will get you back!", "待て！必ず取り戻してみせる！"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(loc.SetLanguage("English"));
+        EXPECT_EQ(loc.Translate(c.key), c.english) << c.key;
+        ASSERT_TRUE(loc.SetLanguage("Japanese"));
+        EXPECT_EQ(loc.Translate(c.key), c.japanese) << c.key;
+    }
+}
+
+TEST_F(LocalizationTest, EveryShippedKeyHasBothTranslations) {
+    std::set<std::string> en = MsgIds("en"), ja = MsgIds("ja");
+    ASSERT_FALSE(en.empty());
+    EXPECT_EQ(en, ja) << "the two catalogues list different keys";
+    // The codex and notice keys the game asks for by construction.
+    const char* kinds[] = {"SWORD",     "ARCHER",     "WIZARD",      "DRAGON",   "SHIELD",     "PET_DRAGON", "PRIEST",
+                           "BONUS_ARMOR", "DUAL_SWORD", "DUAL_DRAGON", "WERE_WOLF", "STAR_STRIKE", "GOBLIN",     "BONE_ARCHER",
+                           "VAMPIRE",   "NINE_TAIL",  "LICH_KING",   "BUTTERFLY", "SPIDER",     "BEE"};
+    std::vector<std::string> required = {"LOADING", "WATCH_AD_FAIL", "WATCH_AD_CLOSE", "TUTO_HANA", "TUTO_DARUKA", "TUTO_HIRO", "LEVEL"};
+    for (const char* k : kinds) {
+        required.push_back(fmt::format("ENEMY_{0}", k));
+        required.push_back(fmt::format("ENEMY_{0}_DETAIL", k));
+    }
+    for (const char* language : {"English", "Japanese"}) {
+        ASSERT_TRUE(loc.SetLanguage(language));
+        for (const std::string& key : en) EXPECT_TRUE(loc.HasKey(key)) << language << " lacks the compiled " << key;
+        for (const std::string& key : required) EXPECT_TRUE(loc.HasKey(key)) << language << " lacks " << key;
+    }
+}
+
+TEST_F(LocalizationTest, MissingKeyShowsTheKeyAndLogsOncePerLanguage) {
+    Log::Capture log;
+    EXPECT_EQ(loc.Translate("NO_SUCH_PHRASE"), "NO_SUCH_PHRASE");
+    EXPECT_EQ(loc.Translate("NO_SUCH_PHRASE"), "NO_SUCH_PHRASE");
+    EXPECT_EQ(log.Count("NO_SUCH_PHRASE"), 1u);
+    loc.SetLanguage("Japanese");
+    EXPECT_EQ(loc.Translate("NO_SUCH_PHRASE"), "NO_SUCH_PHRASE");
+    EXPECT_EQ(log.Count("NO_SUCH_PHRASE"), 2u);
+}
+
+TEST_F(LocalizationTest, ParametersFillAfterTranslation) {
+    EXPECT_EQ(Localization::Format("LEVEL", 7), "LEVEL 7");
+    loc.SetLanguage("Japanese");
+    EXPECT_EQ(Localization::Format("LEVEL", 12), "レベル 12");
+    // Too few arguments for the text: shown unfilled and logged, never thrown.
+    Log::Capture log;
+    EXPECT_EQ(Localization::Format("LEVEL"), "レベル {0}");
+    EXPECT_TRUE(log.Contains("does not fit"));
+}
+
+TEST_F(LocalizationTest, LanguageIsStoredAndReadBack) {
+    EXPECT_FALSE(loc.SetLanguage("Klingon"));
+    EXPECT_EQ(loc.CurrentLanguage(), "English");
+    ASSERT_TRUE(loc.SetLanguage("Japanese"));
+    EXPECT_EQ(PreferenceStore::Get().GetString(Localization::kPrefKey), "Japanese");
+
+    loc.Reset();
+    EXPECT_EQ(loc.CurrentLanguage(), "English");
+    loc.LoadStoredLanguage();
+    EXPECT_EQ(loc.CurrentLanguage(), "Japanese");
+
+    PreferenceStore::Get().SetString(Localization::kPrefKey, "garbage");
+    loc.LoadStoredLanguage();
+    EXPECT_EQ(loc.CurrentLanguage(), "English");
+}
+
+TEST_F(LocalizationTest, LabelsFollowTheLanguage) {
+    Node* n = Node::Create("Label");
+    auto* text = n->AddComponent<UIText>();
+    auto* label = n->AddComponent<LocalizedText>("LEVEL");
+    label->SetParameter(0, "3");
+    EXPECT_EQ(text->text, "LEVEL 3");
+    int calls = 0;
+    int id = loc.AddListener([&] { ++calls; });
+    loc.SetLanguage("Japanese");
+    EXPECT_EQ(text->text, "レベル 3");
+    EXPECT_EQ(calls, 1);
+    loc.RemoveListener(id);
+    loc.SetLanguage("English");
+    EXPECT_EQ(text->text, "LEVEL 3");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LocalizationTest, NoCatalogueFallsBackToKeys) {
+    Log::Capture log;
+    loc.SetCatalogueDir("/nonexistent/locale");
+    EXPECT_EQ(loc.Translate("LOADING"), "LOADING");
+    EXPECT_TRUE(log.Contains("No en catalogue"));
+}
