@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "engine/platform/SdlPlatform.h"
 #include "level/LevelController.h"
+#include "level/SheetFile.h"
 #include "presentation/art/KitDemo.h"
 #include "tools/LevelsTool.h"
 #include "tools/SimulateTool.h"
@@ -29,19 +30,51 @@ std::string ShippedSheetPath() {
 
 // The shipped design sheet becomes the process-wide level list.
 bool LoadShippedLevels() {
-    std::ifstream in(ShippedSheetPath(), std::ios::binary);
-    if (!in) {
-        engine::Log::Error("Cannot read the level sheet {}", ShippedSheetPath());
+    std::string text;
+    std::string error;
+    if (!SheetFile::Read(ShippedSheetPath(), text, error)) {
+        engine::Log::Error("{}", error);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!LevelController::ReplaceLevelDatas(text.str(), nullptr, &error)) {
+    if (!LevelController::ReplaceLevelDatas(text, nullptr, &error)) {
         engine::Log::Error("The level sheet {} does not parse: {}", ShippedSheetPath(), error);
         return false;
     }
     return true;
+}
+
+bool ReportScreenshot(const std::string& path, bool written) {
+    if (!written) std::cerr << "spiresiege: the screenshot " << path << " could not be written\n";
+    return written;
+}
+
+// N frames, the last one drawn into `screenshot` when one is asked for.
+int RunHeadless(int frames, const std::string& screenshot) {
+    auto& eng = engine::Engine::Get();
+    if (frames > 1) eng.RunFrames(frames - 1);
+    auto* platform = dynamic_cast<engine::HeadlessPlatform*>(&eng.GetPlatform());
+    if (!screenshot.empty() && platform) platform->RequestScreenshot(screenshot);
+    eng.RunFrames(1);
+    if (screenshot.empty()) return 0;
+    // Only this run's write counts: a file left by an earlier run proves nothing.
+    return ReportScreenshot(screenshot, platform && platform->LastScreenshotOk()) ? 0 : 1;
+}
+
+// Real time until the window closes, or for `frames` frames when given (the last one saved
+// into `screenshot` when one is asked for).
+int RunWindow(int frames, const std::string& screenshot) {
+    auto& eng = engine::Engine::Get();
+    auto* window = dynamic_cast<engine::SdlPlatform*>(&eng.GetPlatform());
+    if (frames <= 0 && !screenshot.empty()) frames = 120;
+    if (frames <= 0) {
+        eng.RunRealtime();
+        return 0;
+    }
+    if (frames > 1) eng.RunRealtime(frames - 1);
+    if (!screenshot.empty() && window) window->RequestScreenshot(screenshot);
+    eng.RunRealtime(1);
+    if (screenshot.empty()) return 0;
+    return ReportScreenshot(screenshot, window && window->LastScreenshotOk()) ? 0 : 1;
 }
 
 }  // namespace
@@ -55,7 +88,8 @@ int main(int argc, char** argv) {
     std::string sceneName = "battle";
     app.add_option("--data-dir", dataDir, "Where settings and saves live");
     app.add_flag("--headless", headless, "Run without a window (dummy video and audio drivers)");
-    app.add_option("--frames", frames, "Headless: number of frames to run (default 120)");
+    app.add_option("--frames", frames, "Number of frames to run, then quit (headless default 120)")
+        ->check(CLI::Range(1, 100000000));
     app.add_option("--screenshot", screenshot, "Headless: write the last frame to this PNG file");
     std::string language;
     app.add_option("--language", language, "Play in this language (English or Japanese); remembered like the settings choice")
@@ -83,6 +117,8 @@ int main(int argc, char** argv) {
     simulate->add_option("--data-dir", sim.dataDir, "Preference store to use (default: in memory)");
     simulate->add_option("--seed", simSeed, "Seed of the game's random choices");
     simulate->add_option("--screenshot", sim.screenshot, "Write the final frame to this PNG file");
+    simulate->add_option("--turn-limit", sim.turnLimitSeconds, "Simulated seconds after which a turn is stuck (120)")
+        ->check(CLI::Range(0.1f, 3600.f));
     simulate->footer(kSimulateHelp);
     // --- end simulate ------------------------------------------------------------------
 
@@ -90,11 +126,11 @@ int main(int argc, char** argv) {
     if (*levelsCheck) return RunLevelsCheck(levelsSheet, levelsJson, std::cout, std::cerr);
     if (*simulate) {
         if (!simSeed.empty()) {
-            try {
-                sim.seed = std::stoull(simSeed);
-            } catch (...) {
-                std::cerr << "simulate: --seed must be a non-negative integer\n";
-                return 2;
+            sim.seed = ParseSeed(simSeed);
+            if (!sim.seed) {
+                std::cerr << "simulate: --seed must be a whole number from 0 to 18446744073709551615, not \""
+                          << simSeed << "\"\n";
+                return kExitBadArguments;
             }
         }
         if (!sim.screenshot.empty()) {
@@ -121,20 +157,11 @@ int main(int argc, char** argv) {
     if (sceneName == "kit") BuildKitDemoScene();
     else BuildBattleScene();
     if (headless || eng.GetPlatform().IsHeadless()) {
-        int n = frames > 0 ? frames : 120;
-        if (n > 1) eng.RunFrames(n - 1);
-        if (!screenshot.empty())
-            if (auto* h = dynamic_cast<engine::HeadlessPlatform*>(&eng.GetPlatform())) h->RequestScreenshot(screenshot);
-        eng.RunFrames(1);
-        if (!screenshot.empty() && !std::filesystem::exists(screenshot)) {
-            std::cerr << "spiresiege: the screenshot " << screenshot << " was not written\n";
-            eng.Reset();
-            return 1;
-        }
+        int code = RunHeadless(frames > 0 ? frames : 120, screenshot);
         eng.Reset();
-        return 0;
+        return code;
     }
-    eng.RunRealtime();
+    int code = RunWindow(frames, screenshot);
     eng.Reset();
-    return 0;
+    return code;
 }

@@ -26,7 +26,7 @@ fi
 
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
 includes="-I$root/src -I$root/app"
-sources="src/level/EditUtils.cpp app/tools/LevelsTool.cpp src/foundation/Utils.cpp fuzz/LevelParserFuzz.cpp"
+sources="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp src/foundation/Utils.cpp fuzz/LevelParserFuzz.cpp"
 # Utils.cpp also carries engine helpers the parser never calls: built without instrumentation
 # in per-function sections, the linker drops them and nothing of the engine is needed.
 plain="src/foundation/Utils.cpp"

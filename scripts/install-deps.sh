@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake make g++ pkg-config git
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
 libbox2d-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
-libcurl4-openssl-dev libfontconfig-dev libcpp-httplib-dev libtweeny-dev
+libcurl4-openssl-dev libfontconfig-dev zlib1g-dev libcpp-httplib-dev libtweeny-dev
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 fonts-dejavu-core fonts-ipafont-gothic
 clang libclang-rt-14-dev

@@ -2,13 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
 #include "level/EditUtils.h"
+#include "level/SheetFile.h"
 
 namespace {
 
@@ -95,18 +94,14 @@ int CheckLevelSheet(std::string_view csvContent, bool json, std::ostream& out, s
 }
 
 int RunLevelsCheck(const std::string& sheet, bool json, std::ostream& out, std::ostream& err) {
-    std::error_code ec;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(sheet, ec)) file.open(sheet, std::ios::binary);
-    std::ostringstream content;
-    if (file.is_open()) content << file.rdbuf();
-    if (!file.is_open() || file.bad()) {
-        const std::string error = fmt::format("cannot read the sheet \"{0}\"", sheet);
+    std::string content;
+    std::string error;
+    if (!SheetFile::Read(sheet, content, error)) {
         if (json)
             out << Dump(Json{{"error", error}, {"log", Json::array()}}) << "\n";
         else
             err << "error: " << error << "\n";
         return 1;
     }
-    return CheckLevelSheet(content.str(), json, out, err);
+    return CheckLevelSheet(content, json, out, err);
 }

@@ -23,6 +23,7 @@
 #include "foundation/Utils.h"
 #include "foundation/GameConstant.h"
 #include "level/LevelController.h"
+#include "level/SheetFile.h"
 #include "services/AnalyticsLog.h"
 #include "world/Enemy.h"
 #include "world/Floor.h"
@@ -43,13 +44,16 @@ const char* const kSimulateHelp = R"(TOKENS (comma-separated, in order):
   e<k>.<i>   tap floor i of enemy tower k (0 = nearest)
   w<s>       let s simulated seconds pass (w3, w0.5), whatever is happening
 A tap is made where a player would touch the floor (never over the interface); the tool then
-runs until the turn is over, the level is won or lost, or 120 simulated seconds pass. Tokens
+runs until the turn is over, the level is won or lost, or 120 simulated seconds pass
+(--turn-limit). Tokens
 after a terminal outcome still run. With no tokens the level is reported as built.
 
 OUTPUT (one JSON object):
   level          the level number asked for
-  outcome        "won" | "lost" | "coming_soon" (first terminal outcome reached), else
-                 "playing", or "stuck" when a turn did not end within 120 s
+  outcome        "stuck" when any turn did not end within 120 s (--turn-limit; or the level was not
+                 built), else "won" | "lost" | "coming_soon" (first terminal outcome
+                 reached), else "playing"
+  stuckAt        index in taps of the first turn that did not end, else null
   taps           [{token, accepted}] one per token; waits are always accepted
   hero           {strength, armor, alive, visualLevel, floorIndex (index in myTower, -1 if
                  none), pet: null | {strength}, effects: [{type, strength}] (bee poison sources)}
@@ -64,7 +68,9 @@ OUTPUT (one JSON object):
   simSeconds     simulated seconds from the start of the run
 With --screenshot FILE the final frame is also written as a PNG picture.
 The state is taken when the last token's turn ended; for "won", at the moment the level is
-won, unless later tokens ran. Wall time is reported on standard error.)";
+won, unless later tokens ran. Wall time is reported on standard error.
+EXIT CODES: 0 every turn ended (whatever the outcome); 1 the sheet does not parse or the
+screenshot was not written; 2 bad arguments or an unreadable sheet; 3 stuck.)";
 
 namespace {
 
@@ -234,7 +240,51 @@ std::optional<engine::Vec2> TouchPoint(Floor* floor) {
     return std::nullopt;
 }
 
+// Builds the scene and brings it to `level`, whatever level the saved state resumes at (past
+// the sheet's end the scene opens on the coming-soon panel and builds nothing). Null when no
+// level was built.
+GameController* OpenRequestedLevel(int level) {
+    engine::Engine& eng = engine::Engine::Get();
+    BattleSceneOptions sceneOptions;
+    sceneOptions.startLevel = level;
+    BuildBattleScene(sceneOptions);
+    auto settled = [] {
+        GameController* g = GameController::Instance();
+        if (!g) return false;
+        if (g->HasLevel()) return true;
+        engine::Node* panel = g->comingSoonPanel.Get();
+        return panel && panel->ActiveSelf();
+    };
+    eng.RunUntil(settled, 30.f);
+    GameController* gc = GameController::Instance();
+    LevelController* lc = LevelController::Instance();
+    if (!gc || !lc) return nullptr;
+    if (!gc->HasLevel() || lc->CurrentLevel() != level) {
+        if (engine::Node* panel = gc->comingSoonPanel.Get()) panel->SetActive(false);
+        lc->SetCurrentLevel(level);
+        gc->LoadNewLevel();
+        eng.RunUntil([] {
+            GameController* g = GameController::Instance();
+            return g && g->HasLevel();
+        }, 30.f);
+        gc = GameController::Instance();
+    }
+    return gc && gc->HasLevel() ? gc : nullptr;
+}
+
 }  // namespace
+
+std::optional<uint64_t> ParseSeed(const std::string& text) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const uint64_t digit = uint64_t(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
 
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
     auto wallStart = std::chrono::steady_clock::now();
@@ -247,20 +297,19 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         auto t = ParseToken(item, error);
         if (!t) {
             err << "simulate: " << error << "\n";
-            return 2;
+            return kExitBadArguments;
         }
         tokens.push_back(*t);
     }
-    std::ifstream in(options.sheet, std::ios::binary);
-    if (!in) {
-        err << "simulate: cannot read the sheet " << options.sheet << "\n";
-        return 2;
+    std::string content;
+    std::string readError;
+    if (!SheetFile::Read(options.sheet, content, readError)) {
+        err << "simulate: " << readError << "\n";
+        return kExitBadArguments;
     }
-    std::stringstream content;
-    content << in.rdbuf();
     CollectedParseLog log;
     std::string parseError;
-    if (!LevelController::ReplaceLevelDatas(content.str(), &log, &parseError)) {
+    if (!LevelController::ReplaceLevelDatas(content, &log, &parseError)) {
         err << "simulate: the sheet " << options.sheet << " does not parse: " << parseError << "\n";
         for (const auto& line : log.lines) err << "  " << line << "\n";
         return 1;
@@ -268,7 +317,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     int total = int(LevelController::levelDatas.size());
     if (options.level < 1 || options.level > total) {
         err << "simulate: level " << options.level << " is not in the sheet (1 to " << total << ")\n";
-        return 2;
+        return kExitBadArguments;
     }
     if (options.seed) Utils::Seed(*options.seed);
     // Nothing is heard here: skip making the sounds.
@@ -284,30 +333,15 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     AnalyticsLog::ClearSentEvents();
     engine::Engine& eng = engine::Engine::Get();
     eng.Reset();
-
-    BattleSceneOptions sceneOptions;
-    sceneOptions.startLevel = options.level;
-    BuildBattleScene(sceneOptions);
     const double simStart = engine::Time::unscaledTime;
 
-    GameController* gc = nullptr;
-    bool built = eng.RunUntil([&] {
-        gc = GameController::Instance();
-        return gc && gc->HasLevel();
-    }, 30.f);
-    if (!built) {
-        err << "simulate: the level was not built\n";
-        out << Snapshot(options.level, "stuck", json::array(), simStart).dump() << "\n";
-        return 0;
-    }
-    if (LevelController* lc = LevelController::Instance(); lc && lc->CurrentLevel() != options.level) {
-        // A saved state resumed at its own level: load the one asked for.
-        lc->SetCurrentLevel(options.level);
-        gc->LoadNewLevel();
-        eng.RunUntil([&] {
-            gc = GameController::Instance();
-            return gc && gc->HasLevel();
-        }, 30.f);
+    GameController* gc = OpenRequestedLevel(options.level);
+    if (!gc) {
+        err << "simulate: level " << options.level << " was not built within 30 simulated seconds\n";
+        json stuckResult = Snapshot(options.level, "stuck", json::array(), simStart);
+        stuckResult["stuckAt"] = nullptr;
+        out << stuckResult.dump() << "\n";
+        return kExitStuck;
     }
     eng.RunFor(BattleSceneOptions::kOverviewSeconds);  // the camera overview ends before a player taps
 
@@ -323,7 +357,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         if (Player* hero = gc->player.Get(); hero && !hero->IsAlive) return "lost";
         return "";
     };
-    bool stuck = false;
+    std::optional<size_t> stuckAt;  // the first turn that did not end
     for (const Token& t : tokens) {
         lastEndedInWin = false;
         if (t.kind == Token::Wait) {
@@ -356,8 +390,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
                 if (!now.empty() && outcome.empty()) outcome = now;
                 GameController* g = GameController::Instance();
                 return !now.empty() || !g || !g->IsFighting();
-            }, 120.f);
-            if (!ended) stuck = true;
+            }, options.turnLimitSeconds);
+            if (!ended && !stuckAt) stuckAt = taps.size() - 1;
             if (!wasTerminal && outcome == "won") {
                 winSnapshot = Snapshot(options.level, "won", taps, simStart);
                 lastEndedInWin = true;
@@ -366,15 +400,25 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
             outcome = terminal();
         }
     }
-    if (outcome.empty()) outcome = stuck ? "stuck" : "playing";
-    json result = lastEndedInWin && winSnapshot ? *winSnapshot : Snapshot(options.level, outcome, taps, simStart);
+    if (stuckAt) outcome = "stuck";  // whatever came before
+    else if (outcome.empty()) outcome = "playing";
+    json result = lastEndedInWin && winSnapshot && !stuckAt ? *winSnapshot : Snapshot(options.level, outcome, taps, simStart);
     result["outcome"] = outcome;
     result["taps"] = taps;
+    result["stuckAt"] = stuckAt ? json(*stuckAt) : json(nullptr);
     out << result.dump() << "\n";
-    if (!options.screenshot.empty() && !engine::SaveScreenshot(options.screenshot))
+    int code = 0;
+    if (stuckAt) {
+        err << fmt::format("simulate: the turn of tap {0} ({1}) did not end within {2} simulated seconds\n",
+                           *stuckAt + 1, tokens[*stuckAt].text, options.turnLimitSeconds);
+        code = kExitStuck;
+    }
+    if (!options.screenshot.empty() && !engine::SaveScreenshot(options.screenshot)) {
         err << "simulate: could not write the screenshot " << options.screenshot << "\n";
+        if (code == 0) code = kExitFailed;
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     err << fmt::format("simulate: {:.3f} s wall for {:.3f} s simulated ({:.0f}x real time)\n", wall,
                        double(result["simSeconds"]), wall > 0 ? double(result["simSeconds"]) / wall : 0.0);
-    return 0;
+    return code;
 }

@@ -14,10 +14,19 @@ struct SimulateOptions {
     std::string dataDir;
     std::optional<uint64_t> seed;
     std::string screenshot;  // when set, the final frame is written there as PNG
+    float turnLimitSeconds = 120.f;  // simulated seconds after which a turn counts as stuck
 };
 
 // Text of `simulate --help` beyond the option list: the tokens and every JSON field.
 extern const char* const kSimulateHelp;
 
-// Exit code 0 whatever the outcome; 2 for bad arguments, 1 for a sheet that does not parse.
+// Exit codes: 0 when every turn ended, whatever the outcome; 1 when the sheet does not parse
+// or the screenshot was not written; 2 for bad arguments; 3 when a turn did not end (the
+// JSON then says "stuck" and which tap).
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitStuck = 3;
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err);
+
+// A seed is a plain decimal number from 0 to 2^64 - 1: no sign, no trailing text.
+std::optional<uint64_t> ParseSeed(const std::string& text);

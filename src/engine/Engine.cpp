@@ -71,13 +71,13 @@ bool Engine::RunUntil(const std::function<bool()>& done, float maxSeconds) {
     return true;
 }
 
-void Engine::RunRealtime() {
+void Engine::RunRealtime(int maxFrames) {
     // SPIRESIEGE_FPS=1 logs the frame rate and the busy time per frame every five seconds.
     const bool report = std::getenv("SPIRESIEGE_FPS") != nullptr;
     double last = platform_->NowSeconds();
     double windowStart = last, busy = 0;
     int frames = 0;
-    while (!quit_) {
+    for (int ran = 0; !quit_ && (maxFrames <= 0 || ran < maxFrames); ++ran) {
         double now = platform_->NowSeconds();
         Step(float(now - last));
         last = now;

@@ -31,8 +31,8 @@ public:
     void RunFor(float seconds);
     // Headless: steps until done() or maxSeconds of unscaled time; returns done().
     bool RunUntil(const std::function<bool()>& done, float maxSeconds);
-    // Window: real time until Quit.
-    void RunRealtime();
+    // Window: real time until Quit, or until `maxFrames` frames ran when it is positive.
+    void RunRealtime(int maxFrames = 0);
 
     void Quit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }

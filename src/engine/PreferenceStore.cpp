@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,6 +18,29 @@
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+// Integers are 32-bit: a bigger stored number reads as the nearest one that fits, with a
+// warning, instead of wrapping (4294967302 must not read as 6).
+int ClampedInt(const std::string& key, const nlohmann::json& value) {
+    constexpr int64_t lo = std::numeric_limits<int>::min();
+    constexpr int64_t hi = std::numeric_limits<int>::max();
+    int64_t wide = 0;
+    bool outside = false;
+    if (value.is_number_unsigned()) {
+        const uint64_t u = value.get<uint64_t>();
+        outside = u > uint64_t(hi);
+        wide = outside ? hi : int64_t(u);
+    } else {
+        wide = value.get<int64_t>();
+        outside = wide < lo || wide > hi;
+        wide = std::clamp(wide, lo, hi);
+    }
+    if (outside)
+        Log::Warning("Preferences key '{}' holds {}, beyond a 32-bit integer; read as {}", key, value.dump(), wide);
+    return int(wide);
+}
+}  // namespace
 
 PreferenceStore& PreferenceStore::Get() {
     static PreferenceStore store;
@@ -71,7 +96,7 @@ void PreferenceStore::Load() {
         return;
     }
     for (auto& [key, value] : doc.items()) {
-        if (value.is_number_integer()) values_[key] = int(value.get<int64_t>());
+        if (value.is_number_integer()) values_[key] = ClampedInt(key, value);
         else if (value.is_string()) values_[key] = value.get<std::string>();
         else Log::Warning("Preferences key '{}' holds neither an integer nor a string; ignored", key);
     }

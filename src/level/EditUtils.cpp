@@ -64,6 +64,20 @@ void Split(std::string_view s, char separator, std::vector<std::string_view>& ou
 
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
+// Sheet text quoted in a message: control bytes (NUL, escape...) written as \xNN so they
+// reach no terminal raw, and a huge cell cut short.
+std::string Shown(std::string_view text) {
+    constexpr size_t kMaxShown = 200;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < kMaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) out += fmt::format("\\x{:02X}", c);
+        else out.push_back(text[i]);
+    }
+    if (text.size() > kMaxShown) out += "...";
+    return out;
+}
+
 struct SheetFailure {
     std::string description;
 };
@@ -174,7 +188,7 @@ private:
                 if (!strength)
                     throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the hero's strength \"{3}\" "
                                                    "is not an integer",
-                                                   level, row, grid_.SheetLine(row), TrimWhite(strengthCell))};
+                                                   level, row, grid_.SheetLine(row), Shown(TrimWhite(strengthCell)))};
                 tower.startIndex = j;
                 tower.strength = *strength;
                 ++cells;
@@ -184,13 +198,13 @@ private:
                 if (!type)
                     throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the item \"{3}\" is no "
                                                    "entity type",
-                                                   level, row, grid_.SheetLine(row), name)};
+                                                   level, row, grid_.SheetLine(row), Shown(name))};
                 std::string_view strengthText = TrimView(strengthCell);
                 auto strength = EditUtils::ParseInt(strengthText);
                 if (!strength)
                     throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the strength \"{3}\" of item "
                                                    "{4} is not an integer",
-                                                   level, row, grid_.SheetLine(row), strengthText, name)};
+                                                   level, row, grid_.SheetLine(row), Shown(strengthText), Shown(name))};
                 tower.HasBonus = true;
                 tower.bonusData.push_back(MyTowerBonusData{j, EntityData(*type, *strength)});
                 ++cells;
@@ -239,22 +253,23 @@ private:
 
                 EntityType type = EditUtils::MatchEntityType(name);
                 if (type == EntityType::NONE) {
-                    Show(fmt::format(kUnknownKindLine, level, towerNumber, row, text, strengthText));
+                    Show(fmt::format(kUnknownKindLine, level, towerNumber, row, Shown(text), Shown(strengthText)));
                     throw SheetFailure{fmt::format("level {0}, tower {1}, row {2} (sheet line {3}): enemy type \"{4}\" "
                                                    "matches no entity type",
-                                                   level, towerNumber, row, grid_.SheetLine(row), text)};
+                                                   level, towerNumber, row, grid_.SheetLine(row), Shown(text))};
                 }
                 if (!hasStrength) {
-                    Show(fmt::format(kMissingStrengthLine, level, towerNumber, row, TrimWhite(occupantCell),
-                                     TrimWhite(strengthCell),
-                                     fmt::format("occupant {0} ({1}) has no strength and is skipped", k + 1, text)));
+                    Show(fmt::format(kMissingStrengthLine, level, towerNumber, row, Shown(TrimWhite(occupantCell)),
+                                     Shown(TrimWhite(strengthCell)),
+                                     fmt::format("occupant {0} ({1}) has no strength and is skipped", k + 1,
+                                                 Shown(text))));
                     continue;
                 }
                 auto strength = EditUtils::ParseInt(strengthText);
                 if (!strength) {
-                    Show(fmt::format(kBadStrengthLine, level, towerNumber, row, text, strengthText,
-                                     fmt::format("strength \"{0}\" is not an integer; {1} is skipped", strengthText,
-                                                 text)));
+                    Show(fmt::format(kBadStrengthLine, level, towerNumber, row, Shown(text), Shown(strengthText),
+                                     fmt::format("strength \"{0}\" is not an integer; {1} is skipped",
+                                                 Shown(strengthText), Shown(text))));
                     continue;
                 }
                 floor.enemyDatas.emplace_back(type, *strength, std::string(extra));
@@ -283,6 +298,12 @@ private:
 
 std::optional<std::vector<LevelData>> EditUtils::CreateLevelDatas(std::string_view csvContent, LevelParseLog* log,
                                                                   std::string* error) {
+    if (csvContent.size() > kMaxSheetBytes) {
+        if (error)
+            *error = fmt::format("the sheet holds {0} bytes; a sheet may hold at most {1} bytes ({2} MB)",
+                                 csvContent.size(), kMaxSheetBytes, kMaxSheetBytes >> 20);
+        return std::nullopt;
+    }
     try {
         SheetParser parser(log);
         return parser.Parse(csvContent);

@@ -2,6 +2,7 @@
 // The level-design sheet: comma-separated text, one block per level from a "Level" line to an
 // "End" line. Parsing never throws and never reads outside the text, whatever it holds.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 
 class EditUtils {
 public:
+    // A bigger sheet is refused: parsing takes several times the text's size in memory, and
+    // a thousand designed levels fill about a quarter of a megabyte.
+    static constexpr size_t kMaxSheetBytes = size_t{16} << 20;
+
     // The levels of the sheet, in block order, or nullopt when the sheet fails. On failure
     // `error` (when given) receives a description naming the level, tower and row where known.
     // Error lines (skipped occupants, unknown kinds) go to `log` when one is given.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "support/SimHarness.h"
 
@@ -98,6 +99,7 @@ TEST_F(SimulateToolTest, BadArgumentsAndBadSheets) {
         {good.string(), 1, "w-1", 2},
         {good.string(), 2, "", 2},
         {(fs::temp_directory_path() / "no-such-sheet.csv").string(), 1, "", 2},
+        {fs::temp_directory_path().string(), 1, "", 2},  // a directory is no sheet
     };
     for (const auto& c : cases) {
         SimulateOptions o;
@@ -108,7 +110,96 @@ TEST_F(SimulateToolTest, BadArgumentsAndBadSheets) {
         EXPECT_EQ(RunSimulate(o, out, err), c.code) << c.sheetPath << " " << c.taps;
         EXPECT_TRUE(out.str().empty()) << "no JSON on a refusal";
         EXPECT_FALSE(err.str().empty()) << "a refusal says why";
+        if (c.sheetPath == fs::temp_directory_path().string())
+            EXPECT_NE(err.str().find("cannot read the sheet"), std::string::npos) << err.str();
     }
+}
+
+TEST(SimulateSeed, OnlyPlainDecimalNumbersThatFit) {
+    struct Case {
+        const char* text;
+        std::optional<uint64_t> seed;
+    } cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"12abc", std::nullopt},
+        {" 12", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseSeed(c.text), c.seed) << c.text;
+}
+
+// Level 1 is won in one short turn; the turn on level 2 ends only after the archer's shot.
+class SimulateStuckTest : public SimulateToolTest {
+protected:
+    const std::string sheet = Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {",,ARCHER,10", "MC,100,SWORD_1,5"});
+    int Run(const std::string& taps, float turnLimit, nlohmann::json& result, std::string& errText,
+            const std::string& dataDir = "", int level = 1, const std::string& screenshot = "") {
+        namespace fs = std::filesystem;
+        fs::path file = fs::temp_directory_path() / ("ss-sim-stuck-" + std::to_string(::getpid()) + ".csv");
+        std::ofstream(file) << sheet;
+        files.push_back(file);
+        SimulateOptions o;
+        o.sheet = file.string();
+        o.level = level;
+        o.taps = taps;
+        o.seed = 7;
+        o.dataDir = dataDir;
+        o.turnLimitSeconds = turnLimit;
+        o.screenshot = screenshot;
+        std::ostringstream out, err;
+        const int code = RunSimulate(o, out, err);
+        errText = err.str();
+        result = out.str().empty() ? json() : json::parse(out.str());
+        return code;
+    }
+};
+
+TEST_F(SimulateStuckTest, TheFirstStuckTurnIsReportedWhateverCameBefore) {
+    json r;
+    std::string err;
+    ASSERT_EQ(Run("e0,w5,e0", 120.f, r, err), 0) << err;
+    EXPECT_EQ(r["outcome"], "won");
+    EXPECT_TRUE(r["stuckAt"].is_null());
+
+    // A limit between the two turns' lengths: the win still counts, the later turn is stuck.
+    ASSERT_EQ(Run("e0,w5,e0", 2.2f, r, err), kExitStuck);
+    EXPECT_EQ(r["outcome"], "stuck") << "not the earlier win";
+    EXPECT_EQ(r["stuckAt"], 2);
+    EXPECT_EQ(r["currentLevel"], 2);
+    EXPECT_NE(err.find("tap 3 (e0) did not end"), std::string::npos) << err;
+}
+
+TEST_F(SimulateStuckTest, ASavePastTheSheetsEndStillPlaysTheLevelAsked) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("ss-sim-past-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "prefs.json") << R"({"HighestLevel": 60, "level": 60})";
+    json r;
+    std::string err;
+    const int code = Run("", 120.f, r, err, dir.string(), 2);
+    engine::PreferenceStore::Get().CloseToMemory();
+    fs::remove_all(dir);
+    ASSERT_EQ(code, 0) << err;
+    EXPECT_EQ(r["outcome"], "playing");
+    EXPECT_EQ(r["currentLevel"], 2);
+    ASSERT_EQ(r["enemyTowers"].size(), 1u);
+    EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{5, 10}));
+}
+
+TEST_F(SimulateStuckTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    namespace fs = std::filesystem;
+    json r;
+    std::string err;
+    const fs::path missing = fs::temp_directory_path() / "ss-no-such-dir" / "frame.png";
+    EXPECT_EQ(Run("", 120.f, r, err, "", 1, missing.string()), kExitFailed);
+    EXPECT_EQ(r["outcome"], "playing") << "the state is still reported";
+    EXPECT_NE(err.find("could not write the screenshot"), std::string::npos) << err;
 }
 
 TEST_F(SimulateToolTest, HelpDocumentsTokensAndFields) {

@@ -100,3 +100,26 @@ TEST_F(PreferenceStoreTest, KilledWriterNeverLeavesABrokenFile) {
         s.CloseToMemory();
     }
 }
+
+TEST_F(PreferenceStoreTest, IntegersBeyond32BitsAreClampedWithAWarning) {
+    std::ofstream(dir / PreferenceStore::kFileName) << R"({"big": 4294967302, "small": -4294967302,
+        "huge": 18446744073709551615, "edge": 2147483647, "plain": 6})";
+    engine::Log::Capture capture;
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    struct Case {
+        const char* key;
+        int value;
+        bool warned;
+    } cases[] = {
+        {"big", INT32_MAX, true},
+        {"small", INT32_MIN, true},
+        {"huge", INT32_MAX, true},
+        {"edge", INT32_MAX, false},
+        {"plain", 6, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.GetInt(c.key), c.value) << c.key;
+        EXPECT_EQ(capture.Contains(std::string("'") + c.key + "'"), c.warned) << c.key;
+    }
+}

@@ -462,3 +462,43 @@ TEST(SheetLayout, LinesShorterThanTheWidthAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasControlByte(const std::string& s) {
+    for (unsigned char c : s)
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return true;
+    return false;
+}
+
+// Messages quote sheet text; a NUL or an escape in a cell must not reach a terminal raw.
+TEST(SheetMessages, ControlBytesInCellsAreWrittenEscaped) {
+    struct Case {
+        const char* what;
+        Row row;
+        const char* shown;
+        bool fails;
+    } cases[] = {
+        {"NUL inside an unknown kind", {"MC", "1", std::string("SWO\0RD", 6), "10"}, "SWO\\x00RD", true},
+        {"escape inside a bad strength", {"MC", "1", "SWORD_1", "1\x1b[2J"}, "1\\x1B[2J", false},
+        {"NUL inside a hero strength", {"MC", std::string("1\0" "2", 3), "SWORD_1", "1"}, "1\\x002", true},
+    };
+    for (const auto& c : cases) {
+        Parsed p = Parse(Block(1, 4, {c.row}));
+        EXPECT_EQ(p.levels.has_value(), !c.fails) << c.what;
+        std::string all = p.error;
+        for (const auto& line : p.log) all += line;
+        EXPECT_FALSE(HasControlByte(all)) << c.what;
+        EXPECT_NE(all.find(c.shown), std::string::npos) << c.what << ": " << all;
+    }
+}
+
+TEST(SheetMessages, ASheetAboveTheCapIsRefusedUnread) {
+    std::string text = Block(1, 4, {{"MC", "1", "SWORD_1", "1"}});
+    text.resize(EditUtils::kMaxSheetBytes + 1, '\n');
+    std::string error;
+    EXPECT_FALSE(EditUtils::CreateLevelDatas(text, nullptr, &error));
+    EXPECT_NE(error.find("at most"), std::string::npos) << error;
+}
+
+}  // namespace

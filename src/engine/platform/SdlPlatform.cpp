@@ -96,7 +96,7 @@ void SdlPlatform::PollEvents() {
 void SdlPlatform::Render() {
     SceneRenderer::Render(*renderer_);
     if (!screenshot_.empty()) {
-        renderer_->SavePNG(screenshot_);
+        lastOk_ = renderer_->SavePNG(screenshot_);
         screenshot_.clear();
     }
     renderer_->Present();

@@ -35,10 +35,13 @@ public:
 
     Renderer* GetRenderer() { return renderer_.get(); }
     // Writes the next drawn frame as PNG.
-    void RequestScreenshot(std::string path) { screenshot_ = std::move(path); }
+    void RequestScreenshot(std::string path) { screenshot_ = std::move(path); lastOk_ = false; }
+    // True when the last requested screenshot was written.
+    bool LastScreenshotOk() const { return lastOk_; }
 
 private:
     SdlPlatform() = default;
+    bool lastOk_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     std::string screenshot_;
@@ -57,7 +60,7 @@ public:
     bool IsHeadless() const override { return true; }
 
     // The frame at the end of which the PNG is written (the next one drawn).
-    void RequestScreenshot(std::string path) { screenshot_ = std::move(path); }
+    void RequestScreenshot(std::string path) { screenshot_ = std::move(path); lastOk_ = false; }
     bool ScreenshotPending() const { return !screenshot_.empty(); }
     // True when the last requested screenshot was written.
     bool LastScreenshotOk() const { return lastOk_; }

@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/render/PngWriter.h"
 #include "engine/render/SoftwareRaster.h"
 
 namespace engine {
@@ -238,13 +238,11 @@ SDL_Surface* Renderer::ReadPixels() {
 bool Renderer::SavePNG(const std::string& path) {
     SDL_Surface* s = ReadPixels();
     if (!s) return false;
-    int rc = IMG_SavePNG(s, path.c_str());
+    std::string error;
+    const bool ok = PngWriter::WriteArgb(path, static_cast<const uint32_t*>(s->pixels), s->w, s->h, s->pitch, error);
     SDL_FreeSurface(s);
-    if (rc != 0) {
-        Log::Error("Screenshot {} could not be written: {}", path, IMG_GetError());
-        return false;
-    }
-    return true;
+    if (!ok) Log::Error("Screenshot {} could not be written: {}", path, error);
+    return ok;
 }
 
 // --- RenderContext text --------------------------------------------------------------------

@@ -1,0 +1,71 @@
+// The game's command line: bad input and failed writes exit non-zero with one clear line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code;
+    std::string err;
+};
+
+Result Game(const std::string& args) {
+    const fs::path errFile = fs::temp_directory_path() / ("ss-cli-err-" + std::to_string(::getpid()));
+    const std::string command = std::string(SS_GAME_EXE) + " " + args + " >/dev/null 2>" + errFile.string();
+    const int status = std::system(command.c_str());
+    std::ifstream in(errFile);
+    std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(errFile);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+TEST(CommandLine, FailuresExitNonZeroWithAReason) {
+    const fs::path dir = fs::temp_directory_path() / ("ss-cli-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string sheet = SS_TEST_DATA_DIR "/sim/one_level.csv";
+    const std::string simulate = "simulate --sheet " + sheet + " --level 1 ";
+    struct Case {
+        std::string args;
+        int code;  // -1: any non-zero
+        const char* errPart;
+    } cases[] = {
+        {"--headless --frames -5", -1, "--frames"},
+        {"--headless --frames 0", -1, "--frames"},
+        {"--headless --frames 1 --screenshot " + dir.string(), 1, "could not be written"},
+        {"--headless --frames 1 --screenshot /dev/full", 1, "could not be written"},
+        {"--headless --frames 1 --screenshot " + (dir / "none" / "x.png").string(), 1, "could not be written"},
+        {simulate + "--seed -1", 2, "--seed"},
+        {simulate + "--seed 12abc", 2, "--seed"},
+        {simulate + "--screenshot " + (dir / "none" / "x.png").string(), 1, "could not write the screenshot"},
+        {"simulate --sheet " + dir.string() + " --level 1", 2, "it is a directory"},
+    };
+    for (const auto& c : cases) {
+        Result r = Game(c.args);
+        if (c.code < 0) EXPECT_NE(r.code, 0) << c.args;
+        else EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.args << "\n" << r.err;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, AScreenshotIsWrittenByThisRun) {
+    const fs::path png = fs::temp_directory_path() / ("ss-cli-shot-" + std::to_string(::getpid()) + ".png");
+    std::ofstream(png) << "stale";
+    Result r = Game("--headless --frames 1 --screenshot " + png.string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(png, std::ios::binary);
+    char signature[4] = {};
+    in.read(signature, 4);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    fs::remove(png);
+}
+
+}  // namespace
