@@ -49,8 +49,11 @@ TEST(CommandLine, FailuresExitNonZeroWithAReason) {
     };
     for (const auto& c : cases) {
         Result r = Game(c.args);
-        if (c.code < 0) EXPECT_NE(r.code, 0) << c.args;
-        else EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        if (c.code < 0) {
+            EXPECT_NE(r.code, 0) << c.args;
+        } else {
+            EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        }
         EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.args << "\n" << r.err;
     }
     fs::remove_all(dir);

@@ -110,8 +110,9 @@ TEST_F(SimulateToolTest, BadArgumentsAndBadSheets) {
         EXPECT_EQ(RunSimulate(o, out, err), c.code) << c.sheetPath << " " << c.taps;
         EXPECT_TRUE(out.str().empty()) << "no JSON on a refusal";
         EXPECT_FALSE(err.str().empty()) << "a refusal says why";
-        if (c.sheetPath == fs::temp_directory_path().string())
+        if (c.sheetPath == fs::temp_directory_path().string()) {
             EXPECT_NE(err.str().find("cannot read the sheet"), std::string::npos) << err.str();
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// Sanitizer defaults for the test binary. System libraries keep some process-lifetime caches
+// Sanitizer defaults for the game and the test binary. System libraries keep some process-lifetime caches
 // (fontconfig's configuration, SDL's driver state) that leak checking would report; our own
 // allocations stay checked.
 extern "C" const char* __lsan_default_suppressions() {
