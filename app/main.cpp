@@ -13,10 +13,13 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/SdlPlatform.h"
+#include "foundation/BuildSettings.h"
 #include "level/LevelController.h"
 #include "level/SheetFile.h"
 #include "presentation/art/KitDemo.h"
+#include "services/TalvexServices.h"
 #include "tools/LevelsTool.h"
 #include "tools/SimulateTool.h"
 
@@ -76,6 +79,15 @@ int RunWindow(int frames, const std::string& screenshot) {
     if (screenshot.empty()) return 0;
     return ReportScreenshot(screenshot, window && window->LastScreenshotOk()) ? 0 : 1;
 }
+
+// The build settings, then the persistent services hub (it outlives every scene).
+void StartServices(const std::filesystem::path& dataDir) {
+    BuildSettings::Load(dataDir);
+    TalvexServices::Create();
+}
+
+// Workers of the services end before the process does.
+void StopServices() { engine::HttpClient::Get().Shutdown(); }
 
 }  // namespace
 
@@ -146,22 +158,26 @@ int main(int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    engine::PreferenceStore::Get().Open(dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dataDir));
+    const std::filesystem::path dir = dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dataDir);
+    engine::PreferenceStore::Get().Open(dir);
     engine::Localization::Get().LoadStoredLanguage();
     if (!language.empty()) engine::Localization::Get().SetLanguage(language);
     if (!LoadShippedLevels()) return 1;
 
     auto& eng = engine::Engine::Get();
     eng.SetPlatform(engine::CreatePlatform(headless));
+    StartServices(dir);
     RegisterBattleScene();
     if (sceneName == "kit") BuildKitDemoScene();
     else BuildBattleScene();
     if (headless || eng.GetPlatform().IsHeadless()) {
         int code = RunHeadless(frames > 0 ? frames : 120, screenshot);
         eng.Reset();
+        StopServices();
         return code;
     }
     int code = RunWindow(frames, screenshot);
     eng.Reset();
+    StopServices();
     return code;
 }

@@ -4,6 +4,8 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/net/HttpClient.h"
 
 #include <cstdlib>
 #include "engine/Routine.h"
@@ -35,6 +37,7 @@ void Engine::Step(float realDeltaSeconds) {
     Scene& scene = Scene::Current();
     platform_->PollEvents();
     Input::Dispatch();
+    MainThread::Drain();
     scene.UpdateComponents();
     RoutineScheduler::Get().Step(Time::deltaTime, Time::unscaledDeltaTime);
     TweenManager::Get().Update(Time::deltaTime, Time::unscaledDeltaTime, Time::timeScale);
@@ -110,6 +113,8 @@ void Engine::RemoveFixedStepHook(void* owner) {
 }
 
 void Engine::Reset() {
+    HttpClient::Get().CancelAll();
+    MainThread::Clear();
     Scene::Current().Clear();
     TweenManager::Get().Clear();
     RoutineScheduler::Get().Clear();

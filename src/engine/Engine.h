@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop. One frame:
-//   1. platform events → Input::Dispatch (interface, then world tap areas)
+//   1. platform events → Input::Dispatch (interface, then world tap areas); work handed over
+//      from other threads (MainThread) runs
 //   2. Start for new components, then Update in creation order
 //   3. routines
 //   4. tweens and delayed calls (scaled and unscaled)

@@ -19,15 +19,54 @@ Log::Capture*& Log::ActiveCapture() {
     return active;
 }
 
+namespace {
+
+std::vector<std::string>& Secrets() {
+    static std::vector<std::string> secrets;
+    return secrets;
+}
+
+}  // namespace
+
+std::mutex& Log::WriteMutex() {
+    static std::mutex m;
+    return m;
+}
+
 void Log::Write(spdlog::level::level_enum level, const std::string& message) {
-    if (Capture* c = ActiveCapture()) c->lines_.push_back({level, message});
-    Logger().log(level, "{}", message);
+    std::lock_guard lock(WriteMutex());
+    std::string text = message;
+    for (const auto& secret : Secrets())
+        for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+            text.replace(at, secret.size(), "***");
+    if (Capture* c = ActiveCapture()) c->lines_.push_back({level, text});
+    Logger().log(level, "{}", text);
+}
+
+void Log::AddSecret(const std::string& secret) {
+    if (secret.size() < 4) return;
+    std::lock_guard lock(WriteMutex());
+    for (const auto& s : Secrets())
+        if (s == secret) return;
+    Secrets().push_back(secret);
+}
+
+void Log::ClearSecretsForTests() {
+    std::lock_guard lock(WriteMutex());
+    Secrets().clear();
 }
 
 void Log::SetLevel(spdlog::level::level_enum level) { Logger().set_level(level); }
 
-Log::Capture::Capture() : previous_(ActiveCapture()) { ActiveCapture() = this; }
-Log::Capture::~Capture() { ActiveCapture() = previous_; }
+Log::Capture::Capture() {
+    std::lock_guard lock(WriteMutex());
+    previous_ = ActiveCapture();
+    ActiveCapture() = this;
+}
+Log::Capture::~Capture() {
+    std::lock_guard lock(WriteMutex());
+    ActiveCapture() = previous_;
+}
 
 bool Log::Capture::Contains(const std::string& text) const { return Count(text) > 0; }
 

@@ -21,8 +21,13 @@ public:
     template <class... Args> static void Error(fmt::format_string<Args...> f, Args&&... a) {
         Write(spdlog::level::err, fmt::format(f, std::forward<Args>(a)...));
     }
+    // Safe from any thread.
     static void Write(spdlog::level::level_enum level, const std::string& message);
     static void SetLevel(spdlog::level::level_enum level);
+    // Every later line shows "***" where this text would appear (keys, access codes).
+    // Texts shorter than four characters are not tracked.
+    static void AddSecret(const std::string& secret);
+    static void ClearSecretsForTests();
 
     struct Line {
         spdlog::level::level_enum level;
@@ -49,6 +54,7 @@ public:
 private:
     static spdlog::logger& Logger();
     static Capture*& ActiveCapture();
+    static std::mutex& WriteMutex();
 };
 
 }  // namespace engine

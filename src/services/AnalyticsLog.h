@@ -5,6 +5,7 @@
 //
 // Line format: {"service":"platform"|"product","name":...,"params":{...}}
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,9 +42,15 @@ public:
     // The file events are appended to; empty while the preference store is in memory.
     static std::filesystem::path FilePath();
 
+    // The collection switch of the platform services: when off, nothing is queued for upload
+    // (the local log is still written; it never leaves the machine).
+    static void SetCollectionEnabled(bool enabled) { collectionEnabled.store(enabled); }
+    static bool CollectionEnabled() { return collectionEnabled.load(); }
+
     // Replaces the provider (tests simulate a failing SDK); null restores the local one.
     static void SetProviderForTests(std::function<void(const AnalyticsEvent&)> provider);
 
 private:
+    static inline std::atomic<bool> collectionEnabled{true};
     static void SendLocal(const AnalyticsEvent& event);
 };

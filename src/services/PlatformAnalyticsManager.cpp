@@ -1,8 +1,16 @@
 #include "services/PlatformAnalyticsManager.h"
 
+#include <curl/curl.h>
+#include <unistd.h>
+
 #include <exception>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "foundation/BuildSettings.h"
 
 namespace {
 
@@ -29,4 +37,77 @@ void PlatformAnalyticsManager::LogEvent(const std::string& eventName) {
 
 void PlatformAnalyticsManager::LogEvent(const std::string& eventName, const std::vector<Parameter>& param) {
     Send("string eventName, params Parameter[] param", eventName, &param);
+}
+
+namespace {
+
+// The running dependency check; joined before the next one and at process end.
+struct CheckThread {
+    std::mutex mutex;
+    std::thread thread;
+    ~CheckThread() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+CheckThread& Check() {
+    static CheckThread check;
+    return check;
+}
+
+}  // namespace
+
+std::string PlatformAnalyticsManager::CheckDependencies(const std::string& forcedStatus,
+                                                        const std::filesystem::path& dataDir) {
+    if (!forcedStatus.empty()) return forcedStatus;
+    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+    if (!curl || !(curl->features & CURL_VERSION_SSL)) return "UnavailableMissing (secure transfers)";
+    if (!dataDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dataDir, ec) || access(dataDir.c_str(), W_OK) != 0)
+            return "UnavailableMissing (writable data directory)";
+    }
+    return kAvailable;
+}
+
+void PlatformAnalyticsManager::Initialize() {
+    engine::Log::Warning("{}Initialize", CLASS_TAG);
+    servicesReady.store(false);
+    // Settings are read here, on the main thread; the worker only gets copies.
+    std::string forced = BuildSettings::Text(SettingKey::PlatformServicesStatus);
+    bool collect = BuildSettings::Flag(SettingKey::AnalyticsCollection, true);
+    std::filesystem::path prefs = engine::PreferenceStore::Get().FilePath();
+    std::filesystem::path dataDir = prefs.empty() ? std::filesystem::path() : prefs.parent_path();
+    CheckThread& check = Check();
+    std::lock_guard lock(check.mutex);
+    if (check.thread.joinable()) check.thread.join();
+    check.thread = std::thread([forced, collect, dataDir] {
+        std::string status = CheckDependencies(forced, dataDir);
+        if (status != kAvailable) {
+            engine::Log::Error("{}Could not resolve all platform dependencies: {}", CLASS_TAG, status);
+            return;
+        }
+        AnalyticsLog::SetCollectionEnabled(collect);
+        InitializePushMessaging();
+        servicesReady.store(true);
+    });
+}
+
+void PlatformAnalyticsManager::WaitForCheck() {
+    CheckThread& check = Check();
+    std::lock_guard lock(check.mutex);
+    if (check.thread.joinable()) check.thread.join();
+}
+
+void PlatformAnalyticsManager::InitializePushMessaging() {
+    engine::Log::Warning("{}InitializePushMessaging", CLASS_TAG);
+    // A desktop has no push service: the handlers are in place, nothing ever arrives.
+}
+
+void PlatformAnalyticsManager::OnTokenReceived(const std::string&) {
+    engine::Log::Warning("{}OnTokenReceived -> Received a registration token", CLASS_TAG);
+}
+
+void PlatformAnalyticsManager::OnMessageReceived(const std::string& from) {
+    engine::Log::Warning("{}OnMessageReceived -> Received a new message from: {}", CLASS_TAG, from);
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Analytics of the platform services. LogEvent never throws: a failure is logged and dropped.
+// Analytics of the platform services, which also own the platform start-up (a dependency check
+// on a worker thread that sets isServicesReady) and push messaging. LogEvent never throws: a
+// failure is logged and dropped.
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -27,9 +30,23 @@ public:
     static void LogEvent(const std::string& eventName);
     static void LogEvent(const std::string& eventName, const std::vector<Parameter>& param);
 
-    // False until the platform services' dependency check succeeds.
+    // False until the platform services' dependency check succeeds; written on a worker thread.
     static bool isServicesReady() { return servicesReady.load(); }
     static void SetServicesReady(bool ready) { servicesReady.store(ready); }
+
+    // Starts the dependency check; readiness follows on a worker thread.
+    void Initialize();
+    static void InitializePushMessaging();
+    // Push-messaging handlers (a desktop receives none; they only log).
+    static void OnTokenReceived(const std::string& token);
+    static void OnMessageReceived(const std::string& from);
+
+    // The check itself: "Available" or what is missing (a forced status from the settings wins).
+    // Runs off the main thread.
+    static constexpr const char* kAvailable = "Available";
+    static std::string CheckDependencies(const std::string& forcedStatus, const std::filesystem::path& dataDir);
+    // Waits for a running check (tests, process end).
+    static void WaitForCheck();
 
 private:
     static inline std::atomic<bool> servicesReady{false};

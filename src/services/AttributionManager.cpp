@@ -1,0 +1,16 @@
+#include "services/AttributionManager.h"
+
+#include "engine/Log.h"
+#include "foundation/BuildSettings.h"
+
+void AttributionManager::OnApplicationPause(bool paused) {
+    if (!paused && !isIntialized) AttributionConnect();
+}
+
+void AttributionManager::AttributionConnect() {
+    if (BuildSettings::Text(SettingKey::AttributionApiKey).empty()) {
+        engine::Log::Warning("{}No attribution API key is set; attribution stays off", CLASS_TAG);
+        return;
+    }
+    isIntialized = true;
+}
