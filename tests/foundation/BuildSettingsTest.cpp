@@ -72,7 +72,9 @@ TEST_F(BuildSettingsTest, EachKeyKeepsOnlyValuesOfItsForm) {
         EXPECT_EQ(parsed.warnings.size(), c.kept ? 0u : 1u);
         for (const auto& w : parsed.warnings) {
             EXPECT_NE(w.find(c.key), std::string::npos);
-            if (c.value.is_string() && c.value.get<std::string>().size() > 4) EXPECT_EQ(w.find(c.value.get<std::string>()), std::string::npos) << "a value in a warning";
+            if (c.value.is_string() && c.value.get<std::string>().size() > 4) {
+                EXPECT_EQ(w.find(c.value.get<std::string>()), std::string::npos) << "a value in a warning";
+            }
         }
     }
 }

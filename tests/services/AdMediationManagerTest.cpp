@@ -227,8 +227,9 @@ TEST_F(LocalAdMediationTest, SettingsDecideFillAndDisplay) {
         events.clear();
         sdk.ShowRewardedAd("u");
         RunFor(2.2f);
-        if (c.displays) EXPECT_EQ(events, (std::vector<std::string>{"displayed", "reward", "hidden"}));
-        else EXPECT_EQ(events, (std::vector<std::string>{"displayFailed"}));
+        const std::vector<std::string> expected =
+            c.displays ? std::vector<std::string>{"displayed", "reward", "hidden"} : std::vector<std::string>{"displayFailed"};
+        EXPECT_EQ(events, expected);
         EXPECT_FALSE(sdk.IsRewardedAdReady("u")) << "a shown video is used up";
     }
 }

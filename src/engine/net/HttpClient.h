@@ -29,6 +29,20 @@ struct HttpRequest {
     long totalTimeoutMs = 20000;
     size_t maxResponseBytes = size_t(4) << 20;
     int maxRedirects = 5;
+
+    static HttpRequest Get(std::string url) {
+        HttpRequest r;
+        r.url = std::move(url);
+        return r;
+    }
+    static HttpRequest Post(std::string url, std::string body, std::vector<std::string> headers = {}) {
+        HttpRequest r;
+        r.method = Method::Post;
+        r.url = std::move(url);
+        r.body = std::move(body);
+        r.headers = std::move(headers);
+        return r;
+    }
 };
 
 struct HttpResponse {

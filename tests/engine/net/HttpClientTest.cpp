@@ -75,16 +75,16 @@ TEST_F(HttpClientTest, OutcomesOfGetAndPost) {
         std::string body;
         std::string errorHas;
     };
-    HttpRequest post{HttpRequest::Method::Post, server.Url("/echo"), "payload", {"X-Kind: batch"}};
-    HttpRequest capped{HttpRequest::Method::Get, server.Url("/big")};
+    HttpRequest post = HttpRequest::Post(server.Url("/echo"), "payload", {"X-Kind: batch"});
+    HttpRequest capped = HttpRequest::Get(server.Url("/big"));
     capped.maxResponseBytes = 1024;
     const Case cases[] = {
-        {"GET with a 200", {HttpRequest::Method::Get, server.Url("/hello")}, true, 200, "hello", ""},
+        {"GET with a 200", HttpRequest::Get(server.Url("/hello")), true, 200, "hello", ""},
         {"POST sends body and headers", post, true, 200, "batch:payload", ""},
-        {"a 500 is a failure that keeps its status", {HttpRequest::Method::Get, server.Url("/fail")}, false, 500, "down",
+        {"a 500 is a failure that keeps its status", HttpRequest::Get(server.Url("/fail")), false, 500, "down",
          "HTTP status 500"},
         {"a body over the cap is dropped", capped, false, 200, "", "larger than 1024 bytes"},
-        {"another scheme is never fetched", {HttpRequest::Method::Get, "file:///etc/passwd"}, false, 0, "",
+        {"another scheme is never fetched", HttpRequest::Get("file:///etc/passwd"), false, 0, "",
          "only http and https"},
     };
     for (const Case& c : cases) {
@@ -94,13 +94,16 @@ TEST_F(HttpClientTest, OutcomesOfGetAndPost) {
         EXPECT_EQ(r->ok, c.ok);
         EXPECT_EQ(r->status, c.status);
         EXPECT_EQ(r->body, c.body);
-        if (c.errorHas.empty()) EXPECT_TRUE(r->error.empty()) << r->error;
-        else EXPECT_NE(r->error.find(c.errorHas), std::string::npos) << r->error;
+        if (c.errorHas.empty()) {
+            EXPECT_TRUE(r->error.empty()) << r->error;
+        } else {
+            EXPECT_NE(r->error.find(c.errorHas), std::string::npos) << r->error;
+        }
     }
 }
 
 TEST_F(HttpClientTest, AStalledServerEndsAtTheTotalTimeoutWithoutHoldingFrames) {
-    HttpRequest request{HttpRequest::Method::Get, server.Url("/stall")};
+    HttpRequest request = HttpRequest::Get(server.Url("/stall"));
     request.totalTimeoutMs = 300;
     int framesWhileWaiting = 0;
     std::optional<HttpResponse> got;
@@ -118,7 +121,7 @@ TEST_F(HttpClientTest, AStalledServerEndsAtTheTotalTimeoutWithoutHoldingFrames) 
 }
 
 TEST_F(HttpClientTest, ACancelledRequestNeverCompletes) {
-    HttpRequest request{HttpRequest::Method::Get, server.Url("/stall")};
+    HttpRequest request = HttpRequest::Get(server.Url("/stall"));
     bool ran = false;
     auto id = HttpClient::Get().Send(request, [&](const HttpResponse&) { ran = true; });
     HttpClient::Get().Cancel(id);
