@@ -22,6 +22,7 @@
 #include "services/TalvexServices.h"
 #include "tools/LevelsTool.h"
 #include "tools/SimulateTool.h"
+#include "tools/SoakTool.h"
 
 namespace {
 
@@ -134,7 +135,33 @@ int main(int argc, char** argv) {
     simulate->footer(kSimulateHelp);
     // --- end simulate ------------------------------------------------------------------
 
+    // --- soak: a long session played by a bot, reported every N levels -------------------
+    SoakOptions soak;
+    auto* soakCommand = app.add_subcommand("soak", "Play many chained levels in one process and report memory and frame cost");
+    soakCommand->add_option("--sheet", soak.sheet, "The comma-separated level sheet")->required();
+    soakCommand->add_option("--levels", soak.levels, "Levels to play (1000)")->check(CLI::Range(1, 1000000));
+    soakCommand->add_option("--every", soak.every, "Levels per report line (100)")->check(CLI::Range(1, 1000000));
+    soakCommand->add_option("--max-taps", soak.maxTaps, "Taps per level before it is skipped (40)")
+        ->check(CLI::Range(1, 10000));
+    soakCommand->add_flag("--draw", soak.draw, "Also time one software-drawn frame at each report");
+    std::string soakSeed;
+    soakCommand->add_option("--seed", soakSeed, "Seed of the game's random choices (1)");
+    // --- end soak ----------------------------------------------------------------------------
+
     CLI11_PARSE(app, argc, argv);
+    if (*soakCommand) {
+        if (!soakSeed.empty()) {
+            auto seed = ParseSeed(soakSeed);
+            if (!seed) {
+                std::cerr << "soak: --seed must be a whole number from 0 to 18446744073709551615\n";
+                return kExitBadArguments;
+            }
+            soak.seed = *seed;
+        }
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return RunSoak(soak, std::cout, std::cerr);
+    }
     if (*levelsCheck) return RunLevelsCheck(levelsSheet, levelsJson, std::cout, std::cerr);
     if (*simulate) {
         if (!simSeed.empty()) {

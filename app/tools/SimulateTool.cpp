@@ -274,6 +274,12 @@ GameController* OpenRequestedLevel(int level) {
 
 }  // namespace
 
+std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor) {
+    auto point = TouchPoint(floor);
+    if (!point) return std::nullopt;
+    return std::pair{point->x, point->y};
+}
+
 std::optional<uint64_t> ParseSeed(const std::string& text) {
     if (text.empty() || text.size() > 20) return std::nullopt;
     uint64_t value = 0;

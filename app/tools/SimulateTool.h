@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
 struct SimulateOptions {
     std::string sheet;
@@ -27,6 +28,11 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitStuck = 3;
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err);
+
+class Floor;
+// Where a player would touch the floor: a point of its tap area that no interface covers
+// (screen pixels), or nullopt when none is free.
+std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor);
 
 // A seed is a plain decimal number from 0 to 2^64 - 1: no sign, no trailing text.
 std::optional<uint64_t> ParseSeed(const std::string& text);

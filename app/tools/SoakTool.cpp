@@ -1,0 +1,264 @@
+#include "tools/SoakTool.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "battle/BattleScene.h"
+#include "battle/GameController.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Node.h"
+#include "engine/Object.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/audio/Audio.h"
+#include "engine/platform/SdlPlatform.h"
+#include "foundation/Utils.h"
+#include "level/LevelController.h"
+#include "level/SheetFile.h"
+#include "services/AnalyticsLog.h"
+#include "tools/SimulateTool.h"
+#include "world/Entity.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+#include "world/Tower.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using engine::Ref;
+
+// The open floor of the nearest enemy tower whose first occupant is the weakest.
+Floor* WeakestOpenFloor(GameController& gc) {
+    if (gc.enemyTowers.empty()) return nullptr;
+    Tower* tower = gc.enemyTowers.front().Get();
+    if (!tower) return nullptr;
+    Floor* best = nullptr;
+    int bestStrength = 0;
+    for (auto& ref : tower->floors) {
+        Floor* floor = ref.Get();
+        if (!floor || floor->IsLocked()) continue;
+        auto enemies = floor->Enemies();
+        if (enemies.empty()) continue;
+        if (!best || enemies.front()->strength < bestStrength) {
+            best = floor;
+            bestStrength = enemies.front()->strength;
+        }
+    }
+    return best;
+}
+
+class Session {
+public:
+    Session(const SoakOptions& options, SoakResult& result) : options_(options), result_(result) {}
+
+    // Runs until a level other than the one of `oldHero` stands, the overview included.
+    bool AwaitNewLevel(Ref<Player> oldHero) {
+        auto& eng = engine::Engine::Get();
+        bool built = eng.RunUntil([&] {
+            GameController* gc = GameController::Instance();
+            if (!gc || !gc->HasLevel()) return false;
+            Player* hero = gc->player.Get();
+            return hero && !(Ref<Player>(hero) == oldHero);
+        }, 60.f);
+        if (built) eng.RunFor(BattleSceneOptions::kOverviewSeconds);
+        return built;
+    }
+
+    // The next level as the game would give it: the next one, else random replay.
+    bool Skip() {
+        GameController* gc = GameController::Instance();
+        LevelController* lc = LevelController::Instance();
+        if (!gc || !lc) return false;
+        Ref<Player> old(gc->player.Get());
+        if (engine::Node* panel = gc->comingSoonPanel.Get()) panel->SetActive(false);
+        if (lc->isPlayRandomLevel || lc->CanNextLevel()) lc->NextLevel();
+        else lc->PlayARandomLevel();
+        return AwaitNewLevel(old);
+    }
+
+    // One level from its first tap to the next level standing. False when the session
+    // cannot go on (no level could be built).
+    bool PlayLevel() {
+        auto& eng = engine::Engine::Get();
+        for (int taps = 0, refused = 0;;) {
+            GameController* gc = GameController::Instance();
+            if (!gc) return false;
+            Player* hero = gc->player.Get();
+            if (gc->completed) {
+                ++result_.won;
+                return AwaitNewLevel(Ref<Player>(hero));
+            }
+            if (gc->ComingSoonShown()) {
+                ++result_.won;
+                return Skip();
+            }
+            if (!hero || !hero->IsAlive) {
+                ++result_.lost;
+                return Skip();
+            }
+            Floor* floor = WeakestOpenFloor(*gc);
+            auto point = floor ? SimulateTouchPoint(floor) : std::nullopt;
+            if (!point || taps >= options_.maxTaps || refused > 20) {
+                ++result_.skipped;
+                return Skip();
+            }
+            const int before = gc->AcceptedTaps();
+            engine::Input::Tap({point->first, point->second});
+            eng.RunFrames(1);
+            gc = GameController::Instance();
+            if (!gc || gc->AcceptedTaps() == before) {
+                ++refused;
+                eng.RunFor(0.25f);
+                continue;
+            }
+            ++taps;
+            ++result_.taps;
+            const bool ended = eng.RunUntil([] {
+                GameController* g = GameController::Instance();
+                if (!g) return true;
+                Player* h = g->player.Get();
+                return g->completed || g->ComingSoonShown() || !h || !h->IsAlive || !g->IsFighting();
+            }, options_.turnLimitSeconds);
+            if (!ended) {
+                if (result_.stuckTurns++ == 0) {
+                    LevelController* lc = LevelController::Instance();
+                    result_.firstStuck = fmt::format("level {0}, tap {1}", lc ? lc->CurrentLevel() : 0, taps);
+                }
+                ++result_.skipped;
+                return Skip();
+            }
+        }
+    }
+
+private:
+    const SoakOptions& options_;
+    SoakResult& result_;
+};
+
+std::string SampleLine(const SoakSample& s) {
+    return fmt::format("{{\"levels\":{0},\"taps\":{1},\"rssMb\":{2:.2f},\"liveObjects\":{3},\"components\":{4},"
+                       "\"tweens\":{5},\"updateMsPerFrame\":{6:.4f},\"drawMs\":{7:.2f},\"realTime\":{8:.0f}}}",
+                       s.levels, s.taps, s.rssMb, s.liveObjects, s.components, s.tweens, s.updateMsPerFrame, s.drawMs,
+                       s.realTimeFactor);
+}
+
+}  // namespace
+
+size_t ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long pages = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? size_t(resident) * size_t(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, SoakResult* resultOut) {
+    if (options.levels < 1 || options.every < 1 || options.maxTaps < 1) {
+        err << "soak: --levels, --every and --max-taps must be at least 1\n";
+        return kExitBadArguments;
+    }
+    std::string text, error;
+    if (!SheetFile::Read(options.sheet, text, error)) {
+        err << "soak: " << error << "\n";
+        return kExitBadArguments;
+    }
+    if (!LevelController::ReplaceLevelDatas(text, nullptr, &error)) {
+        err << "soak: the sheet " << options.sheet << " does not parse: " << error << "\n";
+        return kExitBadArguments;
+    }
+    Utils::Seed(options.seed);
+    const bool synthesis = engine::Audio::SynthesisEnabled();
+    engine::Audio::SetSynthesisEnabled(false);
+    engine::PreferenceStore::Get().CloseToMemory();
+    AnalyticsLog::ClearSentEvents();
+    auto& eng = engine::Engine::Get();
+    eng.Reset();
+    engine::HeadlessPlatform* drawer = nullptr;
+    if (options.draw) {
+        auto platform = std::make_unique<engine::HeadlessPlatform>();
+        drawer = platform.get();
+        eng.SetPlatform(std::move(platform));
+    }
+
+    SoakResult result;
+    Session session(options, result);
+    BattleSceneOptions sceneOptions;
+    sceneOptions.startLevel = 1;
+    BuildBattleScene(sceneOptions);
+    int code = 0;
+    if (!session.AwaitNewLevel(Ref<Player>())) {
+        err << "soak: the first level was not built\n";
+        code = kExitStuck;
+    }
+
+    auto blockStart = Clock::now();
+    double simStart = engine::Time::unscaledTime;
+    long frameStart = long(engine::Time::frameCount);
+    auto sample = [&](int levels) {
+        const double wall = std::chrono::duration<double>(Clock::now() - blockStart).count();
+        const long frames = long(engine::Time::frameCount) - frameStart;
+        SoakSample s;
+        s.levels = levels;
+        s.taps = result.taps;
+        s.rssMb = double(ResidentBytes()) / (1024.0 * 1024.0);
+        s.liveObjects = engine::ObjectRegistry::LiveCount();
+        s.components = engine::Scene::Current().ComponentCount();
+        s.tweens = engine::Tween::ActiveCount();
+        s.updateMsPerFrame = frames > 0 ? 1000.0 * wall / double(frames) : 0;
+        s.realTimeFactor = wall > 0 ? (engine::Time::unscaledTime - simStart) / wall : 0;
+        if (drawer) {
+            const auto t0 = Clock::now();
+            drawer->DrawNow();
+            s.drawMs = 1000.0 * std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        result.samples.push_back(s);
+        out << SampleLine(s) << "\n" << std::flush;
+        blockStart = Clock::now();
+        simStart = engine::Time::unscaledTime;
+        frameStart = long(engine::Time::frameCount);
+    };
+    for (int level = 1; code == 0 && level <= options.levels; ++level) {
+        if (!session.PlayLevel()) {
+            err << "soak: no level could be built after level " << level << "\n";
+            code = kExitStuck;
+            break;
+        }
+        // Level 10 is the early reference the later blocks are compared with.
+        if (level == 10 || level % options.every == 0) sample(level);
+        // Tools keep every sent event for their report; a session this long has none to print.
+        AnalyticsLog::ClearSentEvents();
+    }
+
+    nlohmann::ordered_json summary = {{"levels", options.levels}, {"taps", result.taps}, {"won", result.won},
+                                      {"lost", result.lost},      {"skipped", result.skipped},
+                                      {"stuckTurns", result.stuckTurns}};
+    summary["firstStuck"] = result.firstStuck.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.firstStuck);
+    if (result.samples.size() >= 3) {
+        // Warm-up: the first two samples (level 10 and the first full block).
+        const SoakSample& warm = result.samples[1];
+        const SoakSample& last = result.samples.back();
+        summary["rssGrowthPercent"] = std::round(1000.0 * (last.rssMb - warm.rssMb) / warm.rssMb) / 10.0;
+        summary["frameCostRatio"] =
+            std::round(100.0 * last.updateMsPerFrame / result.samples.front().updateMsPerFrame) / 100.0;
+        summary["componentGrowth"] = long(last.components) - long(warm.components);
+    }
+    out << nlohmann::ordered_json{{"summary", summary}}.dump() << "\n";
+    if (result.stuckTurns > 0) {
+        err << "soak: " << result.stuckTurns << " turn(s) did not end; the first at " << result.firstStuck << "\n";
+        code = kExitStuck;
+    }
+    eng.Reset();
+    if (options.draw) eng.SetPlatform(nullptr);
+    engine::Audio::SetSynthesisEnabled(synthesis);
+    if (resultOut) *resultOut = std::move(result);
+    return code;
+}

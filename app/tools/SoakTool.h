@@ -1,0 +1,48 @@
+#pragma once
+// `spiresiege soak`: a long play session in one process. A bot taps the weakest open enemy
+// floor, turn after turn, across chained levels (a lost level is skipped as the rewarded skip
+// does; past the last level random replay goes on), and every `every` levels one report line
+// gives resident memory, live objects, the scene's component count and the cost of a frame.
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct SoakOptions {
+    std::string sheet;
+    int levels = 1000;  // level loads to play
+    int every = 100;    // levels per report line
+    int maxTaps = 40;   // taps per level before it is skipped
+    uint64_t seed = 1;
+    bool draw = false;  // also time a software-rendered frame at each report
+    float turnLimitSeconds = 120.f;
+};
+
+struct SoakSample {
+    int levels = 0;  // levels played so far
+    long taps = 0;
+    double rssMb = 0;
+    size_t liveObjects = 0;
+    size_t components = 0;
+    size_t tweens = 0;
+    double updateMsPerFrame = 0;  // wall time of one logic frame, averaged over the block
+    double drawMs = 0;            // one software-rendered frame (when drawing)
+    double realTimeFactor = 0;    // simulated seconds per wall second over the block
+};
+
+struct SoakResult {
+    std::vector<SoakSample> samples;
+    long taps = 0;
+    int won = 0, lost = 0, skipped = 0;
+    int stuckTurns = 0;
+    std::string firstStuck;  // "level N, tap T" of the first turn that did not end
+};
+
+// Plays the session; the report lines (JSON) and a summary go to `out`. Exit code 0 when
+// every turn ended, 3 when one did not, 2 for a bad sheet or options.
+int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, SoakResult* result = nullptr);
+
+// Resident memory of this process in bytes (0 when unknown).
+size_t ResidentBytes();
