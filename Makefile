@@ -1,7 +1,7 @@
 # Spire Siege — the two commands of the README:
 #   make play   installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds with ASan/UBSan and runs every test
-# Other targets: build, bench, fuzz, clean.
+# Other targets: build (no package installation), bench, fuzz, install (PREFIX=...), clean.
 
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
@@ -9,14 +9,17 @@ TEST_DIR ?= build-test
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all deps build play test bench fuzz clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps build play test bench fuzz install clean
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
 
-build: deps
+# Builds with what is installed; `make deps` (or play/test) installs what is missing.
+build:
 	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
@@ -31,8 +34,13 @@ test: deps
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 	@./scripts/fuzz.sh smoke
 
-bench: build
+bench: deps
+	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSS_BENCHMARKS=ON
+	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege_bench
 	./$(BUILD_DIR)/spiresiege_bench
+
+install: build
+	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
 
 fuzz: deps
 	./scripts/fuzz.sh long

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "battle/BattleScene.h"
+#include "engine/Assets.h"
+#include "engine/DataDirLock.h"
 #include "engine/Engine.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
@@ -26,11 +29,7 @@
 
 namespace {
 
-std::string ShippedSheetPath() {
-    if (const char* env = std::getenv("SPIRESIEGE_ASSETS"); env && *env)
-        return (std::filesystem::path(env) / "levels" / "ExcelLevelDesign.csv").string();
-    return (std::filesystem::path(SS_ASSET_DIR) / "levels" / "ExcelLevelDesign.csv").string();
-}
+std::string ShippedSheetPath() { return engine::AssetPath("levels/ExcelLevelDesign.csv").string(); }
 
 // The shipped design sheet becomes the process-wide level list.
 bool LoadShippedLevels() {
@@ -90,10 +89,28 @@ void StartServices(const std::filesystem::path& dataDir) {
 // Workers of the services end before the process does.
 void StopServices() { engine::HttpClient::Get().Shutdown(); }
 
+// Takes the data directory for this run. A second copy on the same directory stops here with
+// one message (exit 1) instead of writing its progress over the first one's. Anything that must
+// happen before a copy gives up (handing work to the running copy) goes before this call.
+bool LockDataDirectory(const std::filesystem::path& dir, std::unique_ptr<engine::DataDirLock>& held) {
+    engine::DataDirLock::Result r = engine::DataDirLock::Acquire(dir);
+    switch (r.status) {
+        case engine::DataDirLock::Status::Locked: held = std::move(r.lock); return true;
+        case engine::DataDirLock::Status::InUse:
+            std::cerr << "spiresiege: " << r.message
+                      << ".\nClose that copy first, or start this one on another data directory with --data-dir DIR.\n";
+            return false;
+        case engine::DataDirLock::Status::Unlockable: break;
+    }
+    engine::Log::Warning("Playing without the data directory lock: {}", r.message);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Spire Siege: conquer tower after tower"};
+    app.set_version_flag("--version", std::string("spiresiege ") + SS_VERSION);
     std::string dataDir;
     bool headless = false;
     int frames = 0;
@@ -186,6 +203,10 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     const std::filesystem::path dir = dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dataDir);
+    std::unique_ptr<engine::DataDirLock> dataLock;
+    if (!LockDataDirectory(dir, dataLock)) return 1;
+    const engine::AssetRoot assets = engine::ResolveAssetRoot();
+    engine::Log::Info("Assets from {} ({})", assets.path.string(), assets.Describe());
     engine::PreferenceStore::Get().Open(dir);
     engine::Localization::Get().LoadStoredLanguage();
     if (!language.empty()) engine::Localization::Get().SetLanguage(language);

@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/DataDirLock.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
@@ -334,8 +335,19 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     } synthesisOff;
 
     auto& store = engine::PreferenceStore::Get();
-    if (!options.dataDir.empty()) store.Open(options.dataDir);
-    else store.CloseToMemory();
+    std::unique_ptr<engine::DataDirLock> dataLock;
+    if (!options.dataDir.empty()) {
+        // A game running on that directory would lose what this run writes, or the reverse.
+        engine::DataDirLock::Result lock = engine::DataDirLock::Acquire(options.dataDir);
+        if (lock.status == engine::DataDirLock::Status::InUse) {
+            err << "simulate: " << lock.message << "\n";
+            return 1;
+        }
+        dataLock = std::move(lock.lock);
+        store.Open(options.dataDir);
+    } else {
+        store.CloseToMemory();
+    }
     AnalyticsLog::ClearSentEvents();
     engine::Engine& eng = engine::Engine::Get();
     eng.Reset();

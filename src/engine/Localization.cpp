@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "engine/Assets.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
@@ -20,9 +21,12 @@ namespace {
 
 using Catalogue = boost::locale::message_format<char>;
 
+// Compiled catalogues: under the asset root's locale/ for an installed game or SPIRESIEGE_ASSETS,
+// in the build tree otherwise (the source tree holds only the .po files).
 std::filesystem::path DefaultCatalogueDir() {
-    if (const char* env = std::getenv("SPIRESIEGE_ASSETS"); env && *env) {
-        std::filesystem::path shipped = std::filesystem::path(env) / "locale";
+    AssetRoot root = ResolveAssetRoot();
+    if (root.origin != AssetRoot::Origin::SourceTree) {
+        std::filesystem::path shipped = root.path / "locale";
         std::error_code ec;
         if (std::filesystem::is_directory(shipped, ec)) return shipped;
     }

@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/Log.h"
 
@@ -64,6 +62,7 @@ void PreferenceStore::Open(const fs::path& dir) {
 }
 
 void PreferenceStore::CloseToMemory() {
+    writesBlocked_ = false;
     dir_.clear();
     file_.clear();
     values_.clear();
@@ -75,12 +74,35 @@ void PreferenceStore::Reload() {
 
 void PreferenceStore::Load() {
     values_.clear();
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;  // first run
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    in.close();
-    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    writesBlocked_ = false;
+    // Only a missing file is a first run. Any other failure (no permission, I/O error, too many
+    // open files...) must not let the next write replace the player's progress with defaults.
+    auto refuse = [this](int err) {
+        writesBlocked_ = true;
+        Log::Error("Cannot read preferences {}: {}; the game runs without saving and leaves the file untouched",
+                   file_.string(), std::strerror(err));
+    };
+    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) refuse(errno);
+        return;
+    }
+    std::string text;
+    char chunk[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            refuse(err);
+            return;
+        }
+        if (n == 0) break;
+        text.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         char stamp[32];
         std::time_t now = std::time(nullptr);
@@ -91,6 +113,13 @@ void PreferenceStore::Load() {
         aside += std::string(".corrupt-") + stamp;
         std::error_code ec;
         fs::rename(file_, aside, ec);
+        if (ec) {
+            // Not moved aside: writing now would destroy the only copy.
+            writesBlocked_ = true;
+            Log::Error("Preferences file {} is damaged and cannot be moved aside ({}); the game runs without saving",
+                       file_.string(), ec.message());
+            return;
+        }
         Log::Warning("Preferences file {} is damaged; moved it to {} and started from defaults", file_.string(),
                      aside.string());
         return;
@@ -103,7 +132,7 @@ void PreferenceStore::Load() {
 }
 
 void PreferenceStore::Save() {
-    if (file_.empty()) return;
+    if (file_.empty() || writesBlocked_) return;
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value)) doc[key] = *i;

@@ -4,7 +4,9 @@
 // Every write reaches the disk atomically: the whole store goes to a temporary file that is
 // flushed and renamed over the old one, so a crash at any moment leaves the old or the new
 // file, never a broken one. A file that does not parse is moved aside with a time-stamped
-// name, a warning is logged and the store starts empty.
+// name, a warning is logged and the store starts empty. Only a missing file is a first run: a
+// file that exists but cannot be read is left untouched, an error is logged, and the store runs
+// from defaults without writing anything (WritesBlocked) until a Reload reads it.
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +35,9 @@ public:
     void DeleteAll();
     size_t Size() const { return values_.size(); }
 
+    // True when the file exists but could not be read: nothing is written to it.
+    bool WritesBlocked() const { return writesBlocked_; }
+
     // Re-reads the file (another holder may have written it).
     void Reload();
 
@@ -46,6 +51,7 @@ private:
     std::filesystem::path dir_;
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    bool writesBlocked_ = false;
 };
 
 // Where settings and saves live: --data-dir, else $SPIRESIEGE_DATA_DIR, else

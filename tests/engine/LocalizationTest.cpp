@@ -19,7 +19,7 @@ namespace {
 
 // The msgids of a shipped catalogue source (the header's empty id left out).
 std::set<std::string> MsgIds(const std::string& code) {
-    std::ifstream in(std::string(SS_ASSET_DIR) + "/locale/" + code + ".po");
+    std::ifstream in(std::string(SS_SOURCE_ASSET_DIR) + "/locale/" + code + ".po");
     std::set<std::string> ids;
     std::string line;
     const std::regex id("^msgid \"(.*)\"$");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/Log.h"
@@ -122,4 +123,58 @@ TEST_F(PreferenceStoreTest, IntegersBeyond32BitsAreClampedWithAWarning) {
         EXPECT_EQ(s.GetInt(c.key), c.value) << c.key;
         EXPECT_EQ(capture.Contains(std::string("'") + c.key + "'"), c.warned) << c.key;
     }
+}
+
+// A store that exists but cannot be read is the player's progress, not a first run.
+TEST_F(PreferenceStoreTest, AnUnreadableFileIsKeptAndNeverOverwritten) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // leaves an unreadable prefs.json
+        bool needsNonRoot;
+    };
+    const Case cases[] = {
+        {"a directory in the file's place (EISDIR on read)",
+         [](const fs::path& f) {
+             fs::create_directories(f);
+             std::ofstream(f / "level-marker") << "3";
+         },
+         false},
+        {"no read permission (EACCES on open)",
+         [](const fs::path& f) {
+             std::ofstream(f) << "{\"level\": 3}";
+             fs::permissions(f, fs::perms::none);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && ::geteuid() == 0) continue;  // root reads anything
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path file = dir / PreferenceStore::kFileName;
+        c.make(file);
+        const auto before = fs::status(file).type();
+
+        engine::Log::Capture capture;
+        auto& s = PreferenceStore::Get();
+        s.Open(dir);
+        EXPECT_TRUE(s.WritesBlocked());
+        EXPECT_TRUE(capture.Contains("Cannot read preferences"));
+        EXPECT_EQ(s.GetInt("level", 1), 1) << "defaults while the file cannot be read";
+        s.SetInt("level", 2);
+        s.SetString("LastSkin", "NINJA");
+        EXPECT_EQ(s.GetInt("level", 1), 2) << "the session still keeps its values in memory";
+        EXPECT_EQ(fs::status(file).type(), before) << "the player's file is left as it was";
+        EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+        s.CloseToMemory();
+        fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST_F(PreferenceStoreTest, AMissingFileIsAFirstRunThatSaves) {
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    EXPECT_FALSE(s.WritesBlocked());
+    s.SetInt("level", 2);
+    EXPECT_TRUE(fs::exists(dir / PreferenceStore::kFileName));
 }

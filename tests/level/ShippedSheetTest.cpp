@@ -10,7 +10,7 @@
 namespace {
 
 TEST(ShippedSheet, EveryLevelBuildsASaneRecord) {
-    const std::string path = SS_ASSET_DIR "/levels/ExcelLevelDesign.csv";
+    const std::string path = SS_SOURCE_ASSET_DIR "/levels/ExcelLevelDesign.csv";
     std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file) << "missing " << path;
     std::stringstream text;

@@ -1,5 +1,7 @@
 #include "engine/skeleton/SkeletonData.h"
 
+#include "engine/Assets.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -490,13 +492,7 @@ SkeletonLoadResult SkeletonLoader::Parse(std::string_view text, const std::strin
 }
 
 std::string SkeletonLoader::ResolvePath(const std::string& path) {
-    std::filesystem::path p(path);
-    if (p.is_absolute() || std::filesystem::exists(p)) return path;
-#ifdef SS_ASSET_DIR
-    return (std::filesystem::path(SS_ASSET_DIR) / p).string();
-#else
-    return path;
-#endif
+    return AssetPath(path).string();
 }
 
 namespace {

@@ -1,0 +1,85 @@
+// The spiresiege executable as a player starts it: version, data-directory lock.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/DataDirLock.h"
+
+namespace fs = std::filesystem;
+using engine::DataDirLock;
+
+namespace {
+struct GameRun {
+    int code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+GameRun RunGame(const std::string& args) {
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + SS_GAME_EXE + " " + args + " 2>&1";
+    GameRun r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+    int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class DataDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ss-datadir-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+}  // namespace
+
+TEST(GameExecutable, VersionComesFromTheProject) {
+    GameRun r = RunGame("--version");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output, std::string("spiresiege ") + SS_VERSION + "\n");
+}
+
+TEST_F(DataDirTest, OneHolderAtATimeAndTheLockEndsWithItsHolder) {
+    auto first = DataDirLock::Acquire(dir);
+    ASSERT_EQ(first.status, DataDirLock::Status::Locked) << first.message;
+    auto second = DataDirLock::Acquire(dir);
+    EXPECT_EQ(second.status, DataDirLock::Status::InUse);
+    EXPECT_EQ(second.lock, nullptr);
+    EXPECT_NE(second.message.find(dir.string()), std::string::npos) << second.message;
+    EXPECT_NE(second.message.find("process " + std::to_string(::getpid())), std::string::npos) << second.message;
+    first.lock.reset();
+    EXPECT_EQ(DataDirLock::Acquire(dir).status, DataDirLock::Status::Locked);
+}
+
+// The second copy on one data directory stops before it reads or writes a thing.
+TEST_F(DataDirTest, ASecondCopyOnTheSameDirectoryStopsAndNamesIt) {
+    auto held = DataDirLock::Acquire(dir);
+    ASSERT_EQ(held.status, DataDirLock::Status::Locked) << held.message;
+    std::string sheet = std::string(SS_TEST_DATA_DIR) + "/levels/two-levels.csv";
+    struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {
+        {"the game", "--headless --frames 2 --data-dir " + dir.string()},
+        {"simulate", "simulate --sheet " + sheet + " --level 1 --data-dir " + dir.string()},
+    };
+    for (const Case& c : cases) {
+        GameRun r = RunGame(c.args);
+        EXPECT_EQ(r.code, 1) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find("is in use"), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find(dir.string()), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_FALSE(fs::exists(dir / "prefs.json")) << c.name;
+    }
+    held.lock.reset();
+    GameRun free = RunGame("--headless --frames 2 --data-dir " + dir.string());
+    EXPECT_EQ(free.code, 0) << free.output;
+}
