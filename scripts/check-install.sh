@@ -14,8 +14,12 @@ for f in bin/spiresiege share/spire-siege/levels/ExcelLevelDesign.csv share/spir
     [[ -e "$prefix/$f" ]] || { echo "install: $f missing under the prefix"; exit 1; }
 done
 
+# A sanitizer build: system libraries' process-lifetime caches are not our leaks.
+printf 'leak:libfontconfig.so\nleak:libfreetype.so\nleak:libSDL2-2.0.so\nleak:libSDL2_ttf-2.0.so\nleak:libSDL2_mixer-2.0.so\nleak:libdbus-1.so\n' \
+    >"$scratch/lsan.supp"
 log="$scratch/run.log"
 if ! env -u SPIRESIEGE_ASSETS SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SPIRESIEGE_LOG=info \
+    LSAN_OPTIONS="suppressions=$scratch/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     "$prefix/bin/spiresiege" --headless --frames 30 --data-dir "$scratch/data" \
     --screenshot "$scratch/frame.png" >"$log" 2>&1; then
     cat "$log"; echo "install: the installed game failed"; exit 1
