@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/Assets.h"
 #include "engine/Log.h"
 
 namespace {
@@ -143,10 +144,7 @@ void Keep(const BuildSettings::Parsed& parsed) {
     }
 }
 
-std::filesystem::path AssetsDir() {
-    if (const char* env = std::getenv("SPIRESIEGE_ASSETS"); env && *env) return env;
-    return SS_ASSET_DIR;
-}
+std::filesystem::path AssetsDir() { return engine::ResolveAssetRoot().path; }
 
 }  // namespace
 

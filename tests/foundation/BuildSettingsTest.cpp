@@ -120,7 +120,7 @@ TEST_F(BuildSettingsTest, TheDataDirectoryFileReplacesTheShippedOneAndTheEnviron
 }
 
 TEST_F(BuildSettingsTest, TheShippedFileParsesWithoutWarnings) {
-    std::ifstream in(std::filesystem::path(SS_ASSET_DIR) / "settings.json");
+    std::ifstream in(std::filesystem::path(SS_SOURCE_ASSET_DIR) / "settings.json");
     ASSERT_TRUE(in);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(BuildSettings::Parse(text).warnings.empty());
