@@ -7,8 +7,19 @@
 namespace engine {
 
 namespace {
+struct TextEvent {
+    enum Kind { KeyDown, Text, Composition } kind;
+    KeyEvent key;
+    std::string text;
+    int cursor = 0;
+};
+
 struct State {
     std::deque<PointerEvent> queue;
+    std::deque<TextEvent> keys;
+    std::vector<std::pair<int, KeyHandler*>> keyHandlers;
+    bool textWanted = false;
+    Rect caret;
     std::vector<std::pair<int, PointerHandler*>> handlers;
     PointerHandler* owner = nullptr;  // took the current press
     Vec2 position;
@@ -59,7 +70,44 @@ void Input::Dispatch() {
                 break;
         }
     }
+    while (!s.keys.empty()) {
+        TextEvent e = std::move(s.keys.front());
+        s.keys.pop_front();
+        auto handlers = s.keyHandlers;  // a handler may unregister (or close a scene) while handling
+        for (auto& [priority, h] : handlers) {
+            if (std::find(s.keyHandlers.begin(), s.keyHandlers.end(), std::make_pair(priority, h)) == s.keyHandlers.end())
+                continue;
+            bool used = e.kind == TextEvent::KeyDown ? h->OnKey(e.key)
+                        : e.kind == TextEvent::Text ? h->OnText(e.text)
+                                                    : h->OnComposition(e.text, e.cursor);
+            if (used) break;
+        }
+    }
 }
+
+void Input::PushKey(KeyEvent e) { S().keys.push_back({TextEvent::KeyDown, e, {}, 0}); }
+void Input::PushText(std::string utf8) { S().keys.push_back({TextEvent::Text, {}, std::move(utf8), 0}); }
+void Input::PushComposition(std::string utf8, int cursor) {
+    S().keys.push_back({TextEvent::Composition, {}, std::move(utf8), cursor});
+}
+
+void Input::AddKeyHandler(KeyHandler* handler, int priority) {
+    RemoveKeyHandler(handler);
+    auto& hs = S().keyHandlers;
+    hs.emplace_back(priority, handler);
+    std::stable_sort(hs.begin(), hs.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+void Input::RemoveKeyHandler(KeyHandler* handler) {
+    std::erase_if(S().keyHandlers, [handler](auto& p) { return p.second == handler; });
+}
+
+void Input::SetTextInputWanted(bool wanted, Rect caret) {
+    S().textWanted = wanted;
+    S().caret = caret;
+}
+bool Input::TextInputWanted() { return S().textWanted; }
+Rect Input::TextInputCaret() { return S().caret; }
 
 void Input::AddHandler(PointerHandler* handler, int priority) {
     RemoveHandler(handler);
@@ -86,8 +134,10 @@ bool Input::IsOverHandler(Vec2 screen, int belowPriority) {
 void Input::Clear() {
     State& s = S();
     s.queue.clear();
+    s.keys.clear();
     s.owner = nullptr;
     s.held = false;
+    s.textWanted = false;
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #include "engine/Input.h"
 #include "engine/Node.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIScrollView.h"
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
 
@@ -50,7 +52,16 @@ bool Utils::IsDay0() {
 }
 
 bool Utils::IsMouseOverUI() {
-    return engine::Input::IsOverHandler(engine::Input::PointerPosition(), engine::Input::kWorldPriority);
+    return engine::UIEventSystem::IsPointerOverGameObject() ||
+           !engine::UIEventSystem::RaycastAll(engine::Input::PointerPosition()).empty();
+}
+
+engine::Vec2 Utils::GetSnapToPositionToBringChildIntoView(engine::UIScrollView* scrollView, engine::UIElement* child) {
+    if (!scrollView || !child) return {};
+    scrollView->RefreshLayout();
+    engine::Vec2 viewport = scrollView->Viewport()->Position();
+    engine::Vec2 at = child->Position();
+    return {-(viewport.x + at.x), -(viewport.y + at.y)};
 }
 
 void Utils::DestroyAllChild(engine::Node* node) {

@@ -13,7 +13,13 @@
 #include <string_view>
 #include <vector>
 
-namespace engine { class Node; }
+#include "engine/Math.h"
+
+namespace engine {
+class Node;
+class UIElement;
+class UIScrollView;
+}  // namespace engine
 
 // Specialise for an enumeration whose values are 0..N-1:
 //   template <> struct EnumNames<Faction> { static constexpr std::array<std::string_view, 5> names{...}; };
@@ -74,7 +80,12 @@ public:
     // Tests pin the wall clock; nullopt returns to the real one.
     static void SetClockForTests(std::optional<int64_t> secondsSinceEpoch);
 
+    // The event system reports the pointer over the interface, or a hit test of every
+    // interface element at the pointer finds one.
     static bool IsMouseOverUI();
+    // Where to put the scroll view's content so that `child` is in view: the layout is
+    // refreshed, then (−(viewport x + child x), −(viewport y + child y)) of their local positions.
+    static engine::Vec2 GetSnapToPositionToBringChildIntoView(engine::UIScrollView* scrollView, engine::UIElement* child);
     static void DestroyAllChild(engine::Node* node);
     static void DestroyAllChildImmediate(engine::Node* node);
 };

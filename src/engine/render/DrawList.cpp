@@ -88,6 +88,7 @@ void DrawList::Clear() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    clips_.clear();
 }
 
 void DrawList::SetCullRect(Rect r) {
@@ -119,8 +120,27 @@ void DrawList::PushTriangle(uint32_t a, uint32_t b, uint32_t c) {
 }
 
 void DrawList::BeginBatch(SDL_Texture* texture) {
-    if (batches_.empty() || batches_.back().texture != texture)
-        batches_.push_back({texture, uint32_t(indices_.size()), 0});
+    const bool clipped = !clips_.empty();
+    const Rect clip = clipped ? clips_.back() : Rect{};
+    auto same = [&](const Batch& b) {
+        return b.texture == texture && b.clipped == clipped &&
+               (!clipped || (b.clip.x == clip.x && b.clip.y == clip.y && b.clip.w == clip.w && b.clip.h == clip.h));
+    };
+    if (batches_.empty() || !same(batches_.back())) batches_.push_back({texture, uint32_t(indices_.size()), 0, clipped, clip});
+}
+
+void DrawList::PushClipRect(Rect r) {
+    if (!clips_.empty()) {
+        const Rect& o = clips_.back();
+        float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+        float x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+        r = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    clips_.push_back(r);
+}
+
+void DrawList::PopClipRect() {
+    if (!clips_.empty()) clips_.pop_back();
 }
 
 float DrawList::PixelScale(const Affine2& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }

@@ -38,6 +38,8 @@ public:
         SDL_Texture* texture = nullptr;
         uint32_t firstIndex = 0;
         uint32_t indexCount = 0;
+        bool clipped = false;
+        Rect clip;  // logical pixels, when clipped
     };
 
     static constexpr float kAntiAliasWidth = 1.f;  // pixels
@@ -51,6 +53,10 @@ public:
     bool Culled(Vec2 lo, Vec2 hi) const {
         return cull_ && (hi.x < cullLo_.x || lo.x > cullHi_.x || hi.y < cullLo_.y || lo.y > cullHi_.y);
     }
+    // Geometry added until the matching pop is drawn only inside the rectangle (logical pixels);
+    // nested rectangles intersect.
+    void PushClipRect(Rect pixels);
+    void PopClipRect();
     bool Empty() const { return indices_.empty(); }
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }
@@ -128,6 +134,7 @@ private:
     std::vector<uint32_t> ears_;
     bool cull_ = false;
     Vec2 cullLo_{}, cullHi_{};
+    std::vector<Rect> clips_;
 };
 
 }  // namespace engine

@@ -95,14 +95,32 @@ void Renderer::Draw(const DrawList& list) {
     const raster::Target target{ownFill ? static_cast<uint32_t*>(surface_->pixels) : nullptr,
                                 ownFill ? surface_->pitch / 4 : 0, ownFill ? surface_->w : 0, ownFill ? surface_->h : 0};
     bool queued = true;
+    bool sdlClipped = false;
     for (const DrawList::Batch& b : list.Batches()) {
         if (b.indexCount == 0) continue;
+        if (b.clipped && (b.clip.w <= 0 || b.clip.h <= 0)) continue;
         if (ownFill && !b.texture) {
             if (queued) SDL_RenderFlush(renderer_);
             queued = false;
-            raster::FillTriangles(target, list.Vertices().data(), list.Vertices().size(),
+            raster::Target t = target;
+            if (b.clipped) {
+                t.clipX0 = int(std::floor(b.clip.x));
+                t.clipY0 = int(std::floor(b.clip.y));
+                t.clipX1 = int(std::ceil(b.clip.x + b.clip.w));
+                t.clipY1 = int(std::ceil(b.clip.y + b.clip.h));
+            }
+            raster::FillTriangles(t, list.Vertices().data(), list.Vertices().size(),
                                   list.Indices().data() + b.firstIndex, b.indexCount);
             continue;
+        }
+        if (b.clipped || sdlClipped) {
+            if (b.clipped) {
+                SDL_Rect r{int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), int(std::ceil(b.clip.w)), int(std::ceil(b.clip.h))};
+                SDL_RenderSetClipRect(renderer_, &r);
+            } else {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+            }
+            sdlClipped = b.clipped;
         }
         // SDL walks every vertex it is given (checking texture coordinates), so hand it only
         // the batch's own range.
@@ -114,6 +132,7 @@ void Renderer::Draw(const DrawList& list) {
         SDL_RenderGeometry(renderer_, b.texture, vertices + *lo, *hi - *lo + 1, rebased_.data(), int(b.indexCount));
         queued = true;
     }
+    if (sdlClipped) SDL_RenderSetClipRect(renderer_, nullptr);
     // Textures dropped from the text cache while this list was being built die only now.
     if (!graveyard_.empty()) {
         SDL_RenderFlush(renderer_);

@@ -156,7 +156,9 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
     const float minX = std::min({va->x, vb->x, vc->x}), maxX = std::max({va->x, vb->x, vc->x});
     const float minY = std::min({va->y, vb->y, vc->y}), maxY = std::max({va->y, vb->y, vc->y});
     // Written so NaN fails too.
-    if (!(maxX > 0.f && minX < float(t.width) && maxY > 0.f && minY < float(t.height))) return;
+    const int right = std::min(t.width, t.clipX1), bottom = std::min(t.height, t.clipY1);
+    const int left = std::max(0, t.clipX0), top = std::max(0, t.clipY0);
+    if (!(maxX > float(left) && minX < float(right) && maxY > float(top) && minY < float(bottom))) return;
     if (!(minX > -kMaxCoord && maxX < kMaxCoord && minY > -kMaxCoord && maxY < kMaxCoord)) return;
 
     int64_t ax = Round(double(va->x) * kSub), ay = Round(double(va->y) * kSub);
@@ -171,10 +173,10 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
         area = -area;
     }
     const int64_t half = kSub / 2;
-    const int64_t x0 = std::max<int64_t>(0, CeilDiv(std::min({ax, bx, cx}) - half, kSub));
-    const int64_t x1 = std::min<int64_t>(t.width - 1, FloorDiv(std::max({ax, bx, cx}) - half, kSub));
-    const int64_t y0 = std::max<int64_t>(0, CeilDiv(std::min({ay, by, cy}) - half, kSub));
-    const int64_t y1 = std::min<int64_t>(t.height - 1, FloorDiv(std::max({ay, by, cy}) - half, kSub));
+    const int64_t x0 = std::max<int64_t>(left, CeilDiv(std::min({ax, bx, cx}) - half, kSub));
+    const int64_t x1 = std::min<int64_t>(right - 1, FloorDiv(std::max({ax, bx, cx}) - half, kSub));
+    const int64_t y0 = std::max<int64_t>(top, CeilDiv(std::min({ay, by, cy}) - half, kSub));
+    const int64_t y1 = std::min<int64_t>(bottom - 1, FloorDiv(std::max({ay, by, cy}) - half, kSub));
     if (x0 > x1 || y0 > y1) return;
 
     const Edge e[3] = {MakeEdge(bx, by, cx, cy), MakeEdge(cx, cy, ax, ay), MakeEdge(ax, ay, bx, by)};

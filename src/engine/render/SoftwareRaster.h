@@ -19,6 +19,9 @@ struct Target {
     int pitch = 0;               // in pixels
     int width = 0;
     int height = 0;
+    // Pixels outside [clipX0, clipX1) × [clipY0, clipY1) are left alone.
+    int clipX0 = 0, clipY0 = 0;
+    int clipX1 = 1 << 30, clipY1 = 1 << 30;
 };
 
 // Triangles given as `indexCount` indices into `vertices` (untextured: u, v are ignored).

@@ -1,9 +1,12 @@
 #pragma once
-// The interface as a whole: drawing every canvas after the world, the hit test, and the
-// pointer handler at Input::kInterfacePriority.
+// The interface as a whole: drawing every canvas after the world, the hit test, the pointer
+// handler at Input::kInterfacePriority and the key handler that feeds the selected object.
 //
 // A press over any raycast-target element belongs to the interface and never reaches the world
-// tap areas; it clicks the nearest UIButton on that element or its parents.
+// tap areas; it goes to the nearest UIPointerReceiver (a button, a slider...) on that element
+// or its parents (see UIEventSystem.h for drags).
+
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -21,12 +24,19 @@ public:
     static bool IsOverUI(Vec2 screen);
     // The topmost raycast-target element under a screen point, or null.
     static UIElement* Raycast(Vec2 screen);
+    // Every raycast-target element under a screen point, topmost first.
+    static std::vector<UIElement*> RaycastAll(Vec2 screen);
     // Screen (logical pixels) → canvas reference pixels for a screen of that size.
     static Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenSize = {540.f, 960.f});
+    static Vec2 CanvasToScreen(Vec2 canvas, Vec2 screenSize = {540.f, 960.f});
+
+    // Applies every layout group of the scene (children placed, content sizes fitted). Drawing
+    // does it each frame; call it before reading positions that a layout decides.
+    static void RefreshLayout();
 
     // Draws all canvases; `ctx.view` is replaced by the canvas → screen map.
     static void Draw(RenderContext& ctx, Vec2 screenSize);
-    // Registers the pointer handler (done when a canvas is enabled).
+    // Registers the pointer and key handlers (done when a canvas is enabled).
     static void EnsureHandler();
 };
 

@@ -18,6 +18,33 @@ void UIButton::SetPressed(bool pressed) {
     RefreshVisual();
 }
 
+void UIButton::OnUIPointerDown(Vec2) {
+    SetPressed(true);
+    if (auto fn = onPointerDown) fn();
+}
+
+void UIButton::OnUIPointerMove(Vec2 canvas) {
+    UIElement* t = Target();
+    SetPressed(t && t->HitTest(canvas));
+}
+
+void UIButton::OnUIPointerUp(Vec2, bool over) {
+    SetPressed(false);
+    // The handlers may close the popup that owns the button: they run on copies.
+    if (auto fn = onPointerUp) fn();
+    if (over && IsActiveAndEnabled()) Click();
+}
+
+void UIButton::OnUIPointerCancel() {
+    SetPressed(false);
+    if (auto fn = onPointerUp) fn();
+}
+
+void UIButton::Click() {
+    if (!interactable_) return;
+    if (auto fn = onClick) fn();
+}
+
 void UIButton::OnDisable() {
     pressed_ = false;
     RefreshVisual();

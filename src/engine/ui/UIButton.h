@@ -6,14 +6,18 @@
 #include <functional>
 
 #include "engine/Component.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace engine {
 
 class UIElement;
 
-class UIButton : public Component {
+class UIButton : public Component, public UIPointerReceiver {
 public:
     std::function<void()> onClick;
+    // Every press and release on the button, clicking or not.
+    std::function<void()> onPointerDown;
+    std::function<void()> onPointerUp;
 
     bool IsInteractable() const { return interactable_; }
     void SetInteractable(bool value);
@@ -24,6 +28,14 @@ public:
     // Interface routing.
     void SetPressed(bool pressed);
     UIElement* Target() const;
+
+    bool TakesPress() const override { return true; }
+    void OnUIPointerDown(Vec2 canvas) override;
+    void OnUIPointerMove(Vec2 canvas) override;
+    void OnUIPointerUp(Vec2 canvas, bool over) override;
+    void OnUIPointerCancel() override;
+    // What a tap does (also the keyboard's Enter on a selected button).
+    void Click();
 
     void OnEnable() override { RefreshVisual(); }
     void OnDisable() override;

@@ -25,6 +25,7 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100.f, 100.f};
     bool raycastTarget = false;  // takes presses (and hides the world behind it)
+    bool clipChildren = false;   // children are drawn and hit only inside this rect
 
     // Visual state of a button press, applied to this element and everything under it.
     float pressScale = 1.f;
