@@ -3,7 +3,15 @@
 #include <ctime>
 #include <set>
 
+#include "engine/Input.h"
 #include "engine/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TapArea.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UILayoutGroup.h"
+#include "engine/ui/UIScrollView.h"
 #include "foundation/DelayFunctionHelper.h"
 #include "foundation/PPrefWrapper.h"
 #include "foundation/Singleton.h"
@@ -109,4 +117,49 @@ TEST_F(UtilsTest, DelayFunctionHelperRunsOnceInScaledTimeUnlessDestroyed) {
     engine::Node::Destroy(doomed->GetNode());
     RunFor(1.f);
     EXPECT_EQ(ran, 1);
+}
+
+TEST_F(UtilsTest, IsMouseOverUIOnlyOverInterfaceElements) {
+    engine::Node::Create("Camera")->AddComponent<engine::Camera>()->orthographicSize = 5.f;
+    engine::Node* floor = engine::Node::Create("Floor");
+    floor->AddComponent<engine::TapArea>(engine::Vec2{4, 4});  // the world under the whole middle
+    engine::Node* canvas = engine::Node::Create("Canvas");
+    canvas->AddComponent<engine::UICanvas>();
+    auto* badge = engine::Node::Create("Badge", canvas)->AddComponent<engine::UIImage>();
+    badge->SetAnchor({0.5f, 0.5f});
+    badge->size = {80, 80};  // canvas centre: over the floor too
+    auto pointAt = [](engine::Vec2 p) {
+        engine::Input::Push({engine::PointerEvent::Type::Move, p});
+        engine::Engine::Get().RunFrames(1);
+    };
+    pointAt({270, 480});
+    EXPECT_TRUE(Utils::IsMouseOverUI());
+    pointAt({270, 560});  // the floor only
+    EXPECT_FALSE(Utils::IsMouseOverUI());
+    badge->GetNode()->SetActive(false);
+    pointAt({270, 480});
+    EXPECT_FALSE(Utils::IsMouseOverUI());
+}
+
+TEST_F(UtilsTest, SnapPositionBringsAChildOfAScrollListIntoView) {
+    engine::Node* canvas = engine::Node::Create("Canvas");
+    canvas->AddComponent<engine::UICanvas>();
+    auto* sv = engine::UIScrollView::Build(canvas, {300, 400});
+    auto* layout = sv->Content()->GetNode()->AddComponent<engine::UILayoutGroup>();
+    layout->spacing = 10;
+    std::vector<engine::UIElement*> rows;
+    for (int i = 0; i < 8; ++i) {
+        auto* row = engine::Node::Create("Row", sv->Content()->GetNode())->AddComponent<engine::UIImage>();
+        row->size = {300, 90};
+        row->pivot = {0.f, 0.f};
+        rows.push_back(row);
+    }
+    // Before any frame: the helper lays the list out itself.
+    engine::Vec2 snap = Utils::GetSnapToPositionToBringChildIntoView(sv, rows[5]);
+    EXPECT_EQ(snap.x, 0.f);
+    EXPECT_EQ(snap.y, -500.f);  // five rows of 90 and five gaps of 10 above it
+    sv->Content()->SetPosition(snap);
+    engine::Rect view = sv->Viewport()->CanvasRect(), row = rows[5]->CanvasRect();
+    EXPECT_NEAR(row.y, view.y, 0.01f);
+    EXPECT_EQ(Utils::GetSnapToPositionToBringChildIntoView(nullptr, rows[0]).y, 0.f);
 }
