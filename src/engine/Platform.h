@@ -19,6 +19,9 @@ public:
     // Sleeps or waits for vsync until the next frame is due.
     virtual void WaitForNextFrame() {}
     virtual bool IsHeadless() const = 0;
+    // Window platforms: full screen on or off (remembered for the next start).
+    virtual void SetFullscreen(bool /*on*/) {}
+    virtual bool IsFullscreen() const { return false; }
 };
 
 // A platform that neither reads events nor draws (logic-only runs and tests).

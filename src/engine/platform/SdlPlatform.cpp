@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
@@ -21,8 +23,17 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as finger events
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");         // the input method's own candidate window
+    // The size and full-screen state of the last run, kept inside the display.
+    const PreferenceStore& prefs = PreferenceStore::Get();
+    int w = prefs.GetInt(kWidthKey, width), h = prefs.GetInt(kHeightKey, height);
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = {0, 0, 4096, 4096};
+    w = std::clamp(w, width / 4, std::max(width / 4, usable.w));
+    h = std::clamp(h, height / 4, std::max(height / 4, usable.h));
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (prefs.GetInt(kFullscreenKey, 0) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         Log::Error("No window: {}", SDL_GetError());
         return nullptr;
@@ -36,8 +47,75 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->window_ = window;
     p->renderer_ = std::move(renderer);
+    SDL_StopTextInput();  // on until an input field asks for it
     return p;
 }
+
+void SdlPlatform::SetFullscreen(bool on) {
+    if (!window_ || on == IsFullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning("Full screen could not be {}: {}", on ? "entered" : "left", SDL_GetError());
+        return;
+    }
+    PreferenceStore::Get().SetInt(kFullscreenKey, on ? 1 : 0);
+}
+
+bool SdlPlatform::IsFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlPlatform::StoreWindowSize() {
+    if (!window_ || IsFullscreen()) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    PreferenceStore& prefs = PreferenceStore::Get();
+    if (prefs.GetInt(kWidthKey, -1) != w) prefs.SetInt(kWidthKey, w);
+    if (prefs.GetInt(kHeightKey, -1) != h) prefs.SetInt(kHeightKey, h);
+}
+
+void SdlPlatform::SyncTextInput() {
+    bool wanted = Input::TextInputWanted();
+    if (wanted) {
+        // Canvas pixels → logical pixels → window pixels, for the input method's window.
+        Rect c = Input::TextInputCaret();
+        float sx = float(Renderer::kLogicalWidth) / 540.f, sy = float(Renderer::kLogicalHeight) / 960.f;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        SDL_RenderLogicalToWindow(renderer_->Sdl(), c.x * sx, c.y * sy, &x0, &y0);
+        SDL_RenderLogicalToWindow(renderer_->Sdl(), (c.x + c.w) * sx, (c.y + c.h) * sy, &x1, &y1);
+        SDL_Rect r{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+        SDL_SetTextInputRect(&r);
+    }
+    if (wanted == textInput_) return;
+    textInput_ = wanted;
+    if (wanted) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+namespace {
+
+Key KeyFromSdl(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    switch (k) {
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_F11: return Key::F11;
+        default: return Key::Unknown;
+    }
+}
+
+}  // namespace
 
 SdlPlatform::~SdlPlatform() {
     renderer_.reset();
@@ -45,14 +123,35 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::PollEvents() {
+    SyncTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: Engine::Get().Quit(); break;
+            case SDL_QUIT:
+                StoreWindowSize();
+                Engine::Get().Quit();
+                break;
+            case SDL_KEYDOWN: {
+                Key key = KeyFromSdl(e.key.keysym.sym);
+                if (key == Key::Unknown) break;
+                SDL_Keymod mod = SDL_Keymod(e.key.keysym.mod);
+                Input::PushKey({key, true, e.key.repeat != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0,
+                                (mod & KMOD_SHIFT) != 0});
+                break;
+            }
+            case SDL_TEXTINPUT: Input::PushText(e.text.text); break;
+            case SDL_TEXTEDITING: Input::PushComposition(e.edit.text, e.edit.start); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Engine::Get().SetApplicationPaused(true);
+                // The size is written when the player is done with the window, not while dragging.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    StoreWindowSize();
+                    Engine::Get().SetApplicationPaused(true);
+                }
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::Get().SetApplicationPaused(false);
-                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) Engine::Get().Quit();
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    StoreWindowSize();
+                    Engine::Get().Quit();
+                }
                 break;
             // With a logical size set, SDL already reports mouse positions in logical pixels.
             case SDL_MOUSEBUTTONDOWN:

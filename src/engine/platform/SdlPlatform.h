@@ -32,6 +32,13 @@ public:
     double NowSeconds() override;
     void WaitForNextFrame() override;
     bool IsHeadless() const override { return false; }
+    void SetFullscreen(bool on) override;
+    bool IsFullscreen() const override;
+
+    // Preference keys of the remembered window.
+    static constexpr const char* kWidthKey = "WindowWidth";
+    static constexpr const char* kHeightKey = "WindowHeight";
+    static constexpr const char* kFullscreenKey = "Fullscreen";
 
     Renderer* GetRenderer() { return renderer_.get(); }
     // Writes the next drawn frame as PNG.
@@ -47,6 +54,9 @@ private:
     std::string screenshot_;
     double nextFrame_ = 0;
     bool touching_ = false;
+    bool textInput_ = false;
+    void StoreWindowSize();
+    void SyncTextInput();
 };
 
 class HeadlessPlatform : public Platform {
