@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/PreferenceStore.h"
+#include "services/AnalyticsUploader.h"
 
 namespace {
 
@@ -39,8 +40,17 @@ void AnalyticsLog::SendLocal(const AnalyticsEvent& event) {
     // is neither recorded nor half-written.
     std::string line = event.ToJson().dump();
     Sent().push_back(event);
+    if (CollectionEnabled()) {
+        if (event.service == kPlatform) AnalyticsUploader::Platform().Enqueue(event);
+        else if (event.service == kProduct) AnalyticsUploader::Product().Enqueue(event);
+    }
     std::filesystem::path file = FilePath();
     if (file.empty()) return;
+    std::error_code ec;
+    if (auto size = std::filesystem::file_size(file, ec); !ec && size + line.size() + 1 > maxLogBytes) {
+        std::filesystem::rename(file, file.parent_path() / kPreviousFileName, ec);
+        if (ec) throw std::runtime_error("cannot rotate " + file.string() + ": " + ec.message());
+    }
     std::ofstream out(file, std::ios::app | std::ios::binary);
     if (!out) throw std::runtime_error("cannot open " + file.string());
     out << line << '\n';

@@ -1,7 +1,9 @@
 #pragma once
-// Where analytics events go for now: a local provider that appends one JSON line per event to
-// "analytics.jsonl" beside the preference file (memory only while the store is in memory), and
-// keeps every event it was handed in a list that tools print and tests read.
+// Where analytics events go: a local provider that appends one JSON line per event to
+// "analytics.jsonl" beside the preference file (memory only while the store is in memory) and
+// keeps every event it was handed in a list that tools print and tests read; and, when the
+// service has an endpoint and collection is on, that service's upload queue (AnalyticsUploader).
+// The log is rotated at kMaxLogBytes: the previous file is kept as "analytics.jsonl.1".
 //
 // Line format: {"service":"platform"|"product","name":...,"params":{...}}
 
@@ -30,6 +32,9 @@ struct AnalyticsEvent {
 class AnalyticsLog {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr const char* kPreviousFileName = "analytics.jsonl.1";
+    static constexpr size_t kMaxLogBytes = size_t(1) << 20;
+    static void SetMaxLogBytesForTests(size_t bytes) { maxLogBytes = bytes; }
     static constexpr const char* kPlatform = "platform";
     static constexpr const char* kProduct = "product";
 
@@ -52,5 +57,6 @@ public:
 
 private:
     static inline std::atomic<bool> collectionEnabled{true};
+    static inline size_t maxLogBytes = kMaxLogBytes;
     static void SendLocal(const AnalyticsEvent& event);
 };

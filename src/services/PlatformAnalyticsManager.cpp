@@ -10,7 +10,9 @@
 
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Time.h"
 #include "foundation/BuildSettings.h"
+#include "services/AnalyticsUploader.h"
 
 namespace {
 
@@ -78,6 +80,12 @@ void PlatformAnalyticsManager::Initialize() {
     bool collect = BuildSettings::Flag(SettingKey::AnalyticsCollection, true);
     std::filesystem::path prefs = engine::PreferenceStore::Get().FilePath();
     std::filesystem::path dataDir = prefs.empty() ? std::filesystem::path() : prefs.parent_path();
+    if (!collect) AnalyticsLog::SetCollectionEnabled(false);
+    AnalyticsUploader::Config upload;
+    upload.service = AnalyticsLog::kPlatform;
+    upload.endpoint = BuildSettings::Text(SettingKey::PlatformAnalyticsEndpoint);
+    if (!dataDir.empty()) upload.queueFile = dataDir / "analytics-queue-platform.jsonl";
+    AnalyticsUploader::Platform().Configure(std::move(upload));
     CheckThread& check = Check();
     std::lock_guard lock(check.mutex);
     if (check.thread.joinable()) check.thread.join();
@@ -111,3 +119,5 @@ void PlatformAnalyticsManager::OnTokenReceived(const std::string&) {
 void PlatformAnalyticsManager::OnMessageReceived(const std::string& from) {
     engine::Log::Warning("{}OnMessageReceived -> Received a new message from: {}", CLASS_TAG, from);
 }
+
+void PlatformAnalyticsManager::Update() { AnalyticsUploader::Platform().Tick(engine::Time::unscaledDeltaTime); }

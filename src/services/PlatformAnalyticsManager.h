@@ -34,8 +34,10 @@ public:
     static bool isServicesReady() { return servicesReady.load(); }
     static void SetServicesReady(bool ready) { servicesReady.store(ready); }
 
-    // Starts the dependency check; readiness follows on a worker thread.
+    // Starts the dependency check; readiness follows on a worker thread. Events go to the
+    // platform endpoint (a setting) from the start, ready or not.
     void Initialize();
+    void Update() override;
     static void InitializePushMessaging();
     // Push-messaging handlers (a desktop receives none; they only log).
     static void OnTokenReceived(const std::string& token);

@@ -3,6 +3,10 @@
 #include <exception>
 
 #include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Time.h"
+#include "foundation/BuildSettings.h"
+#include "services/AnalyticsUploader.h"
 
 namespace {
 
@@ -26,4 +30,29 @@ void ProductAnalyticsManager::LogEvent(const std::string& eventName) { Send("str
 void ProductAnalyticsManager::LogEvent(const std::string& eventName,
                                        const std::map<std::string, AnalyticsValue>& param) {
     Send("string eventName, Dictionary<string, object> param", eventName, &param);
+}
+
+void ProductAnalyticsManager::Initialize() {
+    AnalyticsUploader::Config config;
+    config.service = AnalyticsLog::kProduct;
+    config.endpoint = BuildSettings::Text(SettingKey::ProductAnalyticsEndpoint);
+    config.apiKey = BuildSettings::Text(SettingKey::ProductAnalyticsApiKey);
+    if (config.endpoint.empty() || config.apiKey.empty()) {
+        engine::Log::Warning("{}No endpoint or API key is set; events stay in the local log", CLASS_TAG);
+        AnalyticsUploader::Product().Disable();
+        return;
+    }
+    const auto& prefs = engine::PreferenceStore::Get().FilePath();
+    if (!prefs.empty()) config.queueFile = prefs.parent_path() / "analytics-queue-product.jsonl";
+    AnalyticsUploader::Product().Configure(std::move(config));
+    AnalyticsUploader::Product().SetLogging(true);
+    trackSessions_ = true;
+    if (AnalyticsLog::CollectionEnabled()) AnalyticsUploader::Product().EnqueueName(kSessionStart);
+}
+
+void ProductAnalyticsManager::Update() { AnalyticsUploader::Product().Tick(engine::Time::unscaledDeltaTime); }
+
+void ProductAnalyticsManager::OnApplicationPause(bool paused) {
+    if (!trackSessions_ || !AnalyticsLog::CollectionEnabled()) return;
+    AnalyticsUploader::Product().EnqueueName(paused ? kSessionEnd : kSessionStart);
 }

@@ -30,6 +30,7 @@ void TalvexServices::Initialize() {
     if (platformAnalytics_) platformAnalytics_->Initialize();
     engine::Log::Warning("{}Initialize ProductAnalyticsManager", CLASS_TAG);
     productAnalytics_ = GetNode()->GetComponentInChildren<::ProductAnalyticsManager>(true);
+    if (productAnalytics_) productAnalytics_->Initialize();
 }
 
 TalvexServices* TalvexServices::Create() {

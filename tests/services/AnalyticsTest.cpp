@@ -170,4 +170,26 @@ TEST_F(AnalyticsTest, Day0EventsGoToBothServicesOnTheFirstDayOnly) {
     }
 }
 
+TEST_F(AnalyticsTest, TheLogRotatesAtItsSizeLimitKeepingOnePreviousFile) {
+    auto d = OpenStoreOnDisk();
+    AnalyticsLog::SetMaxLogBytesForTests(400);
+    for (int i = 0; i < 40; ++i) PlatformAnalyticsManager::LogEvent("event_" + std::to_string(i));
+    AnalyticsLog::SetMaxLogBytesForTests(AnalyticsLog::kMaxLogBytes);
+    auto current = ReadLines(d / AnalyticsLog::kFileName);
+    auto previous = ReadLines(d / AnalyticsLog::kPreviousFileName);
+    EXPECT_LE(std::filesystem::file_size(d / AnalyticsLog::kFileName), 400u);
+    EXPECT_LE(std::filesystem::file_size(d / AnalyticsLog::kPreviousFileName), 400u);
+    ASSERT_FALSE(current.empty());
+    ASSERT_FALSE(previous.empty());
+    EXPECT_EQ(current.back()["name"], "event_39");
+    // The two files hold the newest events without a gap: previous ends where current begins.
+    int lastOfPrevious = std::stoi(previous.back()["name"].get<std::string>().substr(6));
+    int firstOfCurrent = std::stoi(current.front()["name"].get<std::string>().substr(6));
+    EXPECT_EQ(firstOfCurrent, lastOfPrevious + 1);
+    size_t files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(d))
+        if (entry.path().filename().string().rfind("analytics.jsonl", 0) == 0) ++files;
+    EXPECT_EQ(files, 2u);
+}
+
 }  // namespace
