@@ -6,6 +6,7 @@
 #include "services/AdMediationManager.h"
 #include "services/AppOpenAdManager.h"
 #include "services/AttributionManager.h"
+#include "services/GameConfigController.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
 
@@ -45,5 +46,6 @@ TalvexServices* TalvexServices::Create() {
     engine::Node::Create("PlatformAnalyticsManager", root)->AddComponent<::PlatformAnalyticsManager>();
     engine::Node::Create("ProductAnalyticsManager", root)->AddComponent<::ProductAnalyticsManager>();
     engine::Node::Create("AppOpenAdManager", root)->AddComponent<AppOpenAdManager>();
+    engine::Node::Create("GameConfigController", root)->AddComponent<GameConfigController>();
     return hub;
 }
