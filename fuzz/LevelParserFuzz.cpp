@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // The tool prints whatever the parser saw, broken text included.
+    // The tool prints whatever the parser saw, broken text included: the records as JSON, and
+    // the plain report (which parses again and must agree).
+    if (levels) Require(!LevelsToJson(*levels, log.lines).empty());
     NullBuffer sink;
     std::ostream out(&sink);
-    const int code = CheckLevelSheet(text, true, out, out);
-    Require(code == (levels ? 0 : 1));
-    CheckLevelSheet(text, false, out, out);
+    Require(CheckLevelSheet(text, false, out, out) == (levels ? 0 : 1));
     return 0;
 }

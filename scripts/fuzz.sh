@@ -1,70 +1,134 @@
 #!/bin/sh
-# Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) and runs each one:
-#   ./scripts/fuzz.sh smoke   a short run, part of `make test`
-#   ./scripts/fuzz.sh long    a long run (FUZZ_SECONDS, default 600)
-# The parser is built from its own sources only (no engine, no SDL), so the build is quick.
-# A crash leaves its input under build-fuzz/artifacts/; keep it as a case in
-# tests/data/levels/fuzz/, which every run replays first.
+# Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) and runs them all at once:
+#   ./scripts/fuzz.sh smoke   every target briefly, part of `make test` (FUZZ_SECONDS, default 15)
+#   ./scripts/fuzz.sh long    every target in parallel on all cores (FUZZ_SECONDS, default 1800;
+#                             FUZZ_JOBS cores in all, default nproc), then the executions reached
+# Each target is built from its own sources only (no engine, no SDL), so the build is quick.
+# A crash leaves its input under build-fuzz/artifacts/<target>/; keep it as a file in
+# tests/data/fuzz/<target>/, which every run (smoke included) replays first.
 set -eu
 
 mode="${1:-smoke}"
 case "$mode" in
   smoke) seconds="${FUZZ_SECONDS:-15}" ;;
-  long) seconds="${FUZZ_SECONDS:-600}" ;;
+  long) seconds="${FUZZ_SECONDS:-1800}" ;;
   *) echo "usage: $0 smoke|long" >&2; exit 2 ;;
 esac
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
 cxx="${FUZZ_CXX:-clang++}"
-mkdir -p "$out/obj" "$out/artifacts" "$out/corpus/LevelParser"
+cores="${FUZZ_JOBS:-$(nproc)}"
 
 if ! command -v "$cxx" >/dev/null 2>&1; then
   echo "fuzz: $cxx not found (scripts/install-deps.sh installs clang)" >&2
   exit 1
 fi
 
-flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
-includes="-I$root/src -I$root/app"
-sources="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp src/foundation/Utils.cpp fuzz/LevelParserFuzz.cpp"
-# Utils.cpp also carries engine helpers the parser never calls: built without instrumentation
-# in per-function sections, the linker drops them and nothing of the engine is needed.
-plain="src/foundation/Utils.cpp"
+# Per target (fuzz/<name>Fuzz.cpp): instrumented sources, uninstrumented ones, libraries and the
+# longest input. Uninstrumented sources carry helpers the target never calls: built in
+# per-function sections, the linker drops what is unused and nothing of the engine is needed.
+targets="LevelParser"
+sources_LevelParser="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp"
+plain_LevelParser="src/foundation/Utils.cpp"
+libs_LevelParser="-lfmt"
+maxlen_LevelParser=4096
+seeds_LevelParser="tests/data/levels assets/levels"
 
-objects=""
+describe() {
+  eval "sources=\${sources_$1:-}; plain=\${plain_$1:-}; libs=\${libs_$1:-}; maxlen=\${maxlen_$1:-4096}; extra=\${seeds_$1:-}"
+}
+
+flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
+plainflags="-std=c++20 -g -O1 -ffunction-sections -fdata-sections"
+includes="-I$root/src -I$root/app"
+headers_newer() {
+  [ -n "$(find "$root/src" "$root/app/tools" "$root/fuzz" -name '*.h' -newer "$1" 2>/dev/null | head -n 1)" ]
+}
+
+# --- build every target (objects in parallel) ------------------------------------------------
+mkdir -p "$out/obj"
 pids=""
-for src in $sources; do
-  obj="$out/obj/$(echo "$src" | tr '/' '_').o"
-  objects="$objects $obj"
-  if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] || [ -n "$(find "$root/src/level" "$root/src/foundation" "$root/app/tools" -name '*.h' -newer "$obj" 2>/dev/null | head -n 1)" ]; then
-    f="$flags"
-    case " $plain " in *" $src "*) f="-std=c++20 -g -O1 -ffunction-sections -fdata-sections" ;; esac
-    # shellcheck disable=SC2086
-    "$cxx" $f $includes -c "$root/$src" -o "$obj" &
-    pids="$pids $!"
-  fi
+for name in $targets; do
+  describe "$name"
+  for src in $sources fuzz/${name}Fuzz.cpp $plain; do
+    obj="$out/obj/$(echo "$src" | tr '/' '_').o"
+    if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] || headers_newer "$obj"; then
+      f="$flags"
+      case " $plain " in *" $src "*) f="$plainflags" ;; esac
+      # shellcheck disable=SC2086
+      "$cxx" $f $includes -c "$root/$src" -o "$obj" &
+      pids="$pids $!"
+    fi
+  done
 done
 status=0
 for pid in $pids; do wait "$pid" || status=1; done
 [ "$status" -eq 0 ] || { echo "fuzz: build failed" >&2; exit 1; }
-# shellcheck disable=SC2086
-"$cxx" $flags -Wl,--gc-sections $objects -lfmt -o "$out/LevelParserFuzz"
+for name in $targets; do
+  describe "$name"
+  objects=""
+  for src in $sources fuzz/${name}Fuzz.cpp $plain; do objects="$objects $out/obj/$(echo "$src" | tr '/' '_').o"; done
+  # shellcheck disable=SC2086
+  "$cxx" $flags -Wl,--gc-sections $objects $libs -o "$out/${name}Fuzz"
+done
 
-seeds="$root/tests/data/levels"
-regressions="$seeds/fuzz"
-# Replay the kept crash cases, then fuzz from the test sheets and the shipped one.
-if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions" 2>/dev/null)" ]; then
-  "$out/LevelParserFuzz" -runs=0 "$regressions"/*
-fi
-echo "fuzz: LevelParserFuzz for ${seconds}s"
+# --- replay the kept crash cases ---------------------------------------------------------------
+# Allocation stacks cost a third of the run; a crash replayed by hand shows them in full.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
+for name in $targets; do
+  regressions="$root/tests/data/fuzz/$name"
+  if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions" 2>/dev/null)" ]; then
+    "$out/${name}Fuzz" -runs=0 "$regressions"/* >"$out/${name}Replay.log" 2>&1 || {
+      cat "$out/${name}Replay.log" >&2
+      echo "fuzz: a kept case of $name fails again" >&2
+      exit 1
+    }
+  fi
+done
+
+# --- fuzz every target at once -------------------------------------------------------------------
+count=0
+for name in $targets; do count=$((count + 1)); done
+workers=$((cores / count))
+[ "$workers" -ge 1 ] || workers=1
+[ "$mode" = smoke ] && workers=1
+pids=""
+for name in $targets; do
+  describe "$name"
+  corpus="$out/corpus/$name"
+  mkdir -p "$corpus" "$out/artifacts/$name"
+  seeds=""
+  for d in "$root/tests/data/fuzz/$name" "$root/fuzz/seeds/$name"; do [ -d "$d" ] && seeds="$seeds $d"; done
+  for d in $extra; do seeds="$seeds $root/$d"; done
+  dict=""
+  [ -f "$root/fuzz/$name.dict" ] && dict="-dict=$root/fuzz/$name.dict"
+  fork=""
+  [ "$workers" -gt 1 ] && fork="-fork=$workers -ignore_crashes=0"
+  echo "fuzz: $name for ${seconds}s on $workers core(s), inputs up to $maxlen bytes"
+  # shellcheck disable=SC2086
+  "$out/${name}Fuzz" $fork -max_total_time="$seconds" -timeout=5 -max_len="$maxlen" \
+    -print_final_stats=1 $dict -artifact_prefix="$out/artifacts/$name/" "$corpus" $seeds \
+    >"$out/$name.log" 2>&1 &
+  pids="$pids $name:$!"
+done
 status=0
-"$out/LevelParserFuzz" \
-  -max_total_time="$seconds" -timeout=5 -max_len=65536 -print_final_stats=1 \
-  -dict="$root/fuzz/LevelParser.dict" -artifact_prefix="$out/artifacts/" \
-  "$out/corpus/LevelParser" "$seeds" "$root/assets/levels" >"$out/LevelParserFuzz.log" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  cat "$out/LevelParserFuzz.log" >&2
-  echo "fuzz: LevelParserFuzz failed; the input is in $out/artifacts/" >&2
-  exit "$status"
-fi
-grep -E '^(Done|stat::(number_of_executed_units|new_units_added|peak_rss_mb))' "$out/LevelParserFuzz.log"
+for entry in $pids; do
+  name="${entry%%:*}"
+  pid="${entry#*:}"
+  if ! wait "$pid"; then
+    status=1
+    tail -n 60 "$out/$name.log" >&2
+    echo "fuzz: $name failed; the input is in $out/artifacts/$name/ (keep it in tests/data/fuzz/$name/)" >&2
+  fi
+done
+[ "$status" -eq 0 ] || exit 1
+
+# --- what was reached ---------------------------------------------------------------------------
+for name in $targets; do
+  log="$out/$name.log"
+  # One worker prints its final stats; fork mode prints "#<total executions>" lines.
+  runs="$(grep -E '^stat::number_of_executed_units' "$log" | tail -n 1 | awk '{print $2}')"
+  [ -n "$runs" ] || runs="$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')"
+  echo "fuzz: $name: ${runs:-?} executions in ${seconds}s ($(( ${runs:-0} / seconds )) per second)"
+done
