@@ -24,6 +24,7 @@
 #include "presentation/art/KitDemo.h"
 #include "services/TalvexServices.h"
 #include "tools/LevelsTool.h"
+#include "tools/RequiredAssets.h"
 #include "tools/SimulateTool.h"
 #include "tools/SoakTool.h"
 
@@ -210,6 +211,10 @@ int main(int argc, char** argv) {
     engine::PreferenceStore::Get().Open(dir);
     engine::Localization::Get().LoadStoredLanguage();
     if (!language.empty()) engine::Localization::Get().SetLanguage(language);
+    if (auto missing = MissingRequiredAsset(true)) {
+        std::cerr << "spiresiege: " << *missing << "\n";
+        return 1;
+    }
     if (!LoadShippedLevels()) return 1;
 
     auto& eng = engine::Engine::Get();

@@ -25,6 +25,7 @@
 #include "foundation/GameConstant.h"
 #include "level/LevelController.h"
 #include "level/SheetFile.h"
+#include "tools/RequiredAssets.h"
 #include "services/AnalyticsLog.h"
 #include "world/Enemy.h"
 #include "world/Floor.h"
@@ -70,8 +71,8 @@ OUTPUT (one JSON object):
 With --screenshot FILE the final frame is also written as a PNG picture.
 The state is taken when the last token's turn ended; for "won", at the moment the level is
 won, unless later tokens ran. Wall time is reported on standard error.
-EXIT CODES: 0 every turn ended (whatever the outcome); 1 the sheet does not parse or the
-screenshot was not written; 2 bad arguments or an unreadable sheet; 3 stuck.)";
+EXIT CODES: 0 every turn ended (whatever the outcome); 1 the sheet does not parse, a shipped
+skeleton is missing or the screenshot was not written; 2 bad arguments or an unreadable sheet; 3 stuck.)";
 
 namespace {
 
@@ -320,6 +321,10 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         err << "simulate: the sheet " << options.sheet << " does not parse: " << parseError << "\n";
         for (const auto& line : log.lines) err << "  " << line << "\n";
         return 1;
+    }
+    if (auto missing = MissingRequiredAsset(false)) {
+        err << "simulate: " << *missing << "\n";
+        return kExitFailed;
     }
     int total = int(LevelController::levelDatas.size());
     if (options.level < 1 || options.level > total) {

@@ -24,6 +24,7 @@
 #include "level/LevelController.h"
 #include "level/SheetFile.h"
 #include "services/AnalyticsLog.h"
+#include "tools/RequiredAssets.h"
 #include "tools/SimulateTool.h"
 #include "world/Entity.h"
 #include "world/Floor.h"
@@ -174,6 +175,10 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
     if (!LevelController::ReplaceLevelDatas(text, nullptr, &error)) {
         err << "soak: the sheet " << options.sheet << " does not parse: " << error << "\n";
         return kExitBadArguments;
+    }
+    if (auto missing = MissingRequiredAsset(false)) {
+        err << "soak: " << *missing << "\n";
+        return kExitFailed;
     }
     Utils::Seed(options.seed);
     const bool synthesis = engine::Audio::SynthesisEnabled();

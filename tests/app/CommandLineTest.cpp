@@ -19,7 +19,13 @@ struct Result {
 
 Result Game(const std::string& args) {
     const fs::path errFile = fs::temp_directory_path() / ("ss-cli-err-" + std::to_string(::getpid()));
-    const std::string command = std::string(SS_GAME_EXE) + " " + args + " >/dev/null 2>" + errFile.string();
+    // Leading NAME=value words are the game's environment.
+    std::string env, rest = args;
+    while (rest.find('=') != std::string::npos && rest.find('=') < rest.find(' ')) {
+        env += rest.substr(0, rest.find(' ') + 1);
+        rest = rest.substr(rest.find(' ') + 1);
+    }
+    const std::string command = env + std::string(SS_GAME_EXE) + " " + rest + " >/dev/null 2>" + errFile.string();
     const int status = std::system(command.c_str());
     std::ifstream in(errFile);
     std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -46,6 +52,10 @@ TEST(CommandLine, FailuresExitNonZeroWithAReason) {
         {simulate + "--seed 12abc", 2, "--seed"},
         {simulate + "--screenshot " + (dir / "none" / "x.png").string(), 1, "could not write the screenshot"},
         {"simulate --sheet " + dir.string() + " --level 1", 2, "it is a directory"},
+        // Shipped files missing: the run stops at once, naming the path and where to point.
+        {"SPIRESIEGE_ASSETS=" + dir.string() + " --headless --frames 1", 1, "SPIRESIEGE_ASSETS"},
+        {"SPIRESIEGE_ASSETS=" + dir.string() + " --headless --frames 1", 1, "levels/ExcelLevelDesign.csv is missing"},
+        {"SPIRESIEGE_ASSETS=" + dir.string() + " " + simulate + "--taps e0", 1, "skeletons/humanoid.json is missing"},
     };
     for (const auto& c : cases) {
         Result r = Game(c.args);

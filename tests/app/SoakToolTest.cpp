@@ -11,7 +11,7 @@ namespace {
 
 TEST(SoakTool, ChainedLevelsEndEveryTurn) {
     SoakOptions options;
-    options.sheet = SS_ASSET_DIR "/levels/ExcelLevelDesign.csv";
+    options.sheet = SS_SOURCE_ASSET_DIR "/levels/ExcelLevelDesign.csv";
     options.levels = 30;
     options.every = 10;
     std::ostringstream out, err;
@@ -33,7 +33,7 @@ TEST(SoakTool, RefusesBadOptions) {
     missing.sheet = "/nonexistent/sheet.csv";
     EXPECT_EQ(RunSoak(missing, out, err), 2);
     SoakOptions zero;
-    zero.sheet = SS_ASSET_DIR "/levels/ExcelLevelDesign.csv";
+    zero.sheet = SS_SOURCE_ASSET_DIR "/levels/ExcelLevelDesign.csv";
     zero.levels = 0;
     EXPECT_EQ(RunSoak(zero, out, err), 2);
     EXPECT_NE(err.str().find("cannot read the sheet"), std::string::npos) << err.str();
