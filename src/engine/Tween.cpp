@@ -125,7 +125,7 @@ TweenHandle Tween::Value(float from, float to, float seconds, std::function<void
 TweenHandle Tween::ValueInt(int from, int to, float seconds, std::function<void(int)> onUpdate) {
     TweenBuilder b(seconds, nullptr);
     b.data->apply = [from, to, fn = std::move(onUpdate)](float t, int) {
-        if (fn) fn(int(std::lround(double(from) + double(to - from) * double(t))));
+        if (fn) fn(int(std::lround(double(from) + (double(to) - double(from)) * double(t))));
     };
     return b.Finish();
 }

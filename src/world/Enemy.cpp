@@ -66,7 +66,7 @@ void Enemy::Die() {
 
 void Enemy::DieWithOutBlood() { Entity::Die(); }
 
-void Enemy::AddStrength(int str) {
+void Enemy::AddStrength(long long str) {
     float d = std::max(CurrentAnimDuration() / 3.f, 0.4f);
     PulseStrengthLabel(d / 3.f);
     int shown = strength;
@@ -99,7 +99,7 @@ void EnemyShield::ReceiveDamage(Entity* attacker, Action callback) {
         Enemy::ReceiveDamage(attacker, std::move(callback));
         return;
     }
-    shield -= attacker->strength;
+    shield = AddClamped(shield, -static_cast<long long>(attacker->strength));
     if (shield <= 0) PlayBrokeArmorEffect(nullptr);
     GenerateMinusHPText(attacker->strength, false);
     if (callback) callback();

@@ -14,7 +14,7 @@ public:
     void ReceiveDamage(Entity* attacker, Action callback) override;
     using Entity::ReceiveDamage;
     void Die() override;
-    void AddStrength(int str) override;
+    void AddStrength(long long str) override;
     virtual void ActionAfterMCJumpBack(Action callback);
 
     // The plain death: no announcement and no blood.

@@ -125,7 +125,7 @@ void Entity::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
 
 Entity::ActionAnimation Entity::GetAttackAnimName() { return attackAnim; }
 
-void Entity::AddStrength(int str) {
+void Entity::AddStrength(long long str) {
     Ref<Entity> self(this);
     PlayAnim(ActionAnimation::PowerUp, [self] {
         if (auto* s = self.Get()) s->PlayAnim(s->idleAnim, nullptr, true, 1.f);

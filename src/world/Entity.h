@@ -69,7 +69,7 @@ public:
     virtual void OnAddedToFloor() {}
     virtual void OnRemoveFloor() {}
     virtual ActionAnimation GetAttackAnimName();
-    virtual void AddStrength(int str);
+    virtual void AddStrength(long long str);
     void OnDestroy() override;  // destroy hook
     virtual void ReceiveDamage(int damage, Action callback, EntityType enemyType);
     virtual void ReceiveDamage(Entity* entity, Action callback);

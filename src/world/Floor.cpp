@@ -115,7 +115,7 @@ void Floor::Combat(Action callback) {
         }
         f->HeroStrike(heroRef, enemyRef, callback);
     };
-    if (NameContains(first->entityType, "DUAL_SWORD") && hero->strength < 2 * first->strength) {
+    if (NameContains(first->entityType, "DUAL_SWORD") && hero->strength < 2LL * first->strength) {
         first->Attack(hero, next, true);
         return;
     }

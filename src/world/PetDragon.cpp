@@ -73,7 +73,7 @@ void PetDragon::Update() {
 
 void PetDragon::AddStrengthByPlayer(Player* player) {
     if (!player) return;
-    AddStrength(ShareOf(percentDamage, player->strength) - strength);
+    AddStrength(static_cast<long long>(ShareOf(percentDamage, player->strength)) - strength);
 }
 
 void PetDragon::Attack(Entity* enemy, Action callback, bool /*autoAddStrength*/) {

@@ -338,7 +338,7 @@ void Player::IdleUnlessAttacking() {
     PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
 }
 
-void Player::AddStrength(int str) {
+void Player::AddStrength(long long str) {
     if (auto* s = Sound()) s->PlayAddStrength();
     float d = CurrentAnimDuration() * 0.25f;
     PulseStrengthLabel(d * 0.25f);
@@ -359,7 +359,7 @@ void Player::AddStrength(int str) {
     if (PetDragon* pet = petDragon.Get()) {
         long long product = static_cast<long long>(pet->percentDamage) * strength;
         int target = static_cast<int>(std::trunc(double(product) / 100.0));
-        pet->AddStrength(target - pet->strength);
+        pet->AddStrength(static_cast<long long>(target) - pet->strength);
     }
 }
 

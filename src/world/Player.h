@@ -59,7 +59,7 @@ public:
     void BeforeAddStrengthFromKill(Entity* entity, int addStrength, bool autoAddStrength, Action callback) override;
     void DoAttackAnim(Entity* enemy, int enemyStrength, bool autoAddStrength, Action callback) override;
     ActionAnimation GetAttackAnimName() override;
-    void AddStrength(int str) override;
+    void AddStrength(long long str) override;
     void OnDestroy() override;
     void ReceiveDamage(int damage, Action callback, EntityType enemyType) override;
     void ReceiveDamage(Entity* attacker, Action callback) override;

@@ -1,5 +1,7 @@
 #include "engine/Tween.h"
 
+#include <climits>
+
 #include "engine/Node.h"
 #include "support/EngineFixture.h"
 
@@ -162,10 +164,15 @@ TEST_F(TweenTest, CurveEaseShapesProgress) {
 }
 
 TEST_F(TweenTest, IntValueTweenEndsExactlyOnTarget) {
-    std::vector<int> seen;
-    Tween::ValueInt(100, 140, 0.3f, [&](int v) { seen.push_back(v); }).SetEase(Ease::Linear);
-    RunFor(0.4f);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), 140);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    // A strength label may count across the whole 32-bit range.
+    const std::pair<int, int> spans[] = {{100, 140}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
+    for (auto [from, to] : spans) {
+        std::vector<int> seen;
+        Tween::ValueInt(from, to, 0.3f, [&](int v) { seen.push_back(v); }).SetEase(Ease::Linear);
+        RunFor(0.4f);
+        ASSERT_FALSE(seen.empty()) << from << " -> " << to;
+        EXPECT_EQ(seen.back(), to);
+        if (from < to) EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        else EXPECT_TRUE(std::is_sorted(seen.rbegin(), seen.rend()));
+    }
 }

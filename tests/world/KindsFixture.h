@@ -25,6 +25,7 @@
 class KindsGame : public GameController {
 public:
     using GameController::InitLevel;
+    using GameController::RemoveAllOldLevel;
 };
 
 class KindsTest : public EngineTest {

@@ -54,6 +54,8 @@ TEST_F(PlainEnemiesTest, DualSwordStrikesFirstBelowTwiceItsStrength) {
     const Case cases[] = {
         {199, 100, false, 0},  // 199 < 200: two blows of 100 kill
         {200, 100, true, 300},  // the hero strikes first and kills
+        // Twice the dual sword is beyond 32 bits: still below it, so the dual sword strikes first.
+        {2000000000, 1500000000, false, 0},
     };
     for (const auto& c : cases) {
         json r = Simulate(Level(1, 4, {",,SWORD_1,1", "MC," + std::to_string(c.hero) + ",DUAL_SWORD_1," + std::to_string(c.dual)}),
