@@ -43,8 +43,10 @@ void LichKing::OnEnemyDie(Entity* entity, int /*strength*/) {
         if (NameContains(entity->entityType, ignored)) return;
     Floor* floor = entity->GetCurrentFloor();
     BattleContext* gc = BattleContext::Current();
+    // -1 when the fallen one already left the list (a goblin that left a newcomer): the floor
+    // then appends the bone.
     int index = entity->CurrentIndexInFloor();
-    if (!floor || !gc || index < 0) return;
+    if (!floor || !gc) return;
     Entity* bone = gc->CreateOccupant(BoneFor(currentLevel));
     if (!bone) return;
     bone->GetNode()->SetPosition(entity->Position());

@@ -128,3 +128,21 @@ TEST_F(LichKingTest, TheRaisedBoneMustBeBeatenToClearTheFloor) {
 }
 
 }  // namespace
+
+namespace {
+// A goblin that hands its place to a newcomer has left the occupant list when its death is
+// announced: the bone goes to the end of the floor, where the floor puts an unplaced occupant.
+TEST_F(LichKingTest, AGoblinThatLeavesANewcomerStillRaisesABoneAtTheEnd) {
+    Build(10000, {{{EntityType::GOBLIN_1, 10, "SWORD_2+30"}, {EntityType::SWORD_1, 5}},
+                  {{EntityType::LICH_KING, 300}}});
+    At(0, 0)->ReceiveDamage(1000, nullptr, EntityType::NONE);
+    RunFor(3.f);
+    std::vector<Entity*> floor = EnemyFloor(0)->Enemies();
+    ASSERT_EQ(floor.size(), 3u);
+    EXPECT_EQ(floor[0]->entityType, EntityType::SWORD_2) << "the newcomer in the goblin's place";
+    EXPECT_EQ(floor[1]->entityType, EntityType::SWORD_1);
+    auto* bone = dynamic_cast<LichKingBone*>(floor[2]);
+    ASSERT_TRUE(bone) << "the bone is raised at the end";
+    EXPECT_TRUE(bone->GetNode()->ActiveSelf());
+}
+}  // namespace
