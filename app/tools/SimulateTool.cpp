@@ -146,6 +146,7 @@ json Occupant(Entity* e, bool enemySide) {
         o["sleeping"] = boss->IsSleeping();
         o["level"] = boss->CurrentLevel();
     }
+    if (auto* bee = dynamic_cast<Bee*>(e)) o["level"] = bee->CurrentLevel();
     if (auto* vampire = dynamic_cast<Vampire*>(e)) o["strengthFromBlood"] = vampire->strengthFromBlood;
     return o;
 }

@@ -26,15 +26,7 @@ void Bee::CheckLevel() {
 }
 
 void Bee::SetLevel(int level) {
-    for (auto& ref : levelSkeletons)
-        if (SkeletonAnimator* s = ref.Get()) s->GetNode()->SetActive(false);
-    if (level < 0 || size_t(level) >= levelSkeletons.size() || !levelSkeletons[size_t(level)].Get()) {
-        engine::Log::Error("Bee {} has no skeleton for level {}", Name(), level);
-        return;
-    }
-    SkeletonAnimator* shown = levelSkeletons[size_t(level)].Get();
-    skeletonAnimator = shown;
-    shown->GetNode()->SetActive(true);
+    if (!ShowLevelLook(levelSkeletons, level)) return;
     static constexpr ActionAnimation kAttacks[] = {ActionAnimation::Attack_1, ActionAnimation::Attack_2,
                                                    ActionAnimation::Attack_3};
     attackAnim = kAttacks[level < 3 ? level : 0];

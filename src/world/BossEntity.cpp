@@ -80,14 +80,4 @@ void BossEntity::ApplyLevel(int level) {
 
 void BossEntity::SetLevel(int level) { ShowLevelSkeleton(level); }
 
-void BossEntity::ShowLevelSkeleton(int level) {
-    for (auto& ref : levelSkeletons)
-        if (SkeletonAnimator* s = ref.Get()) s->GetNode()->SetActive(false);
-    if (level < 0 || size_t(level) >= levelSkeletons.size() || !levelSkeletons[size_t(level)].Get()) {
-        engine::Log::Error("Boss {} has no skeleton for level {}", Name(), level);
-        return;
-    }
-    SkeletonAnimator* shown = levelSkeletons[size_t(level)].Get();
-    skeletonAnimator = shown;
-    shown->GetNode()->SetActive(true);
-}
+void BossEntity::ShowLevelSkeleton(int level) { ShowLevelLook(levelSkeletons, level); }

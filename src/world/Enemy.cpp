@@ -66,6 +66,19 @@ void Enemy::Die() {
 
 void Enemy::DieWithOutBlood() { Entity::Die(); }
 
+bool Enemy::ShowLevelLook(const std::vector<Ref<SkeletonAnimator>>& looks, int level) {
+    for (auto& ref : looks)
+        if (SkeletonAnimator* s = ref.Get()) s->GetNode()->SetActive(false);
+    if (level < 0 || size_t(level) >= looks.size() || !looks[size_t(level)].Get()) {
+        engine::Log::Error("{} has no skeleton for level {}", Name(), level);
+        return false;
+    }
+    SkeletonAnimator* shown = looks[size_t(level)].Get();
+    skeletonAnimator = shown;
+    shown->GetNode()->SetActive(true);
+    return true;
+}
+
 void Enemy::AddStrength(long long str) {
     float d = std::max(CurrentAnimDuration() / 3.f, 0.4f);
     PulseStrengthLabel(d / 3.f);

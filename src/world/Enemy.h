@@ -2,6 +2,8 @@
 // Base of every hostile occupant: announces its death, bleeds toward the hero, yields to an
 // armoured hero by subtraction, gains strength silently and may act after the hero jumps back.
 
+#include <vector>
+
 #include "world/Entity.h"
 
 class Enemy : public Entity {
@@ -19,6 +21,11 @@ public:
 
     // The plain death: no announcement and no blood.
     void DieWithOutBlood();
+
+protected:
+    // Shows looks[level] as this enemy's skeleton and hides the others (bosses and bees grow
+    // with their worth). False, with an error, when there is no look for that level.
+    bool ShowLevelLook(const std::vector<engine::Ref<SkeletonAnimator>>& looks, int level);
 };
 
 class EnemyShield : public Enemy {

@@ -54,6 +54,27 @@ TEST_F(SimulateToolTest, BeePoisonTicksOncePerTurn) {
     EXPECT_EQ(second["hero"]["effects"].size(), 1u) << "one record per bee";
 }
 
+TEST_F(SimulateToolTest, BossesAndBeesReportTheirLevel) {
+    struct Case {
+        const char* occupant;  // kind,strength on the floor above the hero's
+        const char* type;
+        int level;
+    };
+    const Case cases[] = {
+        {"BEE,100", "BEE", 0},
+        {"BEE,600", "BEE", 1},
+        {"BEE,1500", "BEE", 2},
+        {"NINE_TAIL,2000", "NINE_TAIL", 2},
+    };
+    for (const Case& c : cases) {
+        json r = Simulate(Level(1, 4, {std::string(",,") + c.occupant, "MC,10,SWORD_1,1"}), 1, "");
+        const json* o = FindOccupant(r, c.type);
+        ASSERT_NE(o, nullptr) << c.occupant;
+        ASSERT_TRUE(o->contains("level")) << c.occupant << ": " << o->dump();
+        EXPECT_EQ((*o)["level"], c.level) << c.occupant;
+    }
+}
+
 TEST_F(SimulateToolTest, TokensAfterAWinStillRun) {
     const std::string sheet = Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {",,SWORD_1,9", "MC,100,SWORD_1,5"});
     json r = Simulate(sheet, 1, "e0,w5,e0");
