@@ -16,9 +16,10 @@ void Vampire::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
 void Vampire::ActionAfterMCJumpBack(Action callback) {
     VisitHero(std::move(callback), kBiteOffset, ActionAnimation::Attack2, kBiteSpeed,
               [](RangeEnemy& self, Ref<Player> heroRef) {
-                  // The bite lands a second after arrival, whether or not the vampire is home by
-                  // then, and takes the strength the vampire came with: the blood it drinks on the
-                  // way home does not sharpen this bite.
+                  // A rule of this game: the bite lands a second after arrival, whether or not the
+                  // vampire is home by then, and takes the strength it had on arrival. Nothing
+                  // gained in that second sharpens it: neither the blood it drinks at home nor a
+                  // priest's buff that lands meanwhile.
                   int bite = self.strength;
                   Ref<RangeEnemy> biter(&self);
                   Tween::DelayedCall(kBiteDelay, [biter, heroRef, bite] {

@@ -27,6 +27,22 @@ TEST_F(VampireTest, BitesASecondAfterArrivingAndDoublesWithTheBlood) {
     EXPECT_EQ(Hero()->strength, 380) << "one bite per turn";
 }
 
+// A rule of this game: the bite takes the strength the vampire had on arrival beside the hero.
+// A priest's buff that lands while it hovers there does not sharpen the bite.
+TEST_F(VampireTest, APriestsBuffDuringTheFlightDoesNotSharpenTheBite) {
+    Build(1000, {{{EntityType::VAMPIRE_1, 120}, {EntityType::PRIEST_1, 50}}});
+    auto* vampire = At<Vampire>(0);
+    ASSERT_TRUE(vampire);
+    StartReactions();
+    RunFor(0.25f);
+    ASSERT_EQ(vampire->strength, 120) << "arrived with 120";
+    RunFor(0.85f);  // 1.1 s: buffed (170) and home with the blood (340); the bite is due at 1.2 s
+    ASSERT_EQ(vampire->strength, 340) << "the priest's buff landed before the bite";
+    EXPECT_EQ(Hero()->strength, 1000);
+    RunFor(0.15f);
+    EXPECT_EQ(Hero()->strength, 880) << "bitten for the 120 it arrived with, not 170";
+}
+
 TEST_F(VampireTest, TheBloodIsPaidToTheHeroThatKillsIt) {
     Build(1000, {{{EntityType::VAMPIRE_1, 120}}, {{EntityType::SWORD_1, 10}}});
     StartReactions();
