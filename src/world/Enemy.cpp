@@ -135,6 +135,7 @@ void EnemyShield::SetHPTextScale(float f) {
 }
 
 void EnemyShield::OnDestroy() {
+    EndPendingMoves();
     textScaleTween.Kill();
     if (auto* ps = diePs.GetEvenIfDestroying()) {
         Ref<engine::Node> node(ps->GetNode());

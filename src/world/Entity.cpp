@@ -109,7 +109,7 @@ void Entity::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
         Vec3 to = self;
         to.x += self.x > target.x ? -step : step;
         Ref<Entity> me(this), them(enemy);
-        Tween::Move(GetNode(), to, 0.5f).OnComplete([me, them, enemyStrength, autoAddStrength, callback] {
+        OnceAction arrive([me, them, enemyStrength, autoAddStrength, callback] {
             Entity* m = me.Get();
             Entity* t = them.Get();
             if (!m || !t) {
@@ -118,6 +118,9 @@ void Entity::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
             }
             m->DoAttackAnim(t, enemyStrength, autoAddStrength, callback);
         });
+        std::erase_if(pendingMoves, [](const OnceAction& a) { return !a.Pending(); });
+        pendingMoves.push_back(arrive);
+        Tween::Move(GetNode(), to, 0.5f).OnComplete([arrive] { arrive(); });
         return;
     }
     DoAttackAnim(enemy, enemyStrength, autoAddStrength, std::move(callback));
@@ -173,6 +176,13 @@ void Entity::PlayEffectOnce(SkeletonAnimator* effect, ActionAnimation anim, floa
 void Entity::OnDestroy() {
     textScaleTween.Kill();
     addStrengthTween.Kill();
+    EndPendingMoves();
+}
+
+void Entity::EndPendingMoves() {
+    std::vector<OnceAction> pending = std::move(pendingMoves);
+    pendingMoves.clear();
+    for (const OnceAction& a : pending) a();
 }
 
 void Entity::ReceiveDamage(int damage, Action callback, EntityType /*enemyType*/) {

@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Tween.h"
 #include "level/EntityType.h"
 #include "presentation/AnimationDefine.h"
+#include "world/OnceAction.h"
 
 namespace engine {
 class TextLabel;
@@ -112,4 +114,9 @@ protected:
     std::function<void(Entity*)> onDie;
     engine::TweenHandle textScaleTween;
     engine::TweenHandle addStrengthTween;
+    // Arrivals of attack moves under way. A move tween dies with the mover's node without
+    // completing, so OnDestroy runs what is still pending: every turn hears back.
+    std::vector<OnceAction> pendingMoves;
+    // Call from every OnDestroy override.
+    void EndPendingMoves();
 };

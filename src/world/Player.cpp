@@ -474,6 +474,7 @@ void Player::Die() {
 }
 
 void Player::OnDestroy() {
+    EndPendingMoves();
     textScaleTween.Kill();
     increasePowerTween.Kill();
     EventSystemServiceStatic::RemoveListener(this, GameConstant::EventName::OnSetSkin, "Player.OnSetSkin");

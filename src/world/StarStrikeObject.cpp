@@ -10,6 +10,8 @@ using engine::Tween;
 
 bool StarStrikeObject::IsAvailable() const { return GetNode() && !GetNode()->ActiveSelf(); }
 
+void StarStrikeObject::OnDestroy() { pendingLanding(); }
+
 void StarStrikeObject::StartMove(engine::Vec3 position, engine::Vec3 target, std::function<void()> callback) {
     engine::Node* node = GetNode();
     node->SetActive(true);
@@ -18,9 +20,11 @@ void StarStrikeObject::StartMove(engine::Vec3 position, engine::Vec3 target, std
     if (SkeletonAnimator* a = anim.Get()) a->SetAnimation(std::string(kFly), nullptr, true, 1.f);
     node->SetPosition(position);
     Ref<StarStrikeObject> self(this);
+    pendingLanding();  // a fall cut short by a new one still reports, once
+    pendingLanding = OnceAction(std::move(callback));
     moveTween = Tween::Move(node, target, kFallSeconds)
                     .SetEase(engine::Ease::Linear)
-                    .OnComplete([self, callback] {
+                    .OnComplete([self, landed = pendingLanding] {
                         StarStrikeObject* star = self.Get();
                         if (star) {
                             if (SkeletonAnimator* a = star->anim.Get()) {
@@ -28,7 +32,7 @@ void StarStrikeObject::StartMove(engine::Vec3 position, engine::Vec3 target, std
                                 a->SetAnimation(std::string(kExplosion), nullptr, false, 1.f);
                             }
                         }
-                        if (callback) callback();
+                        landed();
                         if ((star = self.Get()))
                             star->returnTween = Tween::DelayedCall(kLingerSeconds, [self] {
                                 if (auto* s = self.Get()) s->GetNode()->SetActive(false);

@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Tween.h"
+#include "world/OnceAction.h"
 
 class SkeletonAnimator;
 
@@ -23,8 +24,11 @@ public:
     void StartMove(engine::Vec3 position, engine::Vec3 target, std::function<void()> callback);
     // Free for the next strike (its node is inactive).
     bool IsAvailable() const;
+    // A star destroyed in its fall still reports, so the strike (and the turn) ends.
+    void OnDestroy() override;
 
 private:
+    OnceAction pendingLanding;
     engine::TweenHandle moveTween;
     engine::TweenHandle returnTween;
 };

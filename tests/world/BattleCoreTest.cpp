@@ -162,6 +162,21 @@ TEST_F(BattleCoreTest, AttackRangeDecidesTheApproach) {
     }
 }
 
+// A move tween dies with its node; the attacker's turn must still hear back, exactly once.
+TEST_F(BattleCoreTest, AnAttackerDestroyedMidMoveStillEndsItsTurn) {
+    Build(100, {{Sword(10), Sword(10)}});
+    Entity* a = At(0, 0);
+    Entity* b = At(0, 1);
+    b->GetNode()->SetPosition(a->Position() + engine::Vec3{3.f, 0.f, 0.f});
+    int calls = 0;
+    a->Attack(b, [&calls] { ++calls; }, true);
+    RunFor(0.2f);
+    ASSERT_EQ(calls, 0) << "still on its way";
+    engine::Node::Destroy(a->GetNode());
+    RunFor(1.f);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(BattleCoreTest, KillRewardIsTheWorthWhenTheStrikeBegan) {
     Build(100, {{Sword(40)}});
     Entity* enemy = At(0);

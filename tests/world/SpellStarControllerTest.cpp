@@ -36,6 +36,20 @@ TEST_F(SpellStarControllerTest, OneStarPerFloorAndThePowerPlusTheKilledWorth) {
     EXPECT_EQ(d->strength, 100);
 }
 
+TEST_F(SpellStarControllerTest, AStarDestroyedInItsFallStillEndsTheStrike) {
+    Build(100, {{{EntityType::SWORD_1, 150}}, {{EntityType::SWORD_2, 250}}});
+    auto total = Strike(200);
+    ASSERT_EQ(SpellStarController::Instance()->totalStar, 2);
+    RunFor(0.3f);
+    StarStrikeObject* falling = nullptr;
+    for (auto& ref : SpellStarController::Instance()->pool)
+        if (StarStrikeObject* s = ref.Get(); s && !s->IsAvailable()) falling = s;
+    ASSERT_NE(falling, nullptr);
+    engine::Node::Destroy(falling->GetNode());
+    RunFor(1.f);
+    EXPECT_NE(*total, -1) << "the strike reports although one star never landed";
+}
+
 TEST_F(SpellStarControllerTest, NothingToStrikeReportsThePowerAtOnce) {
     struct Case {
         const char* what;
