@@ -1,5 +1,6 @@
 #include "battle/BattleScene.h"
 
+#include "battle/BattleLayout.h"
 #include "battle/GameController.h"
 #include "battle/Hud.h"
 #include "engine/Node.h"
@@ -46,8 +47,9 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     Node* shakeAxis = Node::Create("ShakeAxis", rig);
     Node* camNode = Node::Create("Main Camera", shakeAxis);
     auto* camera = camNode->AddComponent<engine::Camera>();
-    // Frames the hero's tower and the nearest enemy tower side by side, ground in the lower third.
-    rig->SetLocalPosition({kTowerDistance / 2.f, 3.1f, 0.f});
+    // Frames the hero's tower and the nearest enemy tower side by side, the ground just above
+    // the band of the pan arrows (the framing's play position, see BattleFramingNeed).
+    rig->SetLocalPosition({kTowerDistance / 2.f, 4.05f, 0.f});
     auto* shake = rig->AddComponent<CameraShake>();
     shake->MainAxis = rig;
     shake->ShakeAxis = shakeAxis;
@@ -82,6 +84,7 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     gc->popupLose = popupLose;
     gc->intro = intro;
     cam->towerDistance = kTowerDistance;
+    cam->framingNeed = [gcRef = Ref<GameController>(gc)](int index) { return BattleFramingNeed(gcRef.Get(), index); };
     gc->towerDistance = kTowerDistance;
     Node* comingSoon = hud.comingSoonPanel;
     gc->comingSoonPanel = comingSoon;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "battle/TapFeedback.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
@@ -328,17 +329,41 @@ void GameController::SetIsFighting(bool fighting, float delay) {
     });
 }
 
+GameController::TapVerdict GameController::JudgeTap(const Floor* floor) const {
+    if (!floor) return TapVerdict::NONE;
+    Tower* tower = floor->parentTower.Get();
+    bool onMine = tower && tower == myTower.Get();
+    if (!onMine && floor->CurrentIndexInTower() >= floor->lockWhenHigherFloor) return TapVerdict::LOCKED;
+    Player* hero = player.Get();
+    if (isFighting || !hero || !hero->IsAlive) return TapVerdict::BUSY;
+    // Only the hero's tower and the nearest enemy tower take part; a tower already conquered
+    // and left behind does not.
+    if (!onMine && (enemyTowers.empty() || enemyTowers.front().Get() != tower)) return TapVerdict::FARTHER_TOWER;
+    return TapVerdict::ACCEPTED;
+}
+
+bool GameController::IsPlayableFloor(const Floor* floor) const {
+    if (!floor) return false;
+    Tower* tower = floor->parentTower.Get();
+    if (tower && tower == myTower.Get()) return true;
+    if (floor->CurrentIndexInTower() >= floor->lockWhenHigherFloor) return false;
+    return !enemyTowers.empty() && enemyTowers.front().Get() == tower;
+}
+
 void GameController::OnTouchFloor(Floor* floor) {
     if (!floor) return;
     if (Utils::IsMouseOverUI()) return;
+    TapVerdict verdict = JudgeTap(floor);
+    if (verdict != TapVerdict::ACCEPTED) {
+        // A tap that does not count changes nothing; it only shows why.
+        if (verdict == TapVerdict::LOCKED) TapFeedback::ShakeLock(floor);
+        else if (verdict == TapVerdict::FARTHER_TOWER && !enemyTowers.empty())
+            TapFeedback::NudgeTower(enemyTowers.front().Get());
+        return;
+    }
+    Player* hero = player.Get();
     Tower* tower = floor->parentTower.Get();
     bool onMine = tower && tower == myTower.Get();
-    if (!onMine && floor->CurrentIndexInTower() >= floor->lockWhenHigherFloor) return;
-    Player* hero = player.Get();
-    if (isFighting || !hero || !hero->IsAlive) return;
-    // Only the hero's tower and the nearest enemy tower take part; a tower already conquered
-    // and left behind does not.
-    if (!onMine && (enemyTowers.empty() || enemyTowers.front().Get() != tower)) return;
     if (onMine) lastMyFloor = floor;
     ++acceptedTaps;
     SetIsFighting(true, 0.f);

@@ -57,6 +57,12 @@ public:
 
     bool IsFighting() const { return isFighting; }
 
+    // Whether a tap on `floor` would start a turn now (the interface aside), and why not.
+    enum class TapVerdict { ACCEPTED, LOCKED, BUSY, FARTHER_TOWER, NONE };
+    TapVerdict JudgeTap(const Floor* floor) const;
+    // The same without the turn in progress: the floors the player may tap once it ends.
+    bool IsPlayableFloor(const Floor* floor) const;
+
     // --- overridable operations, in slot order --------------------------------------------------
     virtual void InitNPCData();
     virtual const NPCData* GetNPCData();

@@ -66,11 +66,13 @@ Hud BuildHud() {
         face->icon = {ring, Shape::Polygon({{10.f, -22.f}, {22.f, -12.f}, {8.f, -6.f}}, Color(1, 1, 1, 1))};
     }
 
-    hud.moveLeftButton = Button(canvas, "MoveLeft", {0.f, 0.5f}, {46.f, 0.f}, {64.f, 64.f}, kGreen, kGreenDark, [] {
+    // The pan arrows sit in the bottom corners, on the ground below the towers: the camera's
+    // framing keeps every floor above that band.
+    hud.moveLeftButton = Button(canvas, "MoveLeft", {0.f, 1.f}, {50.f, -58.f}, {64.f, 64.f}, kGreen, kGreenDark, [] {
         if (auto* cam = CameraController::Instance()) cam->MoveLeft();
     });
     hud.moveLeftButton->GetComponent<engine::UIImage>()->icon = Arrow(-1.f);
-    hud.moveRightButton = Button(canvas, "MoveRight", {1.f, 0.5f}, {-46.f, 0.f}, {64.f, 64.f}, kGreen, kGreenDark, [] {
+    hud.moveRightButton = Button(canvas, "MoveRight", {1.f, 1.f}, {-50.f, -58.f}, {64.f, 64.f}, kGreen, kGreenDark, [] {
         if (auto* cam = CameraController::Instance()) cam->MoveRight();
     });
     hud.moveRightButton->GetComponent<engine::UIImage>()->icon = Arrow(1.f);

@@ -1,6 +1,7 @@
 #include "presentation/CameraController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -38,9 +39,10 @@ void CameraController::BuildMoveButtons(engine::Node* canvas) {
         engine::Node* n = engine::Node::Create(name, canvas);
         auto* face = n->AddComponent<engine::UIImage>();
         face->kind = engine::ShapeKind::Ellipse;
-        face->size = {96.f, 96.f};
-        face->anchorMin = face->anchorMax = {direction < 0 ? 0.f : 1.f, 0.5f};
-        face->SetPosition({direction < 0 ? 70.f : -70.f, 0.f});
+        face->size = {80.f, 80.f};
+        // Bottom corners: the framing keeps the floors above them.
+        face->anchorMin = face->anchorMax = {direction < 0 ? 0.f : 1.f, 1.f};
+        face->SetPosition({direction < 0 ? 56.f : -56.f, -56.f});
         face->color = Color::Hex(0xFFD54A);
         face->gradientBottom = Color::Hex(0xF0A020);
         face->outlineWidth = 3.f;
@@ -86,6 +88,45 @@ int CameraController::EnemyTowerCount() const {
     return 0;
 }
 
+CameraController::Framing CameraController::TargetFraming() const {
+    Framing f{originCamSize, originPosition.y};
+    if (!framingNeed) return f;
+    FramingNeed need = framingNeed(currentCamIndexPosition);
+    const float half = engine::UICanvas::kReferenceHeight / 2.f;
+    float playPixelsPerUnit = half / originCamSize;
+    float height = std::max(need.top - need.bottom, 0.01f);
+    float ppu = std::min(playPixelsPerUnit, (kFramingBottom - kFramingTop) / height);
+    f.size = half / ppu;
+    // The bottom of the need sits on the band's lower edge.
+    f.y = need.bottom + (kFramingBottom - half) / ppu;
+    return f;
+}
+
+void CameraController::StartFraming(Framing to) {
+    framingTarget = to;
+    framingTween.Kill();
+    Framing from{OrthographicSize(), CameraPosition().y};
+    Ref<CameraController> self(this);
+    framingTween = Tween::Value(0.f, 1.f, kFramingSeconds,
+                                [self, from, to](float k) {
+                                    auto* s = self.Get();
+                                    if (!s) return;
+                                    s->SetOrthographicSize(from.size + (to.size - from.size) * k);
+                                    Vec3 p = s->CameraPosition();
+                                    p.y = from.y + (to.y - from.y) * k;
+                                    s->SetCameraPosition(p);
+                                })
+                       .SetTarget(this);
+}
+
+void CameraController::LateUpdate() {
+    if (!framingActive || !framingNeed) return;
+    Framing to = TargetFraming();
+    bool moved = std::fabs(to.size - framingTarget.size) > 1e-3f || std::fabs(to.y - framingTarget.y) > 1e-3f;
+    bool off = std::fabs(to.size - OrthographicSize()) > 1e-3f || std::fabs(to.y - CameraPosition().y) > 1e-3f;
+    if (moved || (off && !framingTween.IsActive())) StartFraming(to);
+}
+
 void CameraController::OverviewLevel() {
     if (!originTaken) Start();
     // A level without enemy towers opens at the start instead of left of it.
@@ -94,9 +135,15 @@ void CameraController::OverviewLevel() {
     SetOrthographicSize(startupCamSize);
     zoomTween.Kill();
     moveTween.Kill();
+    framingTween.Kill();
+    framingActive = false;
 
+    // The overview ends on the play framing of the first tower pair.
+    currentCamIndexPosition = 0;
+    Framing end = TargetFraming();
+    framingTarget = end;
     Ref<CameraController> self(this);
-    zoomTween = Tween::Value(startupCamSize, originCamSize, kOverviewDuration,
+    zoomTween = Tween::Value(startupCamSize, end.size, kOverviewDuration,
                              [self](float v) {
                                  if (auto* s = self.Get()) s->SetOrthographicSize(v);
                              })
@@ -105,10 +152,13 @@ void CameraController::OverviewLevel() {
                     .OnComplete([self] {
                         auto* s = self.Get();
                         if (!s) return;
+                        s->framingActive = true;
                         s->CheckToShowMoveButtons();
                         if (s->onOverviewEnd) s->onOverviewEnd();
                     });
-    moveTween = Tween::Move(CameraNode(), originPosition, kOverviewDuration).SetDelay(kOverviewDelay);
+    Vec3 endPosition = originPosition;
+    endPosition.y = end.y;
+    moveTween = Tween::Move(CameraNode(), endPosition, kOverviewDuration).SetDelay(kOverviewDelay);
 }
 
 void CameraController::Reset() {
@@ -129,12 +179,22 @@ void CameraController::Pan(int direction) {
     if (isMoving) return;
     isMoving = true;
     currentCamIndexPosition += direction;
-    Vec3 p = CameraPosition();
-    p.x += towerDistance * static_cast<float>(direction);
+    // The pan owns x only; the framing may raise or zoom at the same time.
+    float fromX = CameraPosition().x;
+    float toX = fromX + towerDistance * static_cast<float>(direction);
     Ref<CameraController> self(this);
-    panTween = Tween::Move(CameraNode(), p, kPanDuration).OnComplete([self] {
-        if (auto* s = self.Get()) s->isMoving = false;
-    });
+    panTween = Tween::Value(fromX, toX, kPanDuration,
+                            [self](float x) {
+                                auto* s = self.Get();
+                                if (!s) return;
+                                Vec3 p = s->CameraPosition();
+                                p.x = x;
+                                s->SetCameraPosition(p);
+                            })
+                   .SetTarget(this)
+                   .OnComplete([self] {
+                       if (auto* s = self.Get()) s->isMoving = false;
+                   });
     CheckToShowMoveButtons();
 }
 

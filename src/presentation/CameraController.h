@@ -40,6 +40,30 @@ public:
     // Runs when the overview zoom ends (the codex's new-enemy check); none by default.
     std::function<void()> onOverviewEnd;
 
+    // --- framing -----------------------------------------------------------------------------
+    // The world heights that must be on screen when the camera frames tower pair `index`
+    // (0: the hero's tower and the nearest enemy tower): the ground and the top of the taller
+    // tower. Without it the camera keeps originCamSize and originPosition.
+    struct FramingNeed {
+        float bottom = 0.f;
+        float top = 0.f;
+    };
+    std::function<FramingNeed(int index)> framingNeed;
+    // Reference-screen rows (pixels, y down) between which the framed heights are kept: below
+    // the top interface band and above the bottom band that holds the pan arrows.
+    static constexpr float kFramingTop = 112.f;
+    static constexpr float kFramingBottom = 846.f;
+    static constexpr float kFramingSeconds = 0.35f;
+    // The play zoom where everything fits; zooms out (never in) and rises where it does not.
+    struct Framing {
+        float size = 5.45f;
+        float y = 0.f;
+    };
+    Framing TargetFraming() const;
+    bool FramingActive() const { return framingActive; }
+
+    void LateUpdate() override;
+
     void Awake() override;
     void Start() override;
 
@@ -63,7 +87,11 @@ private:
     int EnemyTowerCount() const;
     void Pan(int direction);
     engine::Node* CameraNode() const;
+    void StartFraming(Framing to);
     bool originTaken = false;
+    bool framingActive = false;
+    Framing framingTarget;
+    engine::TweenHandle framingTween;
     float sizeWithoutCamera = 5.45f;  // used when the scene has no camera (logic-only runs)
     engine::TweenHandle panTween;
 };

@@ -40,6 +40,18 @@ Vec3 Floor::GetPlayerPosition() const {
     return p ? p->Position() : (GetNode() ? GetNode()->Position() : Vec3{});
 }
 
+void Floor::AimPlayerPosition() {
+    engine::Node* point = playerPosition.Get();
+    engine::Node* holder = enemyHolder.Get();
+    Entity* first = FirstEnemy();
+    if (!point || !holder || !first || !GetNode()) return;
+    const float half = DefaultLayout().width / 2.f;
+    float firstX = holder->LocalPosition().x + first->GetNode()->LocalPosition().x;
+    Vec3 p = point->LocalPosition();
+    p.x = std::clamp(firstX - kFightGap, -half + 0.15f, half - 0.15f);
+    point->SetLocalPosition(p);
+}
+
 void Floor::AddEnemy(Entity* entity, int index) {
     if (!entity) return;
     if (engine::Node* holder = enemyHolder.Get()) entity->GetNode()->SetParent(holder, true);

@@ -15,14 +15,21 @@ class Floor : public engine::Component {
 public:
     // Editor values of the floor templates (one place for both looks).
     struct Layout {
-        float floorHeight = 1.35f;
+        // Tall enough for a badge row above the heads and a second one above it.
+        float floorHeight = 1.65f;
         float floorDistance = 0.12f;
         float enemyDistance = 0.6f;
-        engine::Vec3 playerPosition{-0.15f, -0.45f, 0.f};
-        engine::Vec3 playerPositionJumpBack{0.05f, -0.45f, 0.f};
-        engine::Vec3 enemyHolder{0.f, -0.45f, 0.f};
+        // The occupants stand right of centre, leaving the hero room on the left.
+        engine::Vec3 playerPosition{-0.35f, -0.48f, 0.f};
+        engine::Vec3 playerPositionJumpBack{-0.2f, -0.48f, 0.f};
+        engine::Vec3 enemyHolder{0.25f, -0.48f, 0.f};
         float width = 1.9f;
+        // Characters are drawn at this scale of their rig.
+        float bodyScale = 0.9f;
     };
+    // Where the hero stands to fight, left of the first occupant: close enough that nobody
+    // has to step forward to strike (attack range 0.7), clear of the occupant's body.
+    static constexpr float kFightGap = 0.6f;
     static const Layout& DefaultLayout();
 
     // --- template references and fields --------------------------------------------
@@ -43,6 +50,9 @@ public:
     void AddPlayer(Entity* hero, bool withPosition);
     void RemovePlayer() { player = nullptr; }
     engine::Vec3 GetPlayerPosition() const;
+    // Moves `playerPosition` to kFightGap left of the first occupant (a presentation choice:
+    // the hero stands clear of whom he fights). Called when the hero sets off towards the floor.
+    void AimPlayerPosition();
     void Combat(Action callback);
     void SetOnCompleteFloorCallback(std::function<void(Floor*)> cb) { onCompleteFloor = std::move(cb); }
     void SetOnMouseUpCallback(std::function<void(Floor*)> cb) { onMouseUp = std::move(cb); }

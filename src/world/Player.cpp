@@ -98,6 +98,7 @@ float Player::JumpPowerFor(float jumpPower, Vec3 from, Vec3 to) {
 }
 
 void Player::JumpToFloor(Floor* floor, Action callback) {
+    if (floor) floor->AimPlayerPosition();
     JumpToPosition(floor, floor ? floor->playerPosition.Get() : nullptr, std::move(callback));
 }
 
@@ -120,9 +121,11 @@ void Player::JumpToPosition(Floor* floor, Node* point, Action callback) {
         Node* t = target.Get();
         if (!p || !t) return;
         p->GetNode()->SetParent(t, true);
-        Vec3 dest = t->Position();
+        // Local to the landing point, so a floor that moves meanwhile (the tower growing
+        // under it) carries the hero with it and he lands on it.
+        Vec3 dest{0.f, 0.f, 0.f};
         if (Floor* f = floorRef.Get(); f && f->HasNPC()) dest.x += 0.5f;
-        Tween::Jump(p->GetNode(), dest, power, 1, 0.5f).SetEase(p->jumpCurve);
+        Tween::LocalJump(p->GetNode(), dest, power, 1, 0.5f).SetEase(p->jumpCurve);
     });
 }
 
@@ -401,6 +404,10 @@ void Player::OnSetSkin(const std::string& skinName) {
     currentLevel = -1;
     skeletonAnimator = nullptr;
     Node* skinNode = engine::Prefabs::Instantiate(data->mcSkin, GetNode());
+    if (skinNode) {
+        const float k = Floor::DefaultLayout().bodyScale;
+        skinNode->SetLocalScale({k, k, 1.f});
+    }
     currentSkin = skinNode ? skinNode->GetComponent<MCSkin>() : nullptr;
     if (MCSkin* skin = currentSkin.Get()) skin->HideAll();
     CheckLevel();

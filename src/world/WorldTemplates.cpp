@@ -14,6 +14,7 @@
 #include "presentation/art/CharacterKit.h"
 #include "world/Enemy.h"
 #include "world/Floor.h"
+#include "world/FloorBadges.h"
 #include "world/KindTable.h"
 #include "world/KindTemplates.h"
 #include "world/Player.h"
@@ -33,7 +34,6 @@ struct TowerLook {
 };
 const TowerLook kPlayerTower{Color::Hex(0xE8D9B5), Color::Hex(0xB89F76), Color::Hex(0x3C78C8), Color::Hex(0xFFE08A)};
 const TowerLook kEnemyTower{Color::Hex(0x8D8A99), Color::Hex(0x5E5B6E), Color::Hex(0xA83A3A), Color::Hex(0xFFB35C)};
-constexpr float kSkeletonScale = 1.0f;
 constexpr Color kHeroBadge = Color::Hex(0x2F6FD6);
 constexpr Color kEnemyBadge = Color::Hex(0xC8383A);
 constexpr Color kItemBadge = Color::Hex(0xE2A417);
@@ -80,6 +80,13 @@ SkeletonAnimator* MakeSkeleton(Node* parent, const char* name, engine::SkeletonD
     sa->sortingLayer = engine::SortingLayer::Entity;
     sa->sortingOrder = order;
     return n->AddComponent<SkeletonAnimator>();
+}
+
+// Characters are drawn a little under their rig size, so a badge row fits above every head.
+void ScaleBodies(Node* entity) {
+    const float k = Floor::DefaultLayout().bodyScale;
+    for (auto& child : entity->Children())
+        if (child->GetComponent<engine::SkeletonAnimation>()) child->SetLocalScale({k, k, 1.f});
 }
 
 // --- floors and towers ------------------------------------------------------------------------
@@ -141,6 +148,7 @@ Node* BuildFloor(Node* parent, bool enemy) {
     hand->SetActive(false);
     floor->handTutorial = hand;
 
+    n->AddComponent<FloorBadges>();
     auto* tap = n->AddComponent<engine::TapArea>(Vec2{w, h}, Vec2{0.f, h / 2.f});
     engine::Ref<Floor> ref(floor);
     tap->onTap = [ref] {
@@ -237,6 +245,7 @@ Node* BuildEntity(Node* parent, EntityType type) {
     }
     if (auto* wolf = dynamic_cast<WereWolf*>(entity)) wolf->skeletonRoot = body->GetNode();
     ConfigureKind(entity, body);
+    ScaleBodies(n);
     return n;
 }
 

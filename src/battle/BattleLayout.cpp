@@ -1,0 +1,138 @@
+#include "battle/BattleLayout.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "battle/GameController.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TapArea.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "world/Floor.h"
+#include "world/FloorBadges.h"
+#include "world/Tower.h"
+
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+constexpr float kRoofShown = 0.6f;    // world units of roof kept on screen above the top floor
+constexpr float kGroundShown = 0.1f;  // and of the ground slab below the bottom one
+constexpr float kLineHeight = 1.17f;  // of the number font, in ems
+
+Rect ScreenBox(const engine::Affine2& localToScreen, Vec2 lo, Vec2 hi) {
+    Vec2 c[4] = {localToScreen.Apply(lo), localToScreen.Apply({hi.x, lo.y}), localToScreen.Apply(hi),
+                 localToScreen.Apply({lo.x, hi.y})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (Vec2 p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Whether an interface element puts anything on the screen.
+bool Draws(const engine::UIElement* e) {
+    if (e->size.x <= 0.f && e->size.y <= 0.f) return false;
+    if (auto* image = dynamic_cast<const engine::UIImage*>(e))
+        return image->color.a > 0.01f || image->outlineWidth > 0.f || !image->icon.empty() || image->shadowBlur > 0.f;
+    if (auto* text = dynamic_cast<const engine::UIText*>(e)) return !text->text.empty() && text->color.a > 0.01f;
+    // Containers draw nothing themselves; any other element kind is assumed to draw.
+    return typeid(*e) != typeid(engine::UIElement) && typeid(*e) != typeid(engine::UICanvas);
+}
+
+void CollectInterface(engine::Node* node, std::vector<Rect>& out) {
+    if (!node->ActiveSelf() || node->IsDestroying()) return;
+    for (engine::UIElement* e : node->GetComponents<engine::UIElement>()) {
+        if (!e->IsEnabled() || !Draws(e)) continue;
+        Rect r = e->CanvasRect();
+        if (r.w > 0.f && r.h > 0.f) out.push_back(r);
+    }
+    for (auto& child : node->Children()) CollectInterface(child.get(), out);
+}
+
+float TowerTop(const Tower* tower) {
+    if (!tower || !tower->GetNode()) return 0.f;
+    const Floor::Layout& L = Floor::DefaultLayout();
+    int count = tower->FloorCount();
+    float base = tower->GetNode()->Position().y;
+    if (count <= 0) return base + kRoofShown;
+    return base + float(count - 1) * (L.floorHeight + L.floorDistance) + L.floorHeight + kRoofShown;
+}
+
+}  // namespace
+
+bool BattleLayout::Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool BattleLayout::Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+BattleLayout BattleLayout::Capture() {
+    BattleLayout layout;
+    const Rect view{0.f, 0.f, layout.view.x, layout.view.y};
+
+    for (engine::UICanvas* canvas : engine::Scene::Current().FindComponents<engine::UICanvas>()) {
+        if (!canvas->IsActiveAndEnabled()) continue;
+        engine::Node* parent = canvas->GetNode()->GetParent();
+        if (parent && parent->GetComponentInParent<engine::UICanvas>()) continue;  // walked with its outer canvas
+        CollectInterface(canvas->GetNode(), layout.hud);
+    }
+
+    engine::Camera* cam = engine::Camera::Main();
+    if (!cam) return layout;
+    const engine::Affine2 toScreen = cam->WorldToScreen();
+
+    for (engine::TextLabel* label : engine::Scene::Current().FindComponents<engine::TextLabel>()) {
+        if (!label->IsActiveAndEnabled() || label->text.empty() || label->color.a <= 0.01f) continue;
+        float w = FloorBadges::TextWidth(label->text, label->fontSize);
+        float h = label->fontSize * kLineHeight;
+        float px = label->alignment == engine::TextAlign::Left ? 0.f : label->alignment == engine::TextAlign::Right ? 1.f : 0.5f;
+        Rect r = ScreenBox(toScreen * label->GetNode()->LocalToWorld(), {-px * w, -h / 2.f}, {(1.f - px) * w, h / 2.f});
+        if (Overlap(r, view)) layout.texts.push_back({label->text, r});
+    }
+
+    GameController* gc = GameController::Instance();
+    if (!gc) return layout;
+    auto addTower = [&](Tower* tower, int index) {
+        if (!tower) return;
+        for (int i = 0; i < tower->FloorCount(); ++i) {
+            Floor* f = tower->GetFloor(i);
+            auto* area = f ? f->GetComponent<engine::TapArea>() : nullptr;
+            if (!area) continue;
+            FloorBox box;
+            box.tower = index;
+            box.index = i;
+            Vec2 half = area->size * 0.5f;
+            box.rect = ScreenBox(toScreen * f->GetNode()->LocalToWorld(), area->offset - half, area->offset + half);
+            box.tappable = gc->JudgeTap(f) == GameController::TapVerdict::ACCEPTED;
+            box.playable = gc->IsPlayableFloor(f);
+            layout.floors.push_back(box);
+        }
+    };
+    addTower(gc->myTower.Get(), -1);
+    for (size_t k = 0; k < gc->enemyTowers.size(); ++k) addTower(gc->enemyTowers[k].Get(), int(k));
+    return layout;
+}
+
+CameraController::FramingNeed BattleFramingNeed(const GameController* gc, int index) {
+    CameraController::FramingNeed need;
+    need.bottom = -kGroundShown;
+    if (!gc) return need;
+    std::vector<const Tower*> framed;
+    if (index <= 0) framed.push_back(gc->myTower.Get());
+    else if (size_t(index - 1) < gc->enemyTowers.size()) framed.push_back(gc->enemyTowers[size_t(index - 1)].Get());
+    if (index >= 0 && size_t(index) < gc->enemyTowers.size()) framed.push_back(gc->enemyTowers[size_t(index)].Get());
+    for (const Tower* t : framed) need.top = std::max(need.top, TowerTop(t));
+    return need;
+}

@@ -1,0 +1,199 @@
+#include "world/FloorBadges.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Node.h"
+#include "engine/Time.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "presentation/art/CharacterKit.h"
+#include "world/BossEntity.h"
+#include "world/Enemy.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+#include "world/Tower.h"
+
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Rig units of the humanoid from the feet to the top of the head gear, at size 1.
+constexpr float kHumanoidHead = 0.98f;
+constexpr float kItemHead = 0.42f;
+
+struct Badge {
+    Node* node = nullptr;
+    engine::TextLabel* text = nullptr;
+    engine::SpriteRenderer* plate = nullptr;
+    bool Valid() const { return node && text && node->ActiveInHierarchy() && !text->text.empty(); }
+};
+
+Badge BadgeOf(engine::TextLabel* label) {
+    Badge b;
+    if (!label) return b;
+    b.node = label->GetNode();
+    b.text = label;
+    b.plate = b.node->GetComponent<engine::SpriteRenderer>();
+    return b;
+}
+
+struct Group {
+    Entity* owner = nullptr;
+    Badge main, side;
+    float cx = 0.f;       // world x of the owner
+    float preferred = 0;  // world y of the lowest bottom edge (just above the head)
+    float y = 0;          // world y of the bottom edge, after stacking
+    float mainW = 0, sideW = 0, h = 0;
+    float Left() const { return cx - mainW / 2.f; }
+    float Right() const { return cx + mainW / 2.f + (sideW > 0 ? FloorBadges::kGap + sideW : 0.f); }
+};
+
+float PlateWidth(const std::string& text, float fit) {
+    float w = FloorBadges::TextWidth(text, FloorBadges::kFontSize * fit) + FloorBadges::kPadding * fit;
+    return std::max(w, FloorBadges::kMinWidth * fit);
+}
+
+// The badge's label node sits at `world` (its centre); it glides there unless far away.
+void Place(Node* node, const Entity* owner, Vec2 world, bool glide) {
+    Node* parent = node->GetParent();
+    if (!parent) return;
+    Vec2 local = parent->InverseTransformPoint(world);
+    Vec3 now = node->LocalPosition();
+    Vec2 cur{now.x, now.y};
+    Vec2 d = local - cur;
+    float k = glide ? std::min(1.f, FloorBadges::kFollowRate * engine::Time::unscaledDeltaTime) : 1.f;
+    if (d.Length() > 1.5f) k = 1.f;
+    (void)owner;
+    node->SetLocalPosition({cur.x + d.x * k, cur.y + d.y * k, now.z});
+}
+
+void Size(const Badge& b, float fontSize, float w, float h) {
+    b.text->fontSize = fontSize;
+    if (b.plate && !b.plate->shapes.empty()) {
+        b.plate->shapes[0].offset = {0.f, 0.f};
+        b.plate->shapes[0].size = {w, h};
+        b.plate->shapes[0].cornerRadius = h * 0.44f;
+    }
+}
+
+}  // namespace
+
+float FloorBadges::TextWidth(const std::string& text, float fontSize) {
+    // Advance widths of DejaVu Sans Bold, in ems.
+    float ems = 0.f;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= '0' && c <= '9') ems += 0.70f;
+        else if (c == '-') ems += 0.42f;
+        else if (c == '+') ems += 0.84f;
+        else if (c == ' ') ems += 0.35f;
+        else if (c < 0x80) ems += 0.72f;
+        else if ((c & 0xC0) != 0x80) ems += 1.0f;  // one wide glyph per non-ASCII character
+    }
+    return ems * fontSize + 0.03f;  // the 2-pixel outline on both sides
+}
+
+float FloorBadges::HeadHeight(const Entity* entity) {
+    if (!entity) return 0.f;
+    float body = Floor::DefaultLayout().bodyScale;
+    if (auto* hero = dynamic_cast<const Player*>(entity)) {
+        int level = std::max(0, hero->CurrentLevel());
+        const CharacterLook& look = CharacterKit::LookFor("HERO_" + std::to_string(std::min(level, 3)));
+        return kHumanoidHead * look.size * body;
+    }
+    int level = 0;
+    if (auto* boss = dynamic_cast<const BossEntity*>(entity)) level = boss->CurrentLevel();
+    const CharacterLook& look = CharacterKit::LookFor(ToString(entity->entityType), level);
+    return (look.item != ItemKind::NONE ? kItemHead : kHumanoidHead) * look.size * body;
+}
+
+void FloorBadges::LateUpdate() { Layout(true); }
+
+void FloorBadges::Layout(bool glide) {
+    Floor* floor = GetComponent<Floor>();
+    Node* self = GetNode();
+    if (!floor || !self) return;
+
+    std::vector<Group> groups;
+    auto add = [&](Entity* e, engine::TextLabel* sideLabel) {
+        if (!e || !e->GetNode() || !e->GetNode()->ActiveInHierarchy()) return;
+        Group g;
+        g.owner = e;
+        g.main = BadgeOf(e->strengthText.Get());
+        if (!g.main.Valid()) return;
+        g.side = BadgeOf(sideLabel);
+        if (!g.side.Valid()) g.side = Badge{};
+        Vec3 p = e->Position();
+        g.cx = p.x;
+        g.preferred = p.y + HeadHeight(e) + kGap;
+        groups.push_back(g);
+    };
+    for (Entity* e : floor->Enemies()) {
+        engine::TextLabel* side = nullptr;
+        if (auto* shield = dynamic_cast<EnemyShield*>(e)) side = shield->shieldText.Get();
+        add(e, side);
+    }
+    // The hero once he is attached to one of this floor's points (he is while landing too).
+    for (Node* point : {floor->playerPosition.Get(), floor->playerPositionJumpBack.Get()}) {
+        if (!point) continue;
+        for (auto& child : point->Children())
+            if (auto* hero = child->GetComponent<Player>()) add(hero, hero->armorText.Get());
+    }
+    if (groups.empty()) return;
+
+    // The storey's top edge, plus the ceiling slab: badges never reach the feet above.
+    const Floor::Layout& L = Floor::DefaultLayout();
+    float scaleY = self->LossyScale().y;
+    float cap = self->Position().y + (L.floorHeight + L.floorDistance + 0.1f) * std::max(scaleY, 0.f);
+
+    float fit = 1.f;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        for (Group& g : groups) {
+            float f = fit;
+            g.mainW = PlateWidth(g.main.text->text, f);
+            g.sideW = g.side.node ? PlateWidth(g.side.text->text, f * kSideScale) : 0.f;
+            float width = g.Right() - g.Left();
+            if (width > kMaxGroupWidth) {
+                f *= kMaxGroupWidth / width;
+                g.mainW = PlateWidth(g.main.text->text, f);
+                g.sideW = g.side.node ? PlateWidth(g.side.text->text, f * kSideScale) : 0.f;
+            }
+            g.h = kHeight * f;
+        }
+        // Skyline: each group in turn sits as low as it can without touching one placed before.
+        bool overflow = false;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            Group& g = groups[i];
+            g.y = g.preferred;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (size_t j = 0; j < i; ++j) {
+                    const Group& o = groups[j];
+                    bool xHit = g.Left() < o.Right() + kGap && o.Left() < g.Right() + kGap;
+                    bool yHit = g.y < o.y + o.h + kGap && o.y < g.y + g.h + kGap;
+                    if (xHit && yHit) {
+                        g.y = o.y + o.h + kGap;
+                        moved = true;
+                    }
+                }
+            }
+            if (g.y > g.preferred + 1e-4f && g.y + g.h > cap) overflow = true;
+        }
+        if (!overflow || fit <= kMinFit) break;
+        fit = std::max(kMinFit, fit * 0.85f);
+    }
+
+    for (Group& g : groups) {
+        float mainFont = kFontSize * (g.h / kHeight);
+        Size(g.main, mainFont, g.mainW, g.h);
+        Place(g.main.node, g.owner, {g.cx, g.y + g.h / 2.f}, glide);
+        if (g.side.node) {
+            float sh = g.h * kSideScale;
+            Size(g.side, mainFont * kSideScale, g.sideW, sh);
+            Place(g.side.node, g.owner, {g.cx + g.mainW / 2.f + kGap + g.sideW / 2.f, g.y + g.h / 2.f}, glide);
+        }
+    }
+}
