@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     simulate->add_option("--screenshot", sim.screenshot, "Write the final frame to this PNG file");
     simulate->add_option("--turn-limit", sim.turnLimitSeconds, "Simulated seconds after which a turn is stuck (120)")
         ->check(CLI::Range(0.1f, 3600.f));
+    simulate->add_flag("--layout", sim.layout, "Add the on-screen rectangles of the final frame (\"layout\")");
     simulate->footer(kSimulateHelp);
     // --- end simulate ------------------------------------------------------------------
 

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <variant>
 #include <vector>
 
+#include "battle/BattleLayout.h"
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
 #include "engine/Engine.h"
@@ -45,6 +47,8 @@ const char* const kSimulateHelp = R"(TOKENS (comma-separated, in order):
   e<i>       tap floor i of the nearest enemy tower
   e<k>.<i>   tap floor i of enemy tower k (0 = nearest)
   w<s>       let s simulated seconds pass (w3, w0.5), whatever is happening
+  <tap>~<s>  any tap token followed by ~ and seconds (e0~0.4, p1~1): tap, let s seconds pass
+             and go on at once, without waiting for the turn to end (a frame mid-visit)
 A tap is made where a player would touch the floor (never over the interface); the tool then
 runs until the turn is over, the level is won or lost, or 120 simulated seconds pass
 (--turn-limit). Tokens
@@ -68,6 +72,12 @@ OUTPUT (one JSON object):
   highestLevel   the highest level reached
   events         [{service, name, params}] analytics events sent during the run
   simSeconds     simulated seconds from the start of the run
+  layout         with --layout: what the player sees in the final frame, in pixels of the
+                 540x960 reference screen, rectangles as [x, y, w, h] with y down:
+                 {view: [540, 960], hud: [rect] (every interface element drawn over the world),
+                 texts: [{text, rect}] (every visible world text: badges, armour and shield
+                 values, floating loss texts), floors: [{tower: "my" | enemy tower index,
+                 index, rect, tappable}] (tappable: a tap there would be accepted now)}
 With --screenshot FILE the final frame is also written as a PNG picture.
 The state is taken when the last token's turn ended; for "won", at the moment the level is
 won, unless later tokens ran. Wall time is reported on standard error.
@@ -81,6 +91,7 @@ struct Token {
     int tower = 0;
     int floor = 0;
     float seconds = 0;
+    float after = -1.f;  // a tap's "~<seconds>": go on after this long, the turn may still run
     std::string text;
 };
 
@@ -92,7 +103,27 @@ bool ParseInt(const std::string& s, int& out) {
     return true;
 }
 
+std::optional<Token> ParseTapToken(const std::string& raw, std::string& error);
+
+// "<tap>~<seconds>": the tap, then a fixed wait instead of the end of the turn.
 std::optional<Token> ParseToken(const std::string& raw, std::string& error) {
+    auto tilde = raw.find('~');
+    if (tilde == std::string::npos) return ParseTapToken(raw, error);
+    std::string tap = raw.substr(0, tilde), wait = raw.substr(tilde + 1);
+    char* end = nullptr;
+    double v = wait.empty() ? -1.0 : std::strtod(wait.c_str(), &end);
+    if (tap.empty() || tap[0] == 'w' || !end || *end != '\0' || !(v >= 0.0) || v > 3600.0) {
+        error = "bad tap token '" + raw + "' (expected <tap>~<seconds>, 0 to 3600, after a p or e token)";
+        return std::nullopt;
+    }
+    auto t = ParseTapToken(tap, error);
+    if (!t) return std::nullopt;
+    t->after = float(v);
+    t->text = raw;
+    return t;
+}
+
+std::optional<Token> ParseTapToken(const std::string& raw, std::string& error) {
     Token t;
     t.text = raw;
     if (raw.size() < 2) {
@@ -275,6 +306,63 @@ GameController* OpenRequestedLevel(int level) {
     return gc && gc->HasLevel() ? gc : nullptr;
 }
 
+// --- "~<seconds>" taps, --layout and observed moments ----------------------------------------
+
+// Tells the observer once, kMidVisitSeconds after the hero has landed on the tapped floor.
+class MidVisitWatch {
+public:
+    MidVisitWatch(const SimulateOptions& o, size_t token, Floor* floor) : options_(o), token_(token), floor_(floor) {}
+    void Poll() {
+        if (!options_.observe || done_) return;
+        GameController* gc = GameController::Instance();
+        Player* hero = gc ? gc->player.Get() : nullptr;
+        if (landedAt_ < 0.0) {
+            if (hero && floor_.Get() && hero->GetCurrentFloor() == floor_.Get()) landedAt_ = engine::Time::unscaledTime;
+            return;
+        }
+        if (engine::Time::unscaledTime - landedAt_ + 1e-6 < SimulateOptions::kMidVisitSeconds) return;
+        done_ = true;
+        options_.observe(token_, SimulateOptions::Moment::MID_VISIT);
+    }
+
+private:
+    const SimulateOptions& options_;
+    size_t token_;
+    engine::Ref<Floor> floor_;
+    double landedAt_ = -1.0;
+    bool done_ = false;
+};
+
+// After a timed tap: the time passes (one frame of it went to the tap), whatever the turn does.
+void RunTimedTap(engine::Engine& eng, float seconds, std::string& outcome, const std::function<std::string()>& terminal) {
+    float rest = seconds - engine::Engine::kHeadlessDelta;
+    if (rest > 0.f) eng.RunFor(rest);
+    if (outcome.empty()) outcome = terminal();
+}
+
+json RectJson(const engine::Rect& r) {
+    auto round1 = [](float v) { return std::round(double(v) * 10.0) / 10.0; };
+    return json::array({round1(r.x), round1(r.y), round1(r.w), round1(r.h)});
+}
+
+json LayoutJson(const BattleLayout& layout) {
+    json j;
+    j["view"] = json::array({layout.view.x, layout.view.y});
+    json hud = json::array();
+    for (const auto& r : layout.hud) hud.push_back(RectJson(r));
+    j["hud"] = hud;
+    json texts = json::array();
+    for (const auto& t : layout.texts) texts.push_back(json{{"text", t.text}, {"rect", RectJson(t.rect)}});
+    j["texts"] = texts;
+    json floors = json::array();
+    for (const auto& f : layout.floors) {
+        json tower = f.tower < 0 ? json("my") : json(f.tower);
+        floors.push_back(json{{"tower", tower}, {"index", f.index}, {"rect", RectJson(f.rect)}, {"tappable", f.tappable}});
+    }
+    j["floors"] = floors;
+    return j;
+}
+
 }  // namespace
 
 std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor) {
@@ -407,15 +495,22 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
             accepted = gc && gc->AcceptedTaps() > before;
         }
         taps.push_back(json{{"token", t.text}, {"accepted", accepted}});
+        if (t.after >= 0.f) {
+            RunTimedTap(eng, t.after, outcome, terminal);
+            continue;
+        }
         if (accepted) {
             bool wasTerminal = !outcome.empty();
+            MidVisitWatch watch(options, size_t(&t - tokens.data()), floor);
             bool ended = eng.RunUntil([&] {
+                watch.Poll();
                 std::string now = terminal();
                 if (!now.empty() && outcome.empty()) outcome = now;
                 GameController* g = GameController::Instance();
                 return !now.empty() || !g || !g->IsFighting();
             }, options.turnLimitSeconds);
             if (!ended && !stuckAt) stuckAt = taps.size() - 1;
+            if (options.observe) options.observe(size_t(&t - tokens.data()), SimulateOptions::Moment::TURN_END);
             if (!wasTerminal && outcome == "won") {
                 winSnapshot = Snapshot(options.level, "won", taps, simStart);
                 lastEndedInWin = true;
@@ -430,6 +525,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     result["outcome"] = outcome;
     result["taps"] = taps;
     result["stuckAt"] = stuckAt ? json(*stuckAt) : json(nullptr);
+    if (options.layout) result["layout"] = LayoutJson(BattleLayout::Capture());
     out << result.dump() << "\n";
     int code = 0;
     if (stuckAt) {

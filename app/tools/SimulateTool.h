@@ -3,6 +3,7 @@
 // and prints the resulting state as one JSON object.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -16,6 +17,13 @@ struct SimulateOptions {
     std::optional<uint64_t> seed;
     std::string screenshot;  // when set, the final frame is written there as PNG
     float turnLimitSeconds = 120.f;  // simulated seconds after which a turn counts as stuck
+    bool layout = false;     // adds what the player sees, measured ("layout")
+
+    // Called during each accepted tap's turn (checks of what a player sees at that moment):
+    // mid-visit, a moment after the hero has landed on the tapped floor, and at the turn's end.
+    enum class Moment { MID_VISIT, TURN_END };
+    std::function<void(size_t tokenIndex, Moment moment)> observe;
+    static constexpr float kMidVisitSeconds = 0.3f;
 };
 
 // Text of `simulate --help` beyond the option list: the tokens and every JSON field.

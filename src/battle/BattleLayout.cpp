@@ -12,6 +12,7 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
+#include "presentation/TextMetrics.h"
 #include "world/Floor.h"
 #include "world/FloorBadges.h"
 #include "world/Tower.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr float kRoofShown = 0.6f;    // world units of roof kept on screen above the top floor
 constexpr float kGroundShown = 0.1f;  // and of the ground slab below the bottom one
-constexpr float kLineHeight = 1.17f;  // of the number font, in ems
 
 Rect ScreenBox(const engine::Affine2& localToScreen, Vec2 lo, Vec2 hi) {
     Vec2 c[4] = {localToScreen.Apply(lo), localToScreen.Apply({hi.x, lo.y}), localToScreen.Apply(hi),
@@ -96,7 +96,7 @@ BattleLayout BattleLayout::Capture() {
     for (engine::TextLabel* label : engine::Scene::Current().FindComponents<engine::TextLabel>()) {
         if (!label->IsActiveAndEnabled() || label->text.empty() || label->color.a <= 0.01f) continue;
         float w = FloorBadges::TextWidth(label->text, label->fontSize);
-        float h = label->fontSize * kLineHeight;
+        float h = label->fontSize * TextMetrics::kLineHeight;
         float px = label->alignment == engine::TextAlign::Left ? 0.f : label->alignment == engine::TextAlign::Right ? 1.f : 0.5f;
         Rect r = ScreenBox(toScreen * label->GetNode()->LocalToWorld(), {-px * w, -h / 2.f}, {(1.f - px) * w, h / 2.f});
         if (Overlap(r, view)) layout.texts.push_back({label->text, r});

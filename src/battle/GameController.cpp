@@ -504,7 +504,29 @@ void GameController::OnCompleteTower() {
 
 void GameController::DoWin() {
     Ref<GameController> self(this);
-    Tween::DelayedCall(1.f, [self] {
+    // The last kill pays out on the spot, as every other one does after the jump back: its
+    // droplets fly to the hero and his number counts up; the level closes only once it shows.
+    struct Closing {
+        bool gainShown = false;
+        bool waiting = false;  // the win step ran and waits for the gain
+        std::function<void()> close;
+    };
+    auto closing = std::make_shared<Closing>();
+    if (auto* blood = BloodEffectController::Instance()) blood->MoveBloodToPlayer();
+    auto gainDone = [closing] {
+        if (closing->gainShown) return;
+        closing->gainShown = true;
+        if (closing->waiting && closing->close) {
+            auto close = std::move(closing->close);
+            closing->close = nullptr;
+            close();
+        }
+    };
+    if (Player* hero = player.Get(); hero && hero->IsAlive) hero->AddStrengthAfterJump(gainDone);
+    else gainDone();
+    // A gain that never reports must not hold the level.
+    Tween::DelayedCall(kWinGainTimeout, gainDone);
+    Tween::DelayedCall(1.f, [self, closing] {
         GameController* gc = self.Get();
         if (!gc) return;
         // OnCompleteLevel
@@ -515,13 +537,23 @@ void GameController::DoWin() {
         }
         // The skin reward popup will be shown here with the level's captive; until it exists
         // the sequence goes on as if its next-level button had been pressed at once.
-        if (auto* blood = BloodEffectController::Instance()) blood->MoveBloodToPlayer();
-        auto advance = [self] {
-            if (auto* s = SoundController::Instance()) s->ResumeBGM();
-            if (auto* lc = LevelController::Instance()) lc->NextLevel();
+        closing->close = [self] {
+            GameController* g = self.Get();
+            if (!g) return;
+            if (auto* blood = BloodEffectController::Instance()) blood->MoveBloodToPlayer();
+            auto advance = [self] {
+                if (auto* s = SoundController::Instance()) s->ResumeBGM();
+                if (auto* lc = LevelController::Instance()) lc->NextLevel();
+            };
+            if (auto* i = g->intro.Get()) i->Close(advance);
+            else advance();
         };
-        if (auto* i = gc->intro.Get()) i->Close(advance);
-        else advance();
+        closing->waiting = true;
+        if (closing->gainShown) {
+            auto close = std::move(closing->close);
+            closing->close = nullptr;
+            close();
+        }
     });
 }
 

@@ -92,6 +92,8 @@ public:
 
     // Frames the level needs after a teardown before it is built (deferred destruction).
     static constexpr int kRebuildFrames = 5;
+    // The win closes at the latest this long after the last kill, even if its gain never ends.
+    static constexpr float kWinGainTimeout = 3.f;
     // True while a level exists (from InitLevel to the next teardown).
     bool HasLevel() const { return hasLevel; }
     // Taps that started a turn since the scene began (tools and tests read it).

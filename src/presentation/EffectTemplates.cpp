@@ -40,7 +40,7 @@ Node* BuildMinusText(Node* parent) {
     Node* n = Node::Create("MinusText", parent);
     auto* label = n->AddComponent<engine::TextLabel>();
     label->color = kMinusRed;
-    label->fontSize = 0.5f;
+    label->fontSize = 0.4f;
     label->outlineWidth = 2.5f;
     label->SetSortingLayer("Foreground");
     n->AddComponent<MinusStrengthText>();

@@ -1,13 +1,16 @@
 #include "presentation/MinusStrengthText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
 #include "engine/Node.h"
+#include "engine/Scene.h"
 #include "engine/render/TextLabel.h"
 #include "foundation/Utils.h"
 #include "presentation/EffectTemplates.h"
+#include "presentation/TextMetrics.h"
 
 using engine::Ref;
 using engine::Tween;
@@ -48,11 +51,46 @@ void MinusStrengthText::Show(int number, Vec3 pos, bool isMoveToLeft) {
         label->SetText(std::to_string(-static_cast<int64_t>(number)));
         label->color = _color;
     }
-    Vec3 start = pos + Vec3(0.f, 0.4f, 0.f);
-    node->SetPosition(start);
+    Vec3 start = pos + Vec3(0.f, kRise, 0.f);
     float r1 = Utils::RandomRange(0.3f, 0.5f);
     float r2 = Utils::RandomRange(0.3f, 0.5f);
-    Vec3 to(start.x + (isMoveToLeft ? -r1 : r1), start.y - r2, start.z);
+    Vec3 drift(isMoveToLeft ? -r1 : r1, -r2 * kFallShare, 0.f);
+    // Neighbours struck at once (a star strike, the hero and his opponent) keep apart: the
+    // text starts beside or below the others' paths.
+    path = PathFor(label ? label->text : std::string(), label ? label->fontSize : 0.f, start, drift);
+    std::vector<engine::Rect> taken;
+    for (auto& ref : allInstance())
+        if (MinusStrengthText* other = ref.Get(); other && other != this && other->InUse()) taken.push_back(other->path);
+    for (engine::TextLabel* text : engine::Scene::Current().FindComponents<engine::TextLabel>()) {
+        if (text == label || !text->IsActiveAndEnabled() || text->text.empty() || text->GetComponent<MinusStrengthText>()) continue;
+        taken.push_back(WorldBox(*text));
+    }
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+        float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        return w > 0.f && h > 0.f ? w * h : 0.f;
+    };
+    float best = -1.f;
+    Vec3 chosen{};
+    // Steps as large as the text, so one step clears a text of the same size.
+    const float stepX = std::max(kDodge, path.w - std::fabs(drift.x)), stepY = std::max(kDodgeDown, path.h - std::fabs(drift.y));
+    for (float dy : {0.f, -stepY, stepY, -2.f * stepY})
+        for (float dx : {0.f, stepX, -stepX, 2.f * stepX, -2.f * stepX}) {
+            Vec3 offset{dx, dy, 0.f};
+            engine::Rect p = Shifted(path, offset);
+            float hit = 0.f;
+            for (const auto& o : taken) hit += overlap(p, o);
+            if (best < 0.f || hit < best) {
+                best = hit;
+                chosen = offset;
+            }
+            if (hit <= 0.f) goto placed;
+        }
+placed:
+    start = start + chosen;
+    path = Shifted(path, chosen);
+    node->SetPosition(start);
+    Vec3 to = start + drift;
 
     Ref<MinusStrengthText> self(this);
     moveTween = Tween::Move(node, to, kMoveDuration).OnComplete([self] {
@@ -74,6 +112,30 @@ void MinusStrengthText::Show(int number, Vec3 pos, bool isMoveToLeft) {
                            });
     });
 }
+
+engine::Rect MinusStrengthText::PathFor(const std::string& text, float fontSize, Vec3 start, Vec3 drift) {
+    float w = TextMetrics::NumberWidth(text, fontSize), h = fontSize * TextMetrics::kLineHeight;
+    float x0 = std::min(start.x, start.x + drift.x) - w / 2.f, x1 = std::max(start.x, start.x + drift.x) + w / 2.f;
+    float y0 = std::min(start.y, start.y + drift.y) - h / 2.f, y1 = std::max(start.y, start.y + drift.y) + h / 2.f;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+engine::Rect MinusStrengthText::WorldBox(const engine::TextLabel& text) {
+    float w = TextMetrics::NumberWidth(text.text, text.fontSize), h = text.fontSize * TextMetrics::kLineHeight;
+    engine::Affine2 m = text.GetNode()->LocalToWorld();
+    engine::Vec2 c[4] = {m.Apply({-w / 2.f, -h / 2.f}), m.Apply({w / 2.f, -h / 2.f}), m.Apply({w / 2.f, h / 2.f}),
+                         m.Apply({-w / 2.f, h / 2.f})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+engine::Rect MinusStrengthText::Shifted(const engine::Rect& r, Vec3 by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }
 
 void MinusStrengthText::ReturnToPool() {
     moveTween.Kill();

@@ -1,6 +1,7 @@
 #pragma once
-// Floating "-N" over an entity that lost strength: rises to pos + (0, 0.4), drifts down and
-// sideways for 0.5 s, fades for 0.5 s and goes back to the pool.
+// Floating "-N" over an entity that lost strength: appears at pos + (0, kRise), drifts sideways
+// and a little down for 0.5 s, fades for 0.5 s and goes back to the pool. It stays between the
+// owner's feet and its badge, and out of the way of the texts already floating.
 
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ public:
     // Template of the pooled text; the built-in look unless the scene names another.
     static inline std::string templateName = "Effect/MinusText";
     static constexpr float kMoveDuration = 0.5f;
+    static constexpr float kRise = 0.45f;
+    static constexpr float kFallShare = 0.3f;   // of the random 0.3..0.5 fall
+    static constexpr float kDodge = 0.38f;      // sideways step away from another text
+    static constexpr float kDodgeDown = 0.22f;
     static constexpr float kFadeDuration = 0.5f;
 
     void Awake() override;
@@ -39,6 +44,10 @@ public:
 
 private:
     void ReturnToPool();
+    static engine::Rect PathFor(const std::string& text, float fontSize, engine::Vec3 start, engine::Vec3 drift);
+    static engine::Rect WorldBox(const engine::TextLabel& text);
+    static engine::Rect Shifted(const engine::Rect& r, engine::Vec3 by);
+    engine::Rect path;  // world box swept by the text while it moves
     static std::vector<engine::Ref<MinusStrengthText>>& allInstance();
 
     engine::Color _color;

@@ -241,7 +241,7 @@ void Entity::SetFloor(Floor* floor) {
 }
 
 void Entity::GenerateMinusHPText(int damage, bool isMoveToLeft) {
-    MinusStrengthText::Spawn(damage, Position(), isMoveToLeft);
+    MinusStrengthText::Spawn(damage, LossTextPosition(), isMoveToLeft);
     UpdateHpText();
 }
 

@@ -91,6 +91,8 @@ public:
 
     // World position of the entity's node.
     engine::Vec3 Position() const;
+    // Where a floating loss text starts from (the feet; the hero's landing spot while he jumps).
+    virtual engine::Vec3 LossTextPosition() const { return Position(); }
     // Label helpers; a missing label is ignored.
     void SetStrengthLabel(const std::string& text);
     static constexpr float kLabelHeight = 0.856f;

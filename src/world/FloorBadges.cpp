@@ -7,10 +7,12 @@
 #include "engine/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "presentation/TextMetrics.h"
 #include "presentation/art/CharacterKit.h"
 #include "world/BossEntity.h"
 #include "world/Enemy.h"
 #include "world/Floor.h"
+#include "world/PetDragon.h"
 #include "world/Player.h"
 #include "world/Tower.h"
 
@@ -65,7 +67,8 @@ void Place(Node* node, const Entity* owner, Vec2 world, bool glide) {
     Vec2 cur{now.x, now.y};
     Vec2 d = local - cur;
     float k = glide ? std::min(1.f, FloorBadges::kFollowRate * engine::Time::unscaledDeltaTime) : 1.f;
-    if (d.Length() > 1.5f) k = 1.f;
+    // Rising clears a badge that now stands in the way: at once. Settling lower glides.
+    if (d.Length() > 1.5f || d.y > 0.f) k = 1.f;
     (void)owner;
     node->SetLocalPosition({cur.x + d.x * k, cur.y + d.y * k, now.z});
 }
@@ -81,20 +84,7 @@ void Size(const Badge& b, float fontSize, float w, float h) {
 
 }  // namespace
 
-float FloorBadges::TextWidth(const std::string& text, float fontSize) {
-    // Advance widths of DejaVu Sans Bold, in ems.
-    float ems = 0.f;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= '0' && c <= '9') ems += 0.70f;
-        else if (c == '-') ems += 0.42f;
-        else if (c == '+') ems += 0.84f;
-        else if (c == ' ') ems += 0.35f;
-        else if (c < 0x80) ems += 0.72f;
-        else if ((c & 0xC0) != 0x80) ems += 1.0f;  // one wide glyph per non-ASCII character
-    }
-    return ems * fontSize + 0.03f;  // the 2-pixel outline on both sides
-}
+float FloorBadges::TextWidth(const std::string& text, float fontSize) { return TextMetrics::NumberWidth(text, fontSize); }
 
 float FloorBadges::HeadHeight(const Entity* entity) {
     if (!entity) return 0.f;
@@ -123,6 +113,8 @@ void FloorBadges::Layout(bool glide) {
         Group g;
         g.owner = e;
         g.main = BadgeOf(e->strengthText.Get());
+        // A dead owner's number is gone: so is its plate.
+        if (g.main.plate) g.main.plate->SetEnabled(g.main.Valid());
         if (!g.main.Valid()) return;
         g.side = BadgeOf(sideLabel);
         if (!g.side.Valid()) g.side = Badge{};
@@ -140,19 +132,26 @@ void FloorBadges::Layout(bool glide) {
     for (Node* point : {floor->playerPosition.Get(), floor->playerPositionJumpBack.Get()}) {
         if (!point) continue;
         for (auto& child : point->Children())
-            if (auto* hero = child->GetComponent<Player>()) add(hero, hero->armorText.Get());
+            if (auto* hero = child->GetComponent<Player>()) {
+                add(hero, hero->armorText.Get());
+                if (PetDragon* pet = hero->GetPet()) add(pet, nullptr);  // the pet rides with him
+            }
     }
     if (groups.empty()) return;
 
-    // The storey's top edge, plus the ceiling slab: badges never reach the feet above.
+    // The storey's top: badges stay clear of the feet and the loss texts of the floor above.
     const Floor::Layout& L = Floor::DefaultLayout();
     float scaleY = self->LossyScale().y;
-    float cap = self->Position().y + (L.floorHeight + L.floorDistance + 0.1f) * std::max(scaleY, 0.f);
+    float cap = self->Position().y + (L.floorHeight + L.floorDistance) * std::max(scaleY, 0.f);
+    // Under the roof there is no floor above to keep clear of.
+    if (Tower* tower = floor->parentTower.Get(); tower && tower->FloorCount() > 0 && tower->GetFloor(tower->FloorCount() - 1) == floor)
+        cap += kRoofRoom;
 
     float fit = 1.f;
     for (int attempt = 0; attempt < 8; ++attempt) {
         for (Group& g : groups) {
-            float f = fit;
+            // A label that pulses (a gain) is planned at its current size.
+            float f = fit * std::max(1.f, g.main.node->LocalScale().x);
             g.mainW = PlateWidth(g.main.text->text, f);
             g.sideW = g.side.node ? PlateWidth(g.side.text->text, f * kSideScale) : 0.f;
             float width = g.Right() - g.Left();
@@ -186,14 +185,22 @@ void FloorBadges::Layout(bool glide) {
         fit = std::max(kMinFit, fit * 0.85f);
     }
 
+    // A change of size moves every badge of the floor at once: gliding badges of new sizes
+    // could touch on the way.
+    if (std::fabs(fit - lastFit) > 1e-4f) glide = false;
+    lastFit = fit;
     for (Group& g : groups) {
+        float pulse = std::max(1.f, g.main.node->LocalScale().x);
+        g.mainW /= pulse;
+        g.sideW /= pulse;
+        g.h /= pulse;
         float mainFont = kFontSize * (g.h / kHeight);
         Size(g.main, mainFont, g.mainW, g.h);
-        Place(g.main.node, g.owner, {g.cx, g.y + g.h / 2.f}, glide);
+        Place(g.main.node, g.owner, {g.cx, g.y + g.h * pulse / 2.f}, glide);
         if (g.side.node) {
             float sh = g.h * kSideScale;
             Size(g.side, mainFont * kSideScale, g.sideW, sh);
-            Place(g.side.node, g.owner, {g.cx + g.mainW / 2.f + kGap + g.sideW / 2.f, g.y + g.h / 2.f}, glide);
+            Place(g.side.node, g.owner, {g.cx + (g.mainW * pulse) / 2.f + kGap + g.sideW * pulse / 2.f, g.y + g.h * pulse / 2.f}, glide);
         }
     }
 }

@@ -29,6 +29,7 @@ public:
     static constexpr float kGap = 0.04f;
     static constexpr float kMaxGroupWidth = 1.8f;  // never wider than the floor
     static constexpr float kMinFit = 0.45f;
+    static constexpr float kRoofRoom = 0.8f;  // extra height for badges on a tower's top floor
     // Label nodes glide to their places at this rate (1/s).
     static constexpr float kFollowRate = 18.f;
 
@@ -44,4 +45,5 @@ public:
 
 private:
     void Layout(bool glide);
+    float lastFit = 1.f;
 };

@@ -34,7 +34,7 @@ constexpr float kPetFireVelocity = 7.f;
 const Vec3 kLauncher{-0.32f, 0.42f, 0.f};        // enemies face the hero, to their left
 const Vec3 kSecondHead{-0.3f, 0.62f, 0.f};
 const Vec3 kPetLauncher{0.2f, 0.1f, 0.f};         // the riding pet faces right
-const Vec3 kSleepMarker{0.34f, 1.18f, 0.f};
+const Vec3 kSleepMarker{-0.42f, 0.6f, 0.f};  // beside the face, below the badge row
 
 SkeletonAnimator* AddSkeleton(Node* parent, const char* name, engine::SkeletonDataPtr data, int order, bool shown) {
     Node* n = Node::Create(name, parent);

@@ -366,6 +366,12 @@ void Player::AddStrength(long long str) {
     }
 }
 
+Vec3 Player::LossTextPosition() const {
+    Vec3 at = Position();
+    if (Node* point = GetNode() ? GetNode()->GetParent() : nullptr) at.y = std::min(at.y, point->Position().y);
+    return at;
+}
+
 bool Player::CheckLevel() {
     for (int i = int(levelSkeletons.size()) - 1; i >= 0; --i) {
         if (levelSkeletons[size_t(i)].strength <= strength) {

@@ -65,6 +65,10 @@ public:
     void ReceiveDamage(Entity* attacker, Action callback) override;
     void Die() override;
 
+    // Never above the point he stands on or lands on: a text left in the air where a blow
+    // found him mid-jump would sit on his badge once he lands.
+    engine::Vec3 LossTextPosition() const override;
+
     bool CheckLevel();
     void LevelUp(int nextLevel);
     void PlayBrokeArmorEffect(Action callback);

@@ -25,20 +25,46 @@ TEST_F(MinusStrengthTextTest, ShowsTheNegatedNumberAndDriftsToTheGivenSide) {
         ASSERT_NE(t, nullptr);
         ASSERT_NE(t->textMesh.Get(), nullptr);
         EXPECT_EQ(t->textMesh->GetText(), c.text);
-        EXPECT_EQ(t->GetNode()->Position(), pos + Vec3(0.f, 0.4f, 0.f));
+        const Vec3 start = pos + Vec3(0.f, MinusStrengthText::kRise, 0.f);
+        EXPECT_EQ(t->GetNode()->Position(), start) << "alone, it starts where it belongs";
         EXPECT_FLOAT_EQ(t->textMesh->color.a, 1.f) << "opaque again on reuse";
         RunFor(MinusStrengthText::kMoveDuration + 0.02f);
-        Vec3 moved = t->GetNode()->Position() - (pos + Vec3(0.f, 0.4f, 0.f));
+        Vec3 moved = t->GetNode()->Position() - start;
         float dx = c.left ? -moved.x : moved.x;
         EXPECT_GE(dx, 0.3f - 1e-4f) << c.text;
         EXPECT_LE(dx, 0.5f + 1e-4f) << c.text;
-        EXPECT_GE(-moved.y, 0.3f - 1e-4f) << c.text;
-        EXPECT_LE(-moved.y, 0.5f + 1e-4f) << c.text;
+        EXPECT_GE(-moved.y, 0.3f * MinusStrengthText::kFallShare - 1e-4f) << c.text;
+        EXPECT_LE(-moved.y, 0.5f * MinusStrengthText::kFallShare + 1e-4f) << c.text;
         EXPECT_TRUE(t->InUse()) << "fading";
         RunFor(MinusStrengthText::kFadeDuration);
         EXPECT_FALSE(t->InUse()) << "back in the pool after 1 s";
     }
     EXPECT_EQ(MinusStrengthText::Instances().size(), 1u) << "one text served every case";
+}
+
+TEST_F(MinusStrengthTextTest, NeighboursStruckAtOnceFloatApart) {
+    // Two occupants 0.7 apart hit by the same star strike, then a second blow on the first.
+    const Vec3 a{0.f, 0.f, 0.f}, b{0.7f, 0.f, 0.f};
+    MinusStrengthText* t1 = MinusStrengthText::Spawn(100, a, false);
+    MinusStrengthText* t2 = MinusStrengthText::Spawn(100, b, false);
+    MinusStrengthText* t3 = MinusStrengthText::Spawn(1000, a, false);
+    auto box = [](MinusStrengthText* t) {
+        float w = 0.f;
+        for (char c : t->textMesh->GetText()) w += c == '-' ? 0.42f : 0.7f;
+        w *= t->textMesh->fontSize;
+        float h = t->textMesh->fontSize * 1.17f;
+        Vec3 p = t->GetNode()->Position();
+        return engine::Rect{p.x - w / 2.f, p.y - h / 2.f, w, h};
+    };
+    auto apart = [](engine::Rect r, engine::Rect o) {
+        return r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y;
+    };
+    for (int frame = 0; frame < 60; ++frame) {
+        EXPECT_TRUE(apart(box(t1), box(t2))) << "frame " << frame;
+        EXPECT_TRUE(apart(box(t1), box(t3))) << "frame " << frame;
+        EXPECT_TRUE(apart(box(t2), box(t3))) << "frame " << frame;
+        RunFrames(1);
+    }
 }
 
 TEST_F(MinusStrengthTextTest, BusyTextsAreNotTakenAndCleanHidesThemAll) {

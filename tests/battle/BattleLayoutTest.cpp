@@ -1,0 +1,200 @@
+// What a player sees, measured headless (nothing is drawn): on every shipped level, played
+// through a winning order, no two world texts overlap and every floor that can be tapped lies
+// on screen, clear of the interface, mid-visit and at every turn's end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "battle/BattleLayout.h"
+#include "battle/GameController.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Time.h"
+#include "engine/render/TextLabel.h"
+#include "presentation/Intro.h"
+#include "support/SimHarness.h"
+#include "tools/SimulateTool.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string RectText(const engine::Rect& r) {
+    std::ostringstream s;
+    s << "[" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "]";
+    return s.str();
+}
+
+// Every fault of one frame, one line each (empty: readable).
+std::vector<std::string> Faults(const BattleLayout& layout) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < layout.texts.size(); ++i)
+        for (size_t j = i + 1; j < layout.texts.size(); ++j)
+            if (BattleLayout::Overlap(layout.texts[i].rect, layout.texts[j].rect))
+                out.push_back("texts \"" + layout.texts[i].text + "\" " + RectText(layout.texts[i].rect) + " and \"" +
+                              layout.texts[j].text + "\" " + RectText(layout.texts[j].rect) + " overlap");
+    const engine::Rect view{0.f, 0.f, layout.view.x, layout.view.y};
+    for (const auto& f : layout.floors) {
+        if (!f.playable) continue;
+        std::string name = (f.tower < 0 ? std::string("my") : "enemy " + std::to_string(f.tower)) + " floor " +
+                           std::to_string(f.index) + " " + RectText(f.rect);
+        if (!BattleLayout::Inside(f.rect, view)) out.push_back(name + " is not wholly on screen");
+        for (const auto& h : layout.hud)
+            if (BattleLayout::Overlap(f.rect, h)) out.push_back(name + " is under the interface " + RectText(h));
+    }
+    return out;
+}
+
+struct Order {
+    int level = 0;
+    std::string taps;
+};
+
+struct Orders {
+    std::string sheet;
+    uint64_t seed = 1;
+    std::vector<Order> levels;
+};
+
+// The data file lists a winning order per shipped level; new levels are checked once listed.
+const Orders& LoadOrders() {
+    static const Orders orders = [] {
+        Orders o;
+        std::ifstream in(std::string(SS_TEST_DATA_DIR) + "/layout/winning_taps.json");
+        if (!in) return o;
+        json j = json::parse(in, nullptr, false);
+        if (j.is_discarded()) return o;
+        o.sheet = std::string(SS_TEST_DATA_DIR) + "/../../" + j.value("sheet", "");
+        o.seed = j.value("seed", uint64_t(1));
+        for (auto& l : j["levels"]) o.levels.push_back({l["level"].get<int>(), l["taps"].get<std::string>()});
+        return o;
+    }();
+    return orders;
+}
+
+class ShippedLevelLayout : public ::testing::TestWithParam<Order> {
+protected:
+    void TearDown() override {
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+    }
+};
+
+TEST(ShippedLevelLayoutData, ListsEveryLevel) {
+    const Orders& o = LoadOrders();
+    ASSERT_FALSE(o.levels.empty()) << "tests/data/layout/winning_taps.json is missing or empty";
+    EXPECT_TRUE(std::filesystem::exists(o.sheet)) << o.sheet;
+}
+
+TEST_P(ShippedLevelLayout, ReadableMidVisitAndAtEveryTurnEnd) {
+    const Order& order = GetParam();
+    const Orders& all = LoadOrders();
+    std::vector<std::string> faults;
+    int moments = 0;
+    SimulateOptions o;
+    o.sheet = all.sheet;
+    o.level = order.level;
+    o.taps = order.taps;
+    o.seed = all.seed;
+    std::vector<std::string> tokens;
+    {
+        std::stringstream ss(order.taps);
+        for (std::string t; std::getline(ss, t, ',');) tokens.push_back(t);
+    }
+    o.observe = [&](size_t token, SimulateOptions::Moment moment) {
+        ++moments;
+        for (auto& f : Faults(BattleLayout::Capture()))
+            faults.push_back("after " + tokens.at(token) + " (tap " + std::to_string(token + 1) + "), " +
+                             (moment == SimulateOptions::Moment::MID_VISIT ? "mid-visit" : "turn end") + ": " + f);
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
+    json r = json::parse(out.str());
+    EXPECT_EQ(r["outcome"], "won") << "the recorded order no longer wins level " << order.level << ": " << order.taps;
+    EXPECT_GE(moments, int(tokens.size())) << "every accepted tap is looked at";
+    for (const auto& f : faults) ADD_FAILURE() << "level " << order.level << ", " << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevelLayout, ::testing::ValuesIn(LoadOrders().levels),
+                         [](const ::testing::TestParamInfo<Order>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
+// --- the frame checks themselves catch what they are meant to ---------------------------------
+
+TEST(BattleLayoutFaults, OverlapsAndOffScreenFloorsAreReported) {
+    BattleLayout layout;
+    layout.hud = {{160.f, 24.f, 220.f, 64.f}};
+    layout.texts = {{"13", {100.f, 100.f, 30.f, 20.f}}, {"7", {120.f, 105.f, 20.f, 20.f}}, {"40", {300.f, 100.f, 30.f, 20.f}}};
+    layout.floors = {{-1, 0, {60.f, 700.f, 160.f, 140.f}, true, true},
+                     {0, 5, {280.f, 40.f, 160.f, 140.f}, false, true},   // under the level badge
+                     {0, 6, {280.f, -120.f, 160.f, 140.f}, false, false}};  // locked: not checked
+    auto faults = Faults(layout);
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_NE(faults[0].find("\"13\""), std::string::npos);
+    EXPECT_NE(faults[1].find("enemy 0 floor 5"), std::string::npos);
+}
+
+// --- the hero lands on his floor, the win shows its last gain --------------------------------
+
+class HeroLandingTest : public SimTest {};
+
+TEST_F(HeroLandingTest, FeetOnTheFloorAfterAJumpBackThatGrowsTheTower) {
+    // Clearing the floor grows the hero's tower under him while he lands.
+    std::string sheet = Level(1, 4, {",,SWORD_1,90", "MC,100,SWORD_1,40"}) + Level(2, 4, {"MC,100,SWORD_1,5"});
+    std::vector<float> gaps;
+    namespace fs = std::filesystem;
+    fs::path file = fs::temp_directory_path() / ("ss-layout-feet-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file) << sheet;
+    files.push_back(file);
+    SimulateOptions o;
+    o.sheet = file.string();
+    o.level = 1;
+    o.taps = "e0";
+    o.seed = 7;
+    auto feetGap = [] {
+        GameController* gc = GameController::Instance();
+        Player* hero = gc ? gc->player.Get() : nullptr;
+        Floor* home = gc ? gc->lastMyFloor.Get() : nullptr;
+        if (!hero || !home || !home->playerPositionJumpBack.Get()) return 99.f;
+        engine::Vec3 d = hero->Position() - home->playerPositionJumpBack.Get()->Position();
+        return std::max(std::fabs(d.x), std::fabs(d.y));
+    };
+    o.observe = [&](size_t, SimulateOptions::Moment moment) {
+        if (moment == SimulateOptions::Moment::TURN_END) gaps.push_back(feetGap());
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
+    json r = json::parse(out.str());
+    ASSERT_EQ(r["myTower"]["floors"].size(), 3u) << "the tower grew";
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_LT(gaps[0], 0.02f) << "the hero stands on his landing point at the end of the turn";
+    // And stays there: nothing moves him until the next tap.
+    engine::Engine::Get().RunFor(1.f);
+    EXPECT_LT(feetGap(), 0.02f);
+}
+
+TEST_F(HeroLandingTest, TheLastGainShowsBeforeTheLevelCloses) {
+    // 10 beats 3 (13), 7 (20), then 15: the win must read 35 before the transition.
+    json r = Simulate(Level(1, 4, {",,SWORD_1,15", ",,SWORD_1,7", "MC,10,SWORD_1,3"}) + Level(2, 4, {"MC,100,SWORD_1,5"}),
+                      1, "e0,e0,e0");
+    ASSERT_EQ(r["outcome"], "won");
+    GameController* gc = GameController::Instance();
+    ASSERT_TRUE(gc && gc->intro.Get());
+    Intro* intro = gc->intro.Get();
+    bool closing = engine::Engine::Get().RunUntil([&] { return intro->State() == IntroState::Close; }, 5.f);
+    ASSERT_TRUE(closing) << "the win closes the level";
+    Player* hero = gc->player.Get();
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->strength, 35);
+    ASSERT_TRUE(hero->strengthText.Get());
+    EXPECT_EQ(hero->strengthText.Get()->text, "35") << "the gain has counted up when the transition starts";
+}
+
+}  // namespace
