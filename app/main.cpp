@@ -24,6 +24,7 @@
 #include "presentation/art/KitDemo.h"
 #include "services/TalvexServices.h"
 #include "tools/LevelsTool.h"
+#include "tools/LinkTool.h"
 #include "tools/RequiredAssets.h"
 #include "tools/SimulateTool.h"
 #include "tools/SoakTool.h"
@@ -88,7 +89,10 @@ void StartServices(const std::filesystem::path& dataDir) {
 }
 
 // Workers of the services end before the process does.
-void StopServices() { engine::HttpClient::Get().Shutdown(); }
+void StopServices() {
+    StopLinkServices();
+    engine::HttpClient::Get().Shutdown();
+}
 
 // Takes the data directory for this run. A second copy on the same directory stops here with
 // one message (exit 1) instead of writing its progress over the first one's. Anything that must
@@ -125,6 +129,9 @@ int main(int argc, char** argv) {
     std::string language;
     app.add_option("--language", language, "Play in this language (English or Japanese); remembered like the settings choice")
         ->check(CLI::IsMember({"English", "Japanese"}));
+    std::string link;
+    app.add_option("--link", link, "Open a spiresiege: link (handed to the copy already running, if any)");
+    auto* installLinks = app.add_subcommand("install-link-handler", "Make spiresiege: links open this game");
     app.add_option("--scene", sceneName, "Scene to open: battle (the game) or kit (the character gallery)")
         ->check(CLI::IsMember({"battle", "kit"}));
 
@@ -168,6 +175,11 @@ int main(int argc, char** argv) {
     // --- end soak ----------------------------------------------------------------------------
 
     CLI11_PARSE(app, argc, argv);
+    if (*installLinks) {
+        std::error_code ec;
+        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return InstallLinkHandler(ec ? std::filesystem::path(argv[0]) : self, std::cout, std::cerr);
+    }
     if (*soakCommand) {
         if (!soakSeed.empty()) {
             auto seed = ParseSeed(soakSeed);
@@ -205,6 +217,7 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     const std::filesystem::path dir = dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dataDir);
+    if (!link.empty() && HandLinkToRunningGame(dir, link)) return 0;
     std::unique_ptr<engine::DataDirLock> dataLock;
     if (!LockDataDirectory(dir, dataLock)) return 1;
     const engine::AssetRoot assets = engine::ResolveAssetRoot();
@@ -221,6 +234,7 @@ int main(int argc, char** argv) {
     auto& eng = engine::Engine::Get();
     eng.SetPlatform(engine::CreatePlatform(headless));
     StartServices(dir);
+    StartLinkServices(dir, link);
     RegisterBattleScene();
     if (sceneName == "kit") BuildKitDemoScene();
     else BuildBattleScene();

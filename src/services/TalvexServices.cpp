@@ -6,6 +6,7 @@
 #include "services/AdMediationManager.h"
 #include "services/AppOpenAdManager.h"
 #include "services/AttributionManager.h"
+#include "services/DeepLinkManager.h"
 #include "services/GameConfigController.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
@@ -47,5 +48,6 @@ TalvexServices* TalvexServices::Create() {
     engine::Node::Create("ProductAnalyticsManager", root)->AddComponent<::ProductAnalyticsManager>();
     engine::Node::Create("AppOpenAdManager", root)->AddComponent<AppOpenAdManager>();
     engine::Node::Create("GameConfigController", root)->AddComponent<GameConfigController>();
+    engine::Node::Create("DeepLinkManager", root)->AddComponent<DeepLinkManager>();
     return hub;
 }
