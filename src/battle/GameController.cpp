@@ -24,6 +24,7 @@
 #include "presentation/SkeletonAnimator.h"
 #include "presentation/SoundController.h"
 #include "presentation/TimeController.h"
+#include "meta/NPC.h"
 #include "meta/NPCData.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
@@ -41,6 +42,8 @@ using engine::Tween;
 using engine::Vec3;
 
 namespace {
+const Vec3 kCaptiveOffset{-0.4f, 0.f, 0.f};
+
 int CurrentLevelNumber() {
     LevelController* lc = LevelController::Instance();
     return lc ? lc->CurrentLevel() : 0;
@@ -215,11 +218,19 @@ void GameController::InitNPCData() {
     Floor* second = myTower.Get() ? myTower.Get()->GetFloor(1) : nullptr;
     if (!second) return;
     Node* node = engine::Prefabs::Instantiate(data->npcTemplate, second->GetNode());
-    if (!node || node->Components().empty()) return;
-    engine::Component* captive = node->Components().front().get();
+    NPC* captive = node ? node->GetComponent<NPC>() : nullptr;
+    if (!captive) {
+        engine::Log::Error("Captive template '{}' has no NPC", data->npcTemplate);
+        if (node) Node::DestroyImmediate(node);
+        return;
+    }
+    captive->Load(*data);
     npc = captive;
     second->AddNPC(captive);
-    node->SetPosition({-1.63f, -1.87f, 0.f});
+    // The captive stands left of the floor's hero point; a hero on this floor stands right of it.
+    Node* point = second->playerPosition.Get();
+    Vec3 at = point ? point->Position() : second->GetNode()->Position();
+    node->SetPosition(at + kCaptiveOffset);
 }
 
 template <class T> T* GameController::CreateFamily(const EntityData& data, Faction faction) {
@@ -371,6 +382,7 @@ void GameController::OnTouchFloor(Floor* floor) {
         BattleStep(floor);
         return;
     }
+    if (NPC* captive = npc.Get()) captive->HideText();
     Ref<GameController> self(this);
     Ref<Floor> target(floor);
     hero->JumpToFloor(floor, [self, target] {

@@ -22,6 +22,7 @@ class SpellStarStrike;
 class PopupLose;
 class Intro;
 struct NPCData;
+class NPC;
 
 class GameController : public Singleton<GameController>, public BattleContext {
 public:
@@ -53,7 +54,7 @@ public:
     engine::Ref<Floor> lastMyFloor;
     bool completed = false;
     bool isRestarting = false;
-    engine::Ref<engine::Component> npc;
+    engine::Ref<NPC> npc;
 
     bool IsFighting() const { return isFighting; }
 

@@ -1,6 +1,7 @@
 #include "meta/ResourceController.h"
 
 #include "engine/Log.h"
+#include "meta/captives/Captives.h"
 #include "meta/looks/HeroLooks.h"
 
 const SkinData* ResourceController::GetSkinData(SkinType type) const {
@@ -39,4 +40,5 @@ void ResourceController::LoadDefaults() {
     minusTextTemplate = kMinusTextTemplate;
     skinDatas = HeroLooks::SkinRecords();
     effectParticles = {{Effect::BEE, kBeeParticleTemplate}};
+    npcDataSO = Captives::Records();
 }

@@ -38,7 +38,8 @@ public:
     std::string GetEffectParticle(Effect effect) const;
 
     // The shipped tables: every skin with its looks (templates registered here), the default
-    // entity table, the minus text and the bee particle names. No captives yet.
+    // entity table, the minus text, the bee particle names and the
+    // captives (templates registered here).
     void LoadDefaults();
 
     static constexpr const char* kMinusTextTemplate = "MinusStrengthText";

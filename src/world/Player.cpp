@@ -11,6 +11,7 @@
 #include "foundation/EventSystemServiceStatic.h"
 #include "foundation/GameConstant.h"
 #include "foundation/Utils.h"
+#include "meta/Chatbox.h"
 #include "meta/MCSkin.h"
 #include "meta/ResourceController.h"
 #include "meta/SkinData.h"
@@ -527,8 +528,7 @@ void Player::ChangeSkin(int skinIndex) {
 }
 
 void Player::ShowText(const std::string& s) {
-    // The speech bubble arrives with the captives; until a template carries one, log the line.
-    if (!chatBox.Get()) engine::Log::Info("Hero says: {}", s);
+    if (Chatbox* box = chatBox.Get()) box->Show(s, false);
 }
 
 void Player::UpdateArmorText() {

@@ -10,6 +10,7 @@
 #include "engine/Ease.h"
 #include "world/Entity.h"
 
+class Chatbox;
 class MCSkin;
 class SkinHelper;
 struct SkinData;
@@ -35,7 +36,7 @@ public:
     engine::Ref<engine::TextLabel> armorText;
     int armor = 0;
     std::vector<LevelSkeletonInfo> levelSkeletons;
-    engine::Ref<engine::Component> chatBox;  // the speech bubble, when the template has one
+    engine::Ref<Chatbox> chatBox;  // the speech bubble
 
     // --- operations ------------------------------------------------------------------------
     void JumpToFloor(Floor* floor, Action callback);

@@ -10,6 +10,8 @@
 #include "engine/render/TapArea.h"
 #include "engine/render/TextLabel.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "meta/Chatbox.h"
+#include "meta/SpeechBubble.h"
 #include "presentation/SkeletonAnimator.h"
 #include "presentation/art/CharacterKit.h"
 #include "world/Enemy.h"
@@ -216,6 +218,7 @@ Node* BuildPlayer(Node* parent) {
     Node* pet = Node::Create("PetPosition", n);
     pet->SetLocalPosition({-0.45f, 0.55f, 0.f});
     hero->petPosition = pet;
+    hero->chatBox = SpeechBubble::BuildWorld(n, {0.75f, 1.35f, 0.f}, 1.7f);
     return n;
 }
 

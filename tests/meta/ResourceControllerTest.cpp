@@ -75,6 +75,7 @@ TEST_F(ResourceControllerTest, AWornNameWithoutRecordFallsBackToDefaultWithAWarn
 }
 
 TEST_F(ResourceControllerTest, NpcRecordsByLevel) {
+    resources->npcDataSO.npcDatas.clear();
     EXPECT_EQ(resources->GetNPCData(1), nullptr);
     resources->npcDataSO.npcDatas = {{3, "Npc/Cat", "NpcUI/Cat", "CAT_HELP", "CAT_THANKS"},
                                      {5, "Npc/Old", "", "OLD_HELP", "OLD_THANKS"},

@@ -1,0 +1,53 @@
+#include "meta/PopupNPC.h"
+
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/ui/UIElement.h"
+#include "engine/ui/UIImage.h"
+#include "foundation/Utils.h"
+#include "meta/NPCData.h"
+#include "meta/NpcUI.h"
+#include "meta/Phrase.h"
+#include "presentation/UiStyle.h"
+
+using engine::Node;
+
+void PopupNPC::Show(const NPCData& data) {
+    Node* holder = npcHolder.Get();
+    if (holder) Utils::DestroyAllChild(holder);
+    GetNode()->SetActive(true);
+    npc = nullptr;
+    if (!holder || data.templateWinUI.empty()) return;
+    Node* picture = engine::Prefabs::Instantiate(data.templateWinUI, holder);
+    if (!picture) return;
+    picture->SetLocalPosition({0.f, 0.f, 0.f});
+    npc = picture->GetComponent<NpcUI>();
+    if (NpcUI* ui = npc.Get()) ui->ShowText(Phrase::Get(data.textWinUI));
+}
+
+void PopupNPC::Hide() {
+    NpcUI* ui = npc.Get();
+    if (!ui) return;
+    engine::Ref<PopupNPC> self(this);
+    ui->Hide([self] {
+        if (PopupNPC* p = self.Get()) p->GetNode()->SetActive(false);
+    });
+}
+
+PopupNPC* PopupNPC::Build(Node* canvas) {
+    Node* root = Node::Create("PopupNPC", canvas);
+    UiStyle::Dim(root);
+    Node* holder = Node::Create("NpcHolder", root);
+    auto* rect = holder->AddComponent<engine::UIElement>();
+    rect->size = {440.f, 520.f};
+    auto* popup = root->AddComponent<PopupNPC>();
+    popup->npcHolder = holder;
+    engine::Ref<PopupNPC> self(popup);
+    Node* button = UiStyle::Button(root, "CloseButton", {240.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+        if (auto* p = self.Get()) p->Hide();
+    });
+    button->GetComponent<engine::UIImage>()->SetPosition({0.f, 330.f});
+    UiStyle::Label(button, "Label", Phrase::Get("NPC_CLOSE"), {210.f, 64.f}, 36.f);
+    root->SetActive(false);
+    return popup;
+}
