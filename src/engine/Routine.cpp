@@ -48,6 +48,12 @@ bool Routine::ResumeUntilWait() {
 
 void Routine::Begin() { ResumeUntilWait(); }
 
+namespace {
+// A wait of whole frames must end on its last frame: 6 × (1/60 as float) falls a hair short of
+// 0.1f, which would cost a seventh frame.
+constexpr float kWaitSlack = 1e-5f;
+}  // namespace
+
 bool Routine::Step(float deltaTime, float unscaledDeltaTime) {
     if (!handle_ || handle_.done()) return false;
     auto& p = handle_.promise();
@@ -57,11 +63,11 @@ bool Routine::Step(float deltaTime, float unscaledDeltaTime) {
         case WaitKind::NextFrame: resume = true; break;
         case WaitKind::Seconds:
             p.remaining -= deltaTime;
-            resume = p.remaining <= 0.f;
+            resume = p.remaining <= kWaitSlack;
             break;
         case WaitKind::RealSeconds:
             p.remaining -= unscaledDeltaTime;
-            resume = p.remaining <= 0.f;
+            resume = p.remaining <= kWaitSlack;
             break;
         case WaitKind::Until: resume = !p.predicate || p.predicate(); break;
         case WaitKind::Child:

@@ -85,9 +85,12 @@ const std::vector<Row>& Rows() {
 std::string TemplateName(EnemyType type) { return "EnemyPreview/" + std::string(ToString(type)); }
 
 // One interface skeleton (graphic + animator) drawing a kind, feet at the node.
-SkeletonAnimatorUI* Figure(Node* parent, const char* name, std::string_view kind, engine::Vec2 at, float scale) {
+// It idles until its preview loop starts.
+SkeletonAnimatorUI* Figure(Node* parent, const char* name, std::string_view kind, engine::Vec2 at, float scale,
+                           ActionAnimation idle = ActionAnimation::Idle) {
     Node* n = Node::Create(name, parent);
     auto* graphic = n->AddComponent<engine::SkeletonGraphic>(CharacterKit::BuildFor(kind));
+    graphic->SetAnimation(AnimationDefine::GetAnimation(idle), true);
     graphic->canvasScale = scale;
     graphic->size = {10.f, 10.f};
     graphic->SetPosition(at);
@@ -121,10 +124,10 @@ Node* BuildPreview(const Row& row, Node* parent) {
         }
     }
     float x = row.preview == PreviewKind::PET ? -110.f : (row.preview == PreviewKind::GOBLIN ? -50.f : 0.f);
-    preview->skeletonAnimator = Figure(root, "Figure", row.shown, {x, 0.f}, row.preview == PreviewKind::PET ? 150.f : 190.f);
+    preview->skeletonAnimator =
+        Figure(root, "Figure", row.shown, {x, 0.f}, row.preview == PreviewKind::PET ? 150.f : 190.f, row.idle);
     preview->attackAnim = row.attack;
     preview->idleAnim = row.idle;
-    if (auto* a = preview->skeletonAnimator.Get()) a->SetAnimation(row.idle, nullptr, true, 1.f);
     return root;
 }
 

@@ -1,0 +1,255 @@
+#include "meta/PopupEnemyInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIText.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
+#include "level/LevelController.h"
+#include "meta/DragonPetPreview.h"
+#include "meta/DualHeadDragonPreview.h"
+#include "meta/EnemyPreview.h"
+#include "meta/GoblinPreview.h"
+#include "meta/Phrase.h"
+#include "meta/codex/EnemyCodex.h"
+#include "presentation/SkeletonAnimatorUI.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using E = EntityType;
+using A = AnimationDefine::ActionAnimation;
+const char* kKey = GameConstant::PPrefKey::ShowedEnemyInfo;
+
+// A level whose one enemy tower holds one floor per list, top floor first.
+LevelData Level(std::vector<std::vector<E>> floors) {
+    LevelData level;
+    EnemyTowerData tower;
+    for (auto& kinds : floors) {
+        FloorData floor;
+        for (E kind : kinds) floor.enemyDatas.push_back({kind, 10});
+        tower.floorDatas.push_back(floor);
+    }
+    level.enemyTowerDatas.push_back(tower);
+    return level;
+}
+
+class PopupEnemyInfoTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        saved = LevelController::levelDatas;
+        canvas = engine::Node::Create("Canvas");
+        canvas->AddComponent<engine::UICanvas>();
+        popup = PopupEnemyInfo::Build(canvas);
+        levels = engine::Node::Create("Levels")->AddComponent<LevelController>();
+    }
+    void TearDown() override {
+        LevelController::levelDatas = saved;
+        EngineTest::TearDown();
+    }
+    // Plays `level` as the current level and runs one check.
+    void Check(const LevelData& level) {
+        LevelController::levelDatas = {level};
+        levels->SetCurrentLevel(1);
+        popup->Close();
+        popup->CheckToShowNewEnemyInfo();
+    }
+    std::string Name() const { return popup->nameText.Get()->text; }
+    static std::string Stored() { return PPrefWrapper::GetString(kKey, "<absent>"); }
+
+    std::vector<LevelData> saved;
+    engine::Node* canvas = nullptr;
+    PopupEnemyInfo* popup = nullptr;
+    LevelController* levels = nullptr;
+};
+
+TEST_F(PopupEnemyInfoTest, FirstKindIsShownOnceAndStored) {
+    Check(Level({{E::SWORD_1}}));
+    ASSERT_TRUE(popup->IsShown());
+    EXPECT_EQ(Name(), Phrase::Get("ENEMY_SWORD"));
+    EXPECT_EQ(popup->detailText.Get()->text, Phrase::Get("ENEMY_SWORD_DETAIL"));
+    EXPECT_EQ(Stored(), "[0]");
+
+    // The entry covers its other kinds too, and a restart shows nothing new.
+    Check(Level({{E::SWORD_3}, {E::SWORD_1}}));
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_EQ(Stored(), "[0]");
+}
+
+TEST_F(PopupEnemyInfoTest, OneNewKindPerCheckInTowerFloorOccupantOrder) {
+    // Top floor first: the wizard behind the archer on the top floor is met after it.
+    LevelData level = Level({{E::SWORD_2, E::ARCHER, E::WIZARD}, {E::DRAGON}});
+    level.myTowerData.HasBonus = true;  // the hero's own items are never walked
+    level.myTowerData.bonusData = {{0, {E::BONUS_ARMOR_1, 5}}};
+    std::vector<std::string> shown;
+    for (int check = 0; check < 5; ++check) {
+        Check(level);
+        if (popup->IsShown()) shown.push_back(Name());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{Phrase::Get("ENEMY_SWORD"), Phrase::Get("ENEMY_ARCHER"),
+                                               Phrase::Get("ENEMY_WIZARD"), Phrase::Get("ENEMY_DRAGON")}));
+    EXPECT_EQ(Stored(), "[0,1,2,3]");
+}
+
+TEST_F(PopupEnemyInfoTest, StoredListIsReadOnceAndKeptWhole) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        LevelData level;
+        bool shows;
+        std::string after;
+    } cases[] = {
+        // A kind no entry knows stays in the list and is written again with it.
+        {"unknown kind kept", "[99,0]", Level({{E::SWORD_1, E::ARCHER}}), true, "[99,0,1]"},
+        {"stored entry covers its kinds", "[16]", Level({{E::LICH_KING_BONE_2}}), false, "[16]"},
+        // Broken text: every kind is new again, and the next introduction writes a sound list.
+        {"broken text", "[0,", Level({{E::SWORD_1}}), true, "[0]"},
+        {"not numbers", R"(["SWORD"])", Level({{E::SWORD_1}}), true, "[0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PPrefWrapper::SetString(kKey, c.stored);
+        engine::Node::DestroyImmediate(popup->GetNode());
+        popup = PopupEnemyInfo::Build(canvas);
+        Check(c.level);
+        EXPECT_EQ(popup->IsShown(), c.shows);
+        EXPECT_EQ(Stored(), c.after);
+    }
+}
+
+TEST_F(PopupEnemyInfoTest, EarlierEntryWinsAndBonusKindsUseTheBonusColour) {
+    popup->enemyInfos = {{{E::SWORD_1}, EnemyType::SHIELD, "", "", ""},
+                         {{E::SWORD_1, E::BONUS_ARMOR_1}, EnemyType::SWORD, "", "", ""},
+                         {{E::BONUS_ARMOR_1}, EnemyType::BONUS_ARMOR, "", "", ""}};
+    popup->useBonusColor = {EnemyType::BONUS_ARMOR};
+    Check(Level({{E::SWORD_1}}));
+    EXPECT_EQ(Name(), Phrase::Get("ENEMY_SHIELD"));
+    EXPECT_EQ(popup->nameText.Get()->color, popup->enemyColor);
+    engine::Color detailColour = popup->detailText.Get()->color;
+
+    // BONUS_ARMOR_1 is not covered by the SHIELD entry, and the SWORD entry lists it first.
+    Check(Level({{E::BONUS_ARMOR_1}}));
+    EXPECT_EQ(Name(), Phrase::Get("ENEMY_SWORD"));
+
+    // The shipped codex draws its items and helpers in the bonus colour.
+    engine::Node::DestroyImmediate(popup->GetNode());
+    popup = PopupEnemyInfo::Build(canvas);
+    Check(Level({{E::PET_DRAGON_2}}));
+    EXPECT_EQ(Name(), Phrase::Get("ENEMY_PET_DRAGON"));
+    EXPECT_EQ(popup->nameText.Get()->color, popup->bonusColor);
+    EXPECT_EQ(popup->detailText.Get()->color, detailColour);
+}
+
+TEST_F(PopupEnemyInfoTest, ShippedCodexCoversEveryOccupantKindOnce) {
+    auto entries = EnemyCodex::Entries();
+    ASSERT_EQ(entries.size(), kEnemyTypeCount);
+    std::set<EnemyType> kinds;
+    std::multiset<E> covered;
+    for (const EnemyInfo& info : entries) {
+        kinds.insert(info.enemyType);
+        covered.insert(info.entityTypes.begin(), info.entityTypes.end());
+        EXPECT_TRUE(engine::Prefabs::Has(info.previewTemplate)) << info.previewTemplate;
+    }
+    EXPECT_EQ(kinds.size(), kEnemyTypeCount);
+    for (size_t i = 1; i < kEntityTypeCount; ++i)
+        EXPECT_EQ(covered.count(static_cast<E>(i)), 1u) << ToString(static_cast<E>(i));
+    EXPECT_EQ(covered.count(E::NONE), 0u);
+}
+
+// --- previews ---------------------------------------------------------------------------
+
+class EnemyPreviewTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        canvas = engine::Node::Create("Canvas");
+        canvas->AddComponent<engine::UICanvas>();
+    }
+    template <class T> T* Make(EnemyType type) {
+        EnemyCodex::RegisterTemplates();
+        engine::Node* n = engine::Prefabs::Instantiate("EnemyPreview/" + std::string(ToString(type)), canvas);
+        return n ? n->GetComponent<T>() : nullptr;
+    }
+    static A Anim(const engine::Ref<SkeletonAnimatorUI>& a) { return a.Get()->CurrentAnimation(); }
+    static float Length(const engine::Ref<SkeletonAnimatorUI>& a, A anim) {
+        return a.Get()->GetSkeletonAnimation()->FindAnimation(AnimationDefine::GetAnimation(anim))->duration;
+    }
+    engine::Node* canvas = nullptr;
+};
+
+TEST_F(EnemyPreviewTest, PlainPreviewStrikesThenIdlesEveryIdleTime) {
+    auto* p = Make<EnemyPreview>(EnemyType::SWORD);
+    ASSERT_NE(p, nullptr);
+    float strike = Length(p->skeletonAnimator, p->attackAnim);
+    RunFor(0.05f);
+    EXPECT_NE(Anim(p->skeletonAnimator), A::Attack);
+    RunFor(0.1f);
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Attack);
+    RunFor(strike);
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Idle);
+    RunFor(0.1f + 2.5f - 0.15f - strike + 0.05f);  // just past the second strike
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Attack);
+
+    // Hiding the popup ends the loop.
+    canvas->SetActive(false);
+    RunFor(6.f);
+    canvas->SetActive(true);
+    RunFor(0.02f);
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Idle);
+    RunFor(3.f);
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Idle);
+}
+
+TEST_F(EnemyPreviewTest, PetPreviewStrikesWithAllThreeDragons) {
+    auto* p = Make<DragonPetPreview>(EnemyType::PET_DRAGON);
+    ASSERT_NE(p, nullptr);
+    RunFor(0.15f);
+    for (auto* a : {&p->skeletonAnimator, &p->skeletonAnimator1, &p->skeletonAnimator2}) EXPECT_EQ(Anim(*a), A::Attack);
+    RunFor(Length(p->skeletonAnimator, A::Attack));
+    for (auto* a : {&p->skeletonAnimator, &p->skeletonAnimator1, &p->skeletonAnimator2}) EXPECT_EQ(Anim(*a), A::Idle);
+    p->idleTime = 100.f;  // not read: the period stays 2.5 s
+    RunFor(2.5f - Length(p->skeletonAnimator, A::Attack));
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Attack);
+}
+
+TEST_F(EnemyPreviewTest, DualHeadPreviewChainsBothStrikes) {
+    auto* p = Make<DualHeadDragonPreview>(EnemyType::DUAL_DRAGON);
+    ASSERT_NE(p, nullptr);
+    RunFor(0.15f);
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Attack);
+    RunFor(Length(p->skeletonAnimator, A::Attack));
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Attack2);
+    RunFor(Length(p->skeletonAnimator, A::Attack2));
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Idle);
+}
+
+TEST_F(EnemyPreviewTest, GoblinPreviewHopsItsDropEveryFourSeconds) {
+    auto* p = Make<GoblinPreview>(EnemyType::GOBLIN);
+    ASSERT_NE(p, nullptr);
+    engine::Node* drop = p->drop.Get();
+    engine::Vec3 rest = drop->LocalPosition();
+    RunFor(1.f);
+    EXPECT_FALSE(drop->ActiveSelf());
+    RunFor(0.2f);  // 1.1 s: the hop and the strike
+    EXPECT_TRUE(drop->ActiveSelf());
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Attack);
+    EXPECT_GT(std::abs(drop->LocalPosition().y - rest.y), 50.f);
+    RunFor(0.5f);
+    EXPECT_NEAR(drop->LocalPosition().y, rest.y, 0.01f);
+    RunFor(1.f);  // 2.7 s
+    EXPECT_FALSE(drop->ActiveSelf());
+    EXPECT_EQ(Anim(p->skeletonAnimator), A::Idle);
+    RunFor(2.5f);  // 5.2 s: the next cycle began at 5.1 s
+    EXPECT_TRUE(drop->ActiveSelf());
+}
+
+}  // namespace
