@@ -3,9 +3,9 @@
 #include "engine/Node.h"
 #include "meta/Chatbox.h"
 #include "meta/NPCData.h"
-#include "meta/Phrase.h"
+#include "engine/Localization.h"
 
-void NPC::Load(const NPCData& data) { ShowText(Phrase::Get(data.text), false); }
+void NPC::Load(const NPCData& data) { ShowText(engine::Localization::Get().Translate(data.text), false); }
 
 void NPC::ShowText(const std::string& text, bool force) {
     if (Chatbox* box = chatBox.Get()) box->Show(text, force);

@@ -7,13 +7,14 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
 #include "foundation/Utils.h"
 #include "level/LevelController.h"
-#include "meta/Phrase.h"
+#include "engine/Localization.h"
 #include "meta/codex/EnemyCodex.h"
 #include "presentation/UiStyle.h"
 
@@ -21,6 +22,13 @@ using engine::Node;
 
 namespace {
 constexpr const char* kKey = GameConstant::PPrefKey::ShowedEnemyInfo;
+
+void SetPhrase(engine::UIText* label, const std::string& key) {
+    if (!label) return;
+    auto* phrase = label->GetNode()->GetComponent<engine::LocalizedText>();
+    if (!phrase) phrase = label->GetNode()->AddComponent<engine::LocalizedText>();
+    phrase->SetKey(key);
+}
 
 template <class T> bool Contains(const std::vector<T>& list, T value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -78,8 +86,9 @@ void PopupEnemyInfo::CheckToShowNewEnemyInfo() {
 
 void PopupEnemyInfo::Show(const EnemyInfo& info) {
     EnemyInfo entry = info;  // Show may be handed an element of enemyInfos; keep our own copy
-    if (auto* label = nameText.Get()) label->SetText(Phrase::Get(EnemyNameKey(entry.enemyType)));
-    if (auto* label = detailText.Get()) label->SetText(Phrase::Get(EnemyDetailKey(entry.enemyType)));
+    // The labels follow the language while the popup is open.
+    SetPhrase(nameText.Get(), EnemyNameKey(entry.enemyType));
+    SetPhrase(detailText.Get(), EnemyDetailKey(entry.enemyType));
     if (Node* holder = previewHolder.Get()) {
         Utils::DestroyAllChild(holder);
         if (!entry.previewTemplate.empty()) engine::Prefabs::Instantiate(entry.previewTemplate, holder);
@@ -125,7 +134,7 @@ PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
     face->outlineWidth = 4.f;
     face->shadowBlur = 18.f;
 
-    engine::UIText* header = UiStyle::Label(panel, "Header", Phrase::Get("ENEMY_INFO_TITLE"), {400.f, 44.f}, 30.f);
+    engine::UIText* header = UiStyle::PhraseLabel(panel, "Header", "ENEMY_INFO_TITLE", {400.f, 44.f}, 30.f);
     header->SetPosition({0.f, -255.f});
     header->color = engine::Color::Hex(0xFFE9A8);
 
@@ -162,7 +171,7 @@ PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
         if (auto* p = self.Get()) p->Close();
     });
     button->GetComponent<engine::UIImage>()->SetPosition({0.f, 250.f});
-    UiStyle::Label(button, "Label", Phrase::Get("ENEMY_INFO_OK"), {210.f, 64.f}, 36.f);
+    UiStyle::PhraseLabel(button, "Label", "ENEMY_INFO_OK", {210.f, 64.f}, 36.f);
     root->SetActive(false);
     return popup;
 }

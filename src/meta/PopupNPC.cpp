@@ -7,7 +7,7 @@
 #include "foundation/Utils.h"
 #include "meta/NPCData.h"
 #include "meta/NpcUI.h"
-#include "meta/Phrase.h"
+#include "engine/Localization.h"
 #include "presentation/UiStyle.h"
 
 using engine::Node;
@@ -22,7 +22,7 @@ void PopupNPC::Show(const NPCData& data) {
     if (!picture) return;
     picture->SetLocalPosition({0.f, 0.f, 0.f});
     npc = picture->GetComponent<NpcUI>();
-    if (NpcUI* ui = npc.Get()) ui->ShowText(Phrase::Get(data.textWinUI));
+    if (NpcUI* ui = npc.Get()) ui->ShowText(engine::Localization::Get().Translate(data.textWinUI));
 }
 
 void PopupNPC::Hide() {
@@ -47,7 +47,7 @@ PopupNPC* PopupNPC::Build(Node* canvas) {
         if (auto* p = self.Get()) p->Hide();
     });
     button->GetComponent<engine::UIImage>()->SetPosition({0.f, 330.f});
-    UiStyle::Label(button, "Label", Phrase::Get("NPC_CLOSE"), {210.f, 64.f}, 36.f);
+    UiStyle::PhraseLabel(button, "Label", "NPC_CLOSE", {210.f, 64.f}, 36.f);
     root->SetActive(false);
     return popup;
 }

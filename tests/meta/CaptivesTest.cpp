@@ -13,7 +13,7 @@
 #include "meta/NPC.h"
 #include "meta/NpcUI.h"
 #include "meta/NpcUIDaruka.h"
-#include "meta/Phrase.h"
+#include "engine/Localization.h"
 #include "meta/PopupNPC.h"
 #include "meta/TextInputEffect.h"
 #include "support/EngineFixture.h"
@@ -70,15 +70,15 @@ TEST_F(CaptivesTest, BubblePopsInThenTypesAndHidesWhenAsked) {
     EXPECT_EQ(typer->Target(), "");  // still popping in
     RunFor(0.1f);
     EXPECT_FLOAT_EQ(box->GetNode()->LocalScale().x, 1.f);
-    EXPECT_EQ(typer->Target(), Phrase::Get("NPC_MILO_HELP"));
+    EXPECT_EQ(typer->Target(), engine::Localization::Get().Translate("NPC_MILO_HELP"));
     RunFor(1.1f);
-    EXPECT_EQ(label->GetText(), Phrase::Get("NPC_MILO_HELP"));
+    EXPECT_EQ(label->GetText(), engine::Localization::Get().Translate("NPC_MILO_HELP"));
 
     npc->HideText();
     EXPECT_FALSE(box->IsShown());
     npc->ShowText();  // back as it was, no new pop-in
     EXPECT_TRUE(box->IsShown());
-    EXPECT_EQ(label->GetText(), Phrase::Get("NPC_MILO_HELP"));
+    EXPECT_EQ(label->GetText(), engine::Localization::Get().Translate("NPC_MILO_HELP"));
     npc->HideName();
     EXPECT_FALSE(npc->name.Get()->ActiveSelf());
 }
@@ -93,7 +93,7 @@ TEST_F(CaptivesTest, PopupPicturePopsInAndShrinksAwayBeforeClosing) {
     EXPECT_FLOAT_EQ(ui->GetNode()->LocalScale().x, 1.f);
     EXPECT_TRUE(ui->chatbox.Get()->IsShown());
     RunFor(0.4f);
-    EXPECT_EQ(ui->chatbox.Get()->text.Get()->Target(), Phrase::Get("NPC_MILO_THANKS"));
+    EXPECT_EQ(ui->chatbox.Get()->text.Get()->Target(), engine::Localization::Get().Translate("NPC_MILO_THANKS"));
 
     popup->Hide();
     EXPECT_FALSE(ui->chatbox.Get()->IsShown());

@@ -18,7 +18,7 @@
 #include "meta/DualHeadDragonPreview.h"
 #include "meta/EnemyPreview.h"
 #include "meta/GoblinPreview.h"
-#include "meta/Phrase.h"
+#include "engine/Localization.h"
 #include "meta/codex/EnemyCodex.h"
 #include "presentation/SkeletonAnimatorUI.h"
 #include "support/EngineFixture.h"
@@ -75,8 +75,8 @@ protected:
 TEST_F(PopupEnemyInfoTest, FirstKindIsShownOnceAndStored) {
     Check(Level({{E::SWORD_1}}));
     ASSERT_TRUE(popup->IsShown());
-    EXPECT_EQ(Name(), Phrase::Get("ENEMY_SWORD"));
-    EXPECT_EQ(popup->detailText.Get()->text, Phrase::Get("ENEMY_SWORD_DETAIL"));
+    EXPECT_EQ(Name(), engine::Localization::Get().Translate("ENEMY_SWORD"));
+    EXPECT_EQ(popup->detailText.Get()->text, engine::Localization::Get().Translate("ENEMY_SWORD_DETAIL"));
     EXPECT_EQ(Stored(), "[0]");
 
     // The entry covers its other kinds too, and a restart shows nothing new.
@@ -95,8 +95,8 @@ TEST_F(PopupEnemyInfoTest, OneNewKindPerCheckInTowerFloorOccupantOrder) {
         Check(level);
         if (popup->IsShown()) shown.push_back(Name());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{Phrase::Get("ENEMY_SWORD"), Phrase::Get("ENEMY_ARCHER"),
-                                               Phrase::Get("ENEMY_WIZARD"), Phrase::Get("ENEMY_DRAGON")}));
+    EXPECT_EQ(shown, (std::vector<std::string>{engine::Localization::Get().Translate("ENEMY_SWORD"), engine::Localization::Get().Translate("ENEMY_ARCHER"),
+                                               engine::Localization::Get().Translate("ENEMY_WIZARD"), engine::Localization::Get().Translate("ENEMY_DRAGON")}));
     EXPECT_EQ(Stored(), "[0,1,2,3]");
 }
 
@@ -132,19 +132,19 @@ TEST_F(PopupEnemyInfoTest, EarlierEntryWinsAndBonusKindsUseTheBonusColour) {
                          {{E::BONUS_ARMOR_1}, EnemyType::BONUS_ARMOR, "", "", ""}};
     popup->useBonusColor = {EnemyType::BONUS_ARMOR};
     Check(Level({{E::SWORD_1}}));
-    EXPECT_EQ(Name(), Phrase::Get("ENEMY_SHIELD"));
+    EXPECT_EQ(Name(), engine::Localization::Get().Translate("ENEMY_SHIELD"));
     EXPECT_EQ(popup->nameText.Get()->color, popup->enemyColor);
     engine::Color detailColour = popup->detailText.Get()->color;
 
     // BONUS_ARMOR_1 is not covered by the SHIELD entry, and the SWORD entry lists it first.
     Check(Level({{E::BONUS_ARMOR_1}}));
-    EXPECT_EQ(Name(), Phrase::Get("ENEMY_SWORD"));
+    EXPECT_EQ(Name(), engine::Localization::Get().Translate("ENEMY_SWORD"));
 
     // The shipped codex draws its items and helpers in the bonus colour.
     engine::Node::DestroyImmediate(popup->GetNode());
     popup = PopupEnemyInfo::Build(canvas);
     Check(Level({{E::PET_DRAGON_2}}));
-    EXPECT_EQ(Name(), Phrase::Get("ENEMY_PET_DRAGON"));
+    EXPECT_EQ(Name(), engine::Localization::Get().Translate("ENEMY_PET_DRAGON"));
     EXPECT_EQ(popup->nameText.Get()->color, popup->bonusColor);
     EXPECT_EQ(popup->detailText.Get()->color, detailColour);
 }

@@ -6,13 +6,14 @@
 #include "engine/render/TextLabel.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "meta/Chatbox.h"
 #include "meta/NPC.h"
 #include "meta/NpcUI.h"
 #include "meta/NpcUIDaruka.h"
-#include "meta/Phrase.h"
+#include "engine/Localization.h"
 #include "meta/SpeechBubble.h"
 #include "meta/TextInputEffect.h"
 #include "presentation/UiStyle.h"
@@ -91,7 +92,8 @@ Node* BuildWorldCaptive(const Captive& c, Node* parent) {
     auto* plateSprite = plate->AddComponent<engine::SpriteRenderer>(std::vector<Shape>{plateShape});
     plateSprite->sortingLayer = engine::SortingLayer::Effect;
     Node* plateTextNode = Node::Create("Text", plate);
-    auto* plateText = plateTextNode->AddComponent<engine::TextLabel>(Phrase::Get(NameKey(c.id)));
+    auto* plateText = plateTextNode->AddComponent<engine::TextLabel>();
+    plateTextNode->AddComponent<engine::LocalizedText>(NameKey(c.id));
     plateText->fontSize = 0.12f;
     plateText->sortingLayer = engine::SortingLayer::Effect;
     plateText->sortingOrder = 1;
@@ -138,7 +140,8 @@ Node* BuildPicture(const Captive& c, Node* parent) {
     namePlate->raycastTarget = false;
     namePlate->SetPosition({0.f, 185.f});
     Node* nameTextNode = Node::Create("Text", nameNode);
-    auto* nameText = nameTextNode->AddComponent<engine::UIText>(Phrase::Get(NameKey(c.id)));
+    auto* nameText = nameTextNode->AddComponent<engine::UIText>();
+    nameTextNode->AddComponent<engine::LocalizedText>(NameKey(c.id));
     nameText->size = {200.f, 48.f};
     nameText->fontSize = 30.f;
     nameText->outlineWidth = 2.5f;

@@ -13,10 +13,8 @@ enum class HeroHeadgear {
     CROWN,
     BANDANA,
     HEADBAND,
-    DOG_EARS,
-    GLASSES,
-    BOAR_MASK,
-    SHAPE_MASK,     // black mask with a white circle, triangle or square
+    DOG_EARS,       // pointed beast ears in the hair colour
+    GLASSES,        // round lenses (goggles)
     VISOR,          // a wide glass visor over the whole face
     BUN,            // round bun on top
 };
@@ -44,7 +42,6 @@ struct HeroLook {
     HeroHeadgear headgear = HeroHeadgear::NONE;
     engine::Color gear = engine::Color::Hex(0xB8C4CF);        // main colour of the headgear
     engine::Color gearAccent = engine::Color::Hex(0xF2C14E);  // rim, gems, plume
-    int maskMark = 0;                                          // SHAPE_MASK: 0 circle, 1 triangle, 2 square
     bool armour = false;
     engine::Color armourColor = engine::Color::Hex(0xB8C4CF);
     bool cape = false;

@@ -71,7 +71,8 @@ Blade MakeBlade(BladeShape shape, float length, uint32_t steel, uint32_t guard) 
     return {shape, length, Color::Hex(steel), Color::Hex(guard), Color(1, 1, 1, 0)};
 }
 
-// Palette, hair and headgear of each skin at its first level.
+// Palette, hair, headgear and blade of each skin at its first level. Every skin is this game's
+// own hero; the stored names are only identifiers (the names shown are the "SKIN_<NAME>" phrases).
 Variant VariantOf(SkinType type) {
     Variant v;
     HeroLook& l = v.base;
@@ -86,137 +87,140 @@ Variant VariantOf(SkinType type) {
         l.pants = Color::Hex(pants);
         l.boots = Color::Hex(boots);
     };
+    auto gear = [&](HeroHeadgear g, uint32_t main, uint32_t accent) {
+        l.headgear = g;
+        l.gear = Color::Hex(main);
+        l.gearAccent = Color::Hex(accent);
+    };
     switch (type) {
         case SkinType::DEFAULT: break;
-        case SkinType::GAO_BLUE:
-            palette(0x2D6FE0, 0x2B3A67, 0x1A2442, 0x5FD0FF, 0x23263A, 0x1A1C2B);
-            l.hairStyle = HairStyle::SPIKY;
-            l.blade = MakeBlade(BladeShape::BROAD, 30, 0x8FD8FF, 0x2D6FE0);
-            v.aura = Color::Hex(0x5FD0FF, 0.35f);
-            v.cape = Color::Hex(0x2D6FE0);
+        case SkinType::GAO_BLUE:  // Tide Warden: coral coat, teal helm, harpoon
+            palette(0xE0C080, 0xE8735A, 0xB8503C, 0x3FA7A0, 0x2F4F5E, 0x24404D);
+            gear(HeroHeadgear::HELMET, 0x3FA7A0, 0xF2E3B3);
+            l.blade = MakeBlade(BladeShape::SPEAR, 34, 0xBFF3EE, 0x3FA7A0);
+            v.armour = Color::Hex(0x3FA7A0);
+            v.cape = Color::Hex(0x2F6F8A);
+            v.aura = Color::Hex(0x7FE3D8, 0.4f);
             break;
-        case SkinType::MIKU:
-            palette(0x39C5BB, 0x5A6270, 0x3C424D, 0x39C5BB, 0x2B2F38, 0x2B2F38);
-            l.hairStyle = HairStyle::TWIN_TAILS;
-            l.headgear = HeroHeadgear::HEADBAND;
-            l.gear = Color::Hex(0x2B2F38);
-            l.gearAccent = Color::Hex(0xE84C8A);
-            l.blade = MakeBlade(BladeShape::SPEAR, 34, 0x7FF0E6, 0x2B2F38);
-            v.aura = Color::Hex(0x39C5BB, 0.35f);
-            v.cape = Color::Hex(0x39C5BB);
-            break;
-        case SkinType::ICHIGO:
-            palette(0xF28C28, 0x1E1E24, 0x0F0F14, 0xE8E8E8, 0x1E1E24, 0x1E1E24);
-            l.hairStyle = HairStyle::SPIKY;
-            l.blade = MakeBlade(BladeShape::CLEAVER, 32, 0xDADFE6, 0x1E1E24);
-            v.armour = Color::Hex(0x3A3A46);
-            v.cape = Color::Hex(0x1E1E24);
-            v.aura = Color::Hex(0xD64545, 0.35f);
-            break;
-        case SkinType::SONGOKU:
-            palette(0x1E1E24, 0xF2872E, 0xC9621A, 0x2A4FA8, 0xF2872E, 0x2A4FA8);
-            l.hairStyle = HairStyle::SPIKY;
-            l.blade = MakeBlade(BladeShape::STAFF, 34, 0xF2C14E, 0xC83A2A);
-            v.armour = Color::Hex(0x2A4FA8);
-            v.aura = Color::Hex(0xFFE45C, 0.45f);
-            v.cape = Color::Hex(0x2A4FA8);
-            break;
-        case SkinType::ZORO:
-            palette(0x4CAF50, 0x2E7D32, 0x1B5E20, 0xF2C14E, 0x263238, 0x1A1A1A);
-            l.headgear = HeroHeadgear::BANDANA;
-            l.gear = Color::Hex(0x1F1F1F);
-            l.blade = MakeBlade(BladeShape::KATANA, 34, 0xE3E9F0, 0xF2C14E);
-            v.armour = Color::Hex(0x37474F);
-            v.cape = Color::Hex(0x1B5E20);
-            v.aura = Color::Hex(0x7CFF8A, 0.3f);
-            break;
-        case SkinType::ANPAMAN:
-            palette(0xB5651D, 0xD83A3A, 0xA52626, 0xF2C14E, 0xF2C14E, 0x8A4B20);
-            l.skin = Color::Hex(0xF0B27A);
-            l.hairStyle = HairStyle::NONE;
-            l.blade = MakeBlade(BladeShape::SHORT, 22, 0xF7E3B5, 0xB5651D);
-            v.cape = Color::Hex(0xE8A33C);
-            v.armour = Color::Hex(0xF2C14E);
-            break;
-        case SkinType::GINTAMA:
-            palette(0xD9DDE3, 0xF4F6F8, 0xC3CAD3, 0x3A7BD5, 0x263238, 0x263238);
+        case SkinType::MIKU:  // Ember Smith: soot-grey apron, leather band, forge cleaver
+            palette(0x8A3B1E, 0x4A4A55, 0x33333C, 0xF08A3C, 0x5B4632, 0x3B2A1E);
             l.hairStyle = HairStyle::CURLY;
-            l.blade = MakeBlade(BladeShape::KATANA, 30, 0xC49A6C, 0x3A3A3A);
-            v.cape = Color::Hex(0x3A7BD5);
-            v.armour = Color::Hex(0x90A4AE);
+            gear(HeroHeadgear::HEADBAND, 0x6B4226, 0xF08A3C);
+            l.blade = MakeBlade(BladeShape::CLEAVER, 28, 0x9AA3AD, 0x6B4226);
+            v.armour = Color::Hex(0x7A7F88);
+            v.cape = Color::Hex(0x8A3B1E);
+            v.aura = Color::Hex(0xFF9A3C, 0.45f);
             break;
-        case SkinType::INUYASA:
-            palette(0xF4F6F8, 0xC62828, 0x8E1B1B, 0xF2C14E, 0xC62828, 0x3E2723);
+        case SkinType::ICHIGO:  // Frost Lancer: ice-blue tabard, silver plumed helm
+            palette(0xBFE3F5, 0x7FB8E0, 0x4F86B8, 0xF4F8FC, 0x3A4E6E, 0x2C3B55);
             l.hairStyle = HairStyle::LONG;
-            l.headgear = HeroHeadgear::DOG_EARS;
-            l.blade = MakeBlade(BladeShape::BROAD, 34, 0xE3E9F0, 0x8D6E63);
-            v.cape = Color::Hex(0xC62828);
-            v.aura = Color::Hex(0xFFB3B3, 0.35f);
+            gear(HeroHeadgear::PLUMED_HELMET, 0xDDE6EE, 0x9ED8F0);
+            l.blade = MakeBlade(BladeShape::SPEAR, 36, 0xDFF6FF, 0x7FB8E0);
+            v.armour = Color::Hex(0xDDE6EE);
+            v.cape = Color::Hex(0x4F86B8);
+            v.aura = Color::Hex(0xBFEFFF, 0.45f);
             break;
-        case SkinType::ALEXANDER_ANDERSON:
-            palette(0xE8D48A, 0x5D6670, 0x3D434A, 0xE8E8E8, 0x2F3338, 0x1F2226);
-            l.headgear = HeroHeadgear::GLASSES;
-            l.gear = Color::Hex(0x9E9E9E);
-            l.blade = MakeBlade(BladeShape::LONG, 30, 0xE3E9F0, 0x9E9E9E);
-            v.cape = Color::Hex(0x3D434A);
-            v.armour = Color::Hex(0x9E9E9E);
-            v.aura = Color::Hex(0xFFFFFF, 0.3f);
+        case SkinType::SONGOKU:  // Dune Nomad: sand wrap and terracotta robe
+            palette(0x2B2140, 0xC8743F, 0x9A5530, 0xF2D39B, 0xE8D3A8, 0x7A5A3A);
+            gear(HeroHeadgear::BANDANA, 0xE8D3A8, 0xC8743F);
+            l.blade = MakeBlade(BladeShape::LONG, 30, 0xF2E6C8, 0x9A5530);
+            v.armour = Color::Hex(0xD9B77A);
+            v.cape = Color::Hex(0xE8D3A8);
+            v.aura = Color::Hex(0xFFD27A, 0.4f);
             break;
-        case SkinType::HASHIBIRA:
-            palette(0x6D6258, 0xF0C8A0, 0xD6A77E, 0x4F7BC2, 0x4F7BC2, 0x3E3A36);
+        case SkinType::ZORO:  // Thorn Ranger: chestnut twin tails, moss jerkin, hunting knife
+            palette(0x8A4B2A, 0x6B8E3A, 0x4D6A26, 0xC9A66B, 0x4A3B2A, 0x3B2A1E);
+            l.hairStyle = HairStyle::TWIN_TAILS;
+            l.blade = MakeBlade(BladeShape::SHORT, 24, 0xD8DEE4, 0x6B4226);
+            v.armour = Color::Hex(0x8A6A4B);
+            v.cape = Color::Hex(0x4D6A26);
+            v.aura = Color::Hex(0xB8F07A, 0.35f);
+            break;
+        case SkinType::ANPAMAN:  // Stone Guard: granite helm and slab sword
+            palette(0x5B4B3A, 0x7D8490, 0x5A606B, 0xB8C2CC, 0x4A4E58, 0x33363D);
             l.hairStyle = HairStyle::NONE;
-            l.headgear = HeroHeadgear::BOAR_MASK;
-            l.gear = Color::Hex(0x8C8178);
-            l.blade = MakeBlade(BladeShape::CLEAVER, 26, 0xB0B7BF, 0x6D6258);
-            v.armour = Color::Hex(0x8C8178);
-            v.cape = Color::Hex(0x6D6258);
+            gear(HeroHeadgear::HELMET, 0x8E949C, 0xB8C2CC);
+            l.blade = MakeBlade(BladeShape::BROAD, 32, 0xA8AEB6, 0x5A606B);
+            v.armour = Color::Hex(0x9AA1AA);
+            v.cape = Color::Hex(0x5A606B);
+            v.aura = Color::Hex(0xE8E2C8, 0.35f);
             break;
-        case SkinType::LEVI:
-            palette(0x1E1E24, 0x8D6E63, 0x5D4037, 0xF4F6F8, 0xF4F6F8, 0x3E2723);
-            l.blade = MakeBlade(BladeShape::LONG, 30, 0xE3E9F0, 0x546E7A);
-            v.cape = Color::Hex(0x2E7D32);
-            v.armour = Color::Hex(0x546E7A);
+        case SkinType::GINTAMA:  // Moon Duelist: midnight hair, indigo coat, silver rapier
+            palette(0x2B2D5A, 0x3C3F8F, 0x272966, 0xD8DEE8, 0x22243F, 0x1A1B2E);
+            l.hairStyle = HairStyle::LONG;
+            l.blade = MakeBlade(BladeShape::LONG, 34, 0xEEF2FA, 0xB8C2CC);
+            v.armour = Color::Hex(0xB8C2CC);
+            v.cape = Color::Hex(0x272966);
+            v.aura = Color::Hex(0xD8E4FF, 0.45f);
             break;
-        case SkinType::TANJIRO:
-            palette(0x5A1E1E, 0x2E7D5B, 0x1E1E24, 0xD64545, 0x1E1E24, 0x3A3A3A);
-            l.headgear = HeroHeadgear::HEADBAND;
-            l.gear = Color::Hex(0xD64545);
-            l.gearAccent = Color::Hex(0xF4F6F8);
-            l.blade = MakeBlade(BladeShape::KATANA, 32, 0x3A3A46, 0xF2C14E);
-            v.cape = Color::Hex(0x2E7D5B);
-            v.aura = Color::Hex(0x6CC4FF, 0.4f);
+        case SkinType::INUYASA:  // Grey Wolf Scout: wolf ears, teal leathers
+            palette(0x8C8C99, 0x2F6F6A, 0x1F4F4B, 0xE8E2D0, 0x3A3A46, 0x2B2B33);
+            gear(HeroHeadgear::DOG_EARS, 0x8C8C99, 0x8C8C99);
+            l.blade = MakeBlade(BladeShape::SHORT, 26, 0xDADFE6, 0x3A3A46);
+            v.armour = Color::Hex(0x6E7380);
+            v.cape = Color::Hex(0x5A5A66);
+            v.aura = Color::Hex(0xCFE8FF, 0.35f);
             break;
-        case SkinType::SASUKE:
-            palette(0x1F2A44, 0xF4F6F8, 0xC3CAD3, 0x7E57C2, 0x1F2A44, 0x1F2A44);
+        case SkinType::ALEXANDER_ANDERSON:  // Clockwork Tinker: brass goggles, copper curls, wrench staff
+            palette(0xB8643A, 0x8A5A34, 0x5E3C22, 0xE0B04A, 0x4A3B2A, 0x3B2A1E);
+            l.hairStyle = HairStyle::CURLY;
+            gear(HeroHeadgear::GLASSES, 0xC08A3E, 0xE0B04A);
+            l.blade = MakeBlade(BladeShape::STAFF, 30, 0xC08A3E, 0x5E3C22);
+            v.armour = Color::Hex(0xC08A3E);
+            v.cape = Color::Hex(0x5E3C22);
+            v.aura = Color::Hex(0xFFD98A, 0.4f);
+            break;
+        case SkinType::HASHIBIRA:  // Reef Corsair: coral headscarf, navy coat, cutlass
+            palette(0x1E1E24, 0x2A3F6E, 0x1C2B4D, 0xF4F0E6, 0xF4F0E6, 0x3B2A1E);
+            l.hairStyle = HairStyle::LONG;
+            gear(HeroHeadgear::BANDANA, 0xD64545, 0xF2C14E);
+            l.blade = MakeBlade(BladeShape::CLEAVER, 28, 0xE3E9F0, 0xF2C14E);
+            v.armour = Color::Hex(0x8A6A4B);
+            v.cape = Color::Hex(0xD64545);
+            v.aura = Color::Hex(0x7FD8FF, 0.35f);
+            break;
+        case SkinType::LEVI:  // Ivy Druid: leaf crown, auburn hair, oak staff
+            palette(0xA0522D, 0x4F8A3A, 0x36662A, 0xE8D48A, 0x5B4632, 0x3E2F22);
+            l.hairStyle = HairStyle::LONG;
+            gear(HeroHeadgear::CROWN, 0x6FAF4E, 0x8FD06A);
+            l.blade = MakeBlade(BladeShape::STAFF, 32, 0x8A6A4B, 0x4F8A3A);
+            v.armour = Color::Hex(0x7FA65A);
+            v.cape = Color::Hex(0x36662A);
+            v.aura = Color::Hex(0xC8F59A, 0.45f);
+            break;
+        case SkinType::TANJIRO:  // Storm Caller: white spikes, violet band, thunder blade
+            palette(0xF0F4F8, 0x5A6A8A, 0x3E4A66, 0xFFE45C, 0x2E3650, 0x222838);
             l.hairStyle = HairStyle::SPIKY;
-            l.headgear = HeroHeadgear::HEADBAND;
-            l.gear = Color::Hex(0x1F2A44);
-            l.gearAccent = Color::Hex(0xB0BEC5);
-            l.blade = MakeBlade(BladeShape::KATANA, 32, 0xB3E5FC, 0x1F2A44);
-            v.cape = Color::Hex(0x7E57C2);
-            v.aura = Color::Hex(0x7E57C2, 0.4f);
+            gear(HeroHeadgear::HEADBAND, 0x6A4FB3, 0xFFE45C);
+            l.blade = MakeBlade(BladeShape::BROAD, 32, 0xE8F0FF, 0x6A4FB3);
+            v.armour = Color::Hex(0x8A96B0);
+            v.cape = Color::Hex(0x6A4FB3);
+            v.aura = Color::Hex(0xFFF07A, 0.5f);
             break;
-        case SkinType::SQUID_GAME:
-            palette(0x1E1E24, 0xE8527A, 0xB83A5C, 0x1E1E24, 0xE8527A, 0x1E1E24);
-            l.hairStyle = HairStyle::NONE;
-            l.headgear = HeroHeadgear::SHAPE_MASK;
-            l.gear = Color::Hex(0x1E1E24);
-            l.gearAccent = Color::Hex(0xF4F6F8);
-            l.blade = MakeBlade(BladeShape::STAFF, 30, 0xF4F6F8, 0x1E1E24);
-            v.armour = Color::Hex(0x3A3A46);
-            v.cape = Color::Hex(0x1E1E24);
-            v.aura = Color::Hex(0xE8527A, 0.35f);
+        case SkinType::SASUKE:  // Cinder Knight: black plumed helm, ember red, flame sword
+            palette(0x2B2140, 0x9A2A2A, 0x6A1C1C, 0xF08A3C, 0x2B2B33, 0x1E1E24);
+            gear(HeroHeadgear::PLUMED_HELMET, 0x3A3A46, 0xF08A3C);
+            l.blade = MakeBlade(BladeShape::FLAME, 34, 0xFFB36B, 0x3A3A46);
+            v.armour = Color::Hex(0x4A4A55);
+            v.cape = Color::Hex(0x6A1C1C);
+            v.aura = Color::Hex(0xFF7A3C, 0.45f);
             break;
-        case SkinType::AMONG_US:
-            palette(0xC51111, 0xC51111, 0x7A0838, 0x7A0838, 0xC51111, 0x7A0838);
-            l.skin = Color::Hex(0xC51111);
-            l.hairStyle = HairStyle::NONE;
-            l.headgear = HeroHeadgear::VISOR;
-            l.gear = Color::Hex(0x9ED8F0);
-            l.eyes = Color(0, 0, 0, 0);
-            l.blade = MakeBlade(BladeShape::SHORT, 22, 0xDADFE6, 0x7A0838);
-            v.armour = Color::Hex(0x8A8F99);
-            v.cape = Color::Hex(0x7A0838);
+        case SkinType::SQUID_GAME:  // Candy Brawler: pink bun, mint overalls, candy-stripe cane
+            palette(0xF59AC8, 0x8FE3C8, 0x5FC0A4, 0xF59AC8, 0x5FC0A4, 0xE8527A);
+            l.hairStyle = HairStyle::SHORT;
+            gear(HeroHeadgear::BUN, 0xF59AC8, 0xFFF27A);
+            l.blade = MakeBlade(BladeShape::STAFF, 28, 0xFFFFFF, 0xE8527A);
+            v.armour = Color::Hex(0xFFF27A);
+            v.cape = Color::Hex(0xF59AC8);
+            v.aura = Color::Hex(0xFFC8E8, 0.45f);
+            break;
+        case SkinType::AMONG_US:  // Star Voyager: white flight suit, violet visor, light blade
+            palette(0x3A2F5E, 0xF4F6F8, 0xC9D0DA, 0x7E57C2, 0x7E57C2, 0x3A2F5E);
+            gear(HeroHeadgear::VISOR, 0x7E57C2, 0x9ED8F0);
+            l.blade = MakeBlade(BladeShape::LONG, 32, 0x9EF0FF, 0x7E57C2);
+            v.armour = Color::Hex(0xC9D0DA);
+            v.cape = Color::Hex(0x3A2F5E);
+            v.aura = Color::Hex(0x9EF0FF, 0.45f);
             break;
     }
     return v;
@@ -226,7 +230,6 @@ Variant VariantOf(SkinType type) {
 HeroLook VariantLook(SkinType type, int level) {
     Variant v = VariantOf(type);
     HeroLook l = v.base;
-    if (type == SkinType::SQUID_GAME) l.maskMark = level % 3;
     if (level >= 1) {
         l.trim = l.trim.Shade(0.25f);
         l.blade.length += 4;
@@ -244,7 +247,6 @@ HeroLook VariantLook(SkinType type, int level) {
         l.aura = true;
         l.auraColor = v.aura;
         l.blade.glow = v.aura.WithAlpha(0.5f);
-        if (type == SkinType::SQUID_GAME) l.gearAccent = Color::Hex(0xF2C14E);
     }
     return l;
 }

@@ -242,30 +242,6 @@ Attachment HeadgearPart(const HeroLook& l) {
             a.parts.push_back(Shape::Line({{1, 19}, {-5, 21}}, 1.6f, l.gear));
             break;
         }
-        case HeroHeadgear::BOAR_MASK: {
-            Shape hide = Ink(Shape::Ellipse({0, 23}, {46, 42}, l.gear));
-            hide.WithGradient(l.gear.Shade(-0.25f));
-            a.parts.push_back(hide);
-            a.parts.push_back(Ink(Shape::Polygon({{-14, 38}, {-8, 52}, {-2, 40}}, l.gear)));
-            a.parts.push_back(Ink(Shape::Polygon({{4, 40}, {13, 51}, {15, 36}}, l.gear)));
-            a.parts.push_back(Ink(Shape::Ellipse({17, 15}, {13, 11}, Color::Hex(0xE7A3A3))));
-            a.parts.push_back(Shape::Ellipse({15, 15}, {2.2f, 3.4f}, kInk));
-            a.parts.push_back(Shape::Ellipse({20, 15}, {2.2f, 3.4f}, kInk));
-            a.parts.push_back(Ink(Shape::Polygon({{9, 9}, {13, 9}, {9, 1}}, Color(1, 1, 1)), 1.2f));
-            a.parts.push_back(Shape::Circle({6, 26}, 2.5f, kInk));
-            a.parts.push_back(Shape::Circle({14, 26}, 2.2f, kInk));
-            break;
-        }
-        case HeroHeadgear::SHAPE_MASK: {
-            Shape mask = Ink(Shape::Ellipse({1, 19}, {38, 37}, l.gear));
-            a.parts.push_back(mask);
-            Shape mark = Shape::Circle({7, 20}, 6, Color(1, 1, 1, 0)).WithOutline(2.5f, l.gearAccent);
-            if (l.maskMark == 1) mark = Shape::Polygon({{1, 14}, {13, 14}, {7, 26}}, Color(1, 1, 1, 0)).WithOutline(2.5f, l.gearAccent);
-            if (l.maskMark == 2) mark = Shape::Rect({7, 20}, {11, 11}, Color(1, 1, 1, 0)).WithOutline(2.5f, l.gearAccent);
-            a.parts.push_back(mark);
-            a.parts.push_back(Shape::Ellipse({-8, 29}, {8, 5}, Glint(0.2f)));
-            break;
-        }
         case HeroHeadgear::VISOR: {
             Shape glass = Ink(Shape::RoundedRect({9, 23}, {26, 14}, 7, l.gear));
             glass.WithGradient(l.gear.Shade(-0.35f));
