@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     simulate->add_option("--data-dir", sim.dataDir, "Preference store to use (default: in memory)");
     simulate->add_option("--seed", simSeed, "Seed of the game's random choices");
     simulate->add_option("--screenshot", sim.screenshot, "Write the final frame to this PNG file");
+    simulate->add_option("--language", sim.language, "Show the texts in this language (English or Japanese)");
     simulate->add_option("--turn-limit", sim.turnLimitSeconds, "Simulated seconds after which a turn is stuck (120)")
         ->check(CLI::Range(0.1f, 3600.f));
     simulate->add_flag("--layout", sim.layout, "Add the on-screen rectangles of the final frame (\"layout\")");

@@ -14,6 +14,7 @@
 #include "battle/GameController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/DataDirLock.h"
@@ -26,6 +27,9 @@
 #include "foundation/Utils.h"
 #include "foundation/GameConstant.h"
 #include "level/LevelController.h"
+#include "meta/NPCData.h"
+#include "meta/PopupEnemyInfo.h"
+#include "meta/PopupSkin.h"
 #include "level/SheetFile.h"
 #include "tools/RequiredAssets.h"
 #include "services/AnalyticsLog.h"
@@ -71,6 +75,12 @@ OUTPUT (one JSON object):
   currentLevel   the current level number after the run
   highestLevel   the highest level reached
   events         [{service, name, params}] analytics events sent during the run
+  popup          the popup waiting for the player: "codex", "captive" (the win popup's thanks),
+                 "skins" (the win popup's skin list), or null
+  skin           the skin the hero wears (its stored name, e.g. "DEFAULT")
+  codex          the codex entry the level introduces when it opens (e.g. "SWORD"), or null
+                 when every kind in it has been introduced (or no entry covers it)
+  captive        the level's captive {template, winPicture, text, thanks} (phrase keys), or null
   simSeconds     simulated seconds from the start of the run
   layout         with --layout: what the player sees in the final frame, in pixels of the
                  540x960 reference screen, rectangles as [x, y, w, h] with y down:
@@ -78,6 +88,9 @@ OUTPUT (one JSON object):
                  texts: [{text, rect}] (every visible world text: badges, armour and shield
                  values, floating loss texts), floors: [{tower: "my" | enemy tower index,
                  index, rect, tappable}] (tappable: a tap there would be accepted now)}
+Before each tap the tool does what a player would: it closes the codex popup, and after a win
+it leaves the captive's thanks and presses the skin popup's next-level button, then waits for
+the next level and its camera overview.
 With --screenshot FILE the final frame is also written as a PNG picture.
 The state is taken when the last token's turn ended; for "won", at the moment the level is
 won, unless later tokens ran. Wall time is reported on standard error.
@@ -231,6 +244,38 @@ json HeroJson(GameController* gc) {
     return h;
 }
 
+// What the level shows a designer before any tap: the codex entry it introduces and its captive.
+struct LevelFacts {
+    json codex = nullptr;
+    json captive = nullptr;
+};
+
+LevelFacts FactsOf(GameController* gc) {
+    LevelFacts facts;
+    LevelController* lc = LevelController::Instance();
+    const LevelData* data = lc ? lc->GetCurrentLevelData() : nullptr;
+    PopupEnemyInfo* codex = gc ? gc->popupEnemyInfo.Get() : nullptr;
+    if (data && codex)
+        if (const EnemyInfo* info = codex->FindNewEnemyInfo(*data)) facts.codex = std::string(ToString(info->enemyType));
+    if (const NPCData* npc = gc ? gc->GetNPCData() : nullptr)
+        facts.captive = json{{"template", npc->npcTemplate}, {"winPicture", npc->templateWinUI}, {"text", npc->text},
+                             {"thanks", npc->textWinUI}};
+    return facts;
+}
+
+// The popup waiting for the player: "codex", "captive" (the win popup's thanks), "skins".
+json OpenPopup(GameController* gc) {
+    if (!gc) return nullptr;
+    if (PopupSkin* skins = gc->popupSkin.Get(); skins && skins->IsShown()) {
+        engine::Node* npcTab = skins->npcTab.Get();
+        return npcTab && npcTab->ActiveSelf() ? "captive" : "skins";
+    }
+    if (PopupEnemyInfo* codex = gc->popupEnemyInfo.Get(); codex && codex->IsShown()) return "codex";
+    return nullptr;
+}
+
+std::string WornSkin() { return engine::PreferenceStore::Get().GetString(GameConstant::PPrefKey::LastSkin, ""); }
+
 json Snapshot(int level, const std::string& outcome, const json& taps, double simStart) {
     GameController* gc = GameController::Instance();
     LevelController* lc = LevelController::Instance();
@@ -246,6 +291,8 @@ json Snapshot(int level, const std::string& outcome, const json& taps, double si
     j["enemyTowers"] = towers;
     j["currentLevel"] = lc ? lc->CurrentLevel() : 0;
     j["highestLevel"] = engine::PreferenceStore::Get().GetInt(GameConstant::PPrefKey::HighestLevel, 1);
+    j["skin"] = WornSkin();
+    j["popup"] = OpenPopup(gc);
     json events = json::array();
     for (const auto& e : AnalyticsLog::SentEvents()) {
         json params = json::object();
@@ -371,6 +418,31 @@ std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor) {
     return std::pair{point->x, point->y};
 }
 
+void SimulateProceed() {
+    engine::Engine& eng = engine::Engine::Get();
+    GameController* gc = GameController::Instance();
+    if (!gc) return;
+    if (PopupSkin* skins = gc->popupSkin.Get(); skins && skins->IsShown()) {
+        if (engine::Node* npcTab = skins->npcTab.Get(); npcTab && npcTab->ActiveSelf()) {
+            skins->HideNpc();
+            eng.RunUntil([&] { return !npcTab->ActiveSelf(); }, 5.f);
+        }
+        // The next level stands when a new hero does (a random replay may repeat the number).
+        engine::Ref<Player> oldHero(gc->player.Get());
+        skins->OnNextLevelButtonClick();
+        eng.RunUntil([oldHero] {
+            GameController* g = GameController::Instance();
+            if (!g) return true;
+            Player* hero = g->player.Get();
+            return (g->HasLevel() && hero && !(engine::Ref<Player>(hero) == oldHero)) || g->ComingSoonShown();
+        }, 30.f);
+        eng.RunFor(BattleSceneOptions::kOverviewSeconds);
+        gc = GameController::Instance();
+        if (!gc) return;
+    }
+    if (PopupEnemyInfo* codex = gc->popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
+}
+
 std::optional<uint64_t> ParseSeed(const std::string& text) {
     if (text.empty() || text.size() > 20) return std::nullopt;
     uint64_t value = 0;
@@ -442,6 +514,14 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     } else {
         store.CloseToMemory();
     }
+    if (!options.language.empty()) {
+        if (!engine::Localization::Get().SetLanguage(options.language)) {
+            err << "simulate: unknown language '" << options.language << "' (English or Japanese)\n";
+            return kExitBadArguments;
+        }
+    } else {
+        engine::Localization::Get().LoadStoredLanguage();
+    }
     AnalyticsLog::ClearSentEvents();
     engine::Engine& eng = engine::Engine::Get();
     eng.Reset();
@@ -452,9 +532,12 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         err << "simulate: level " << options.level << " was not built within 30 simulated seconds\n";
         json stuckResult = Snapshot(options.level, "stuck", json::array(), simStart);
         stuckResult["stuckAt"] = nullptr;
+        stuckResult["codex"] = nullptr;
+        stuckResult["captive"] = nullptr;
         out << stuckResult.dump() << "\n";
         return kExitStuck;
     }
+    const LevelFacts facts = FactsOf(gc);
     eng.RunFor(BattleSceneOptions::kOverviewSeconds);  // the camera overview ends before a player taps
 
     std::string outcome;  // first terminal outcome
@@ -478,6 +561,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
             if (outcome.empty()) outcome = terminal();
             continue;
         }
+        SimulateProceed();
         gc = GameController::Instance();
         Floor* floor = nullptr;
         if (gc) {
@@ -526,6 +610,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     result["taps"] = taps;
     result["stuckAt"] = stuckAt ? json(*stuckAt) : json(nullptr);
     if (options.layout) result["layout"] = LayoutJson(BattleLayout::Capture());
+    result["codex"] = facts.codex;
+    result["captive"] = facts.captive;
     out << result.dump() << "\n";
     int code = 0;
     if (stuckAt) {

@@ -16,6 +16,7 @@ struct SimulateOptions {
     std::string dataDir;
     std::optional<uint64_t> seed;
     std::string screenshot;  // when set, the final frame is written there as PNG
+    std::string language;    // "English" or "Japanese"; empty: the stored (else default) language
     float turnLimitSeconds = 120.f;  // simulated seconds after which a turn counts as stuck
     bool layout = false;     // adds what the player sees, measured ("layout")
 
@@ -41,6 +42,10 @@ class Floor;
 // Where a player would touch the floor: a point of its tap area that no interface covers
 // (screen pixels), or nullopt when none is free.
 std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor);
+
+// A player's presses between turns: "got it" on the codex; after a win, on through the
+// captive's thanks and the skin popup's next-level button, then the next level's overview.
+void SimulateProceed();
 
 // A seed is a plain decimal number from 0 to 2^64 - 1: no sign, no trailing text.
 std::optional<uint64_t> ParseSeed(const std::string& text);

@@ -23,6 +23,7 @@
 #include "foundation/Utils.h"
 #include "level/LevelController.h"
 #include "level/SheetFile.h"
+#include "meta/PopupSkin.h"
 #include "services/AnalyticsLog.h"
 #include "tools/RequiredAssets.h"
 #include "tools/SimulateTool.h"
@@ -95,7 +96,15 @@ public:
             Player* hero = gc->player.Get();
             if (gc->completed) {
                 ++result_.won;
-                return AwaitNewLevel(Ref<Player>(hero));
+                Ref<Player> old(hero);
+                // The win popup waits for its next-level button.
+                eng.RunUntil([] {
+                    GameController* g = GameController::Instance();
+                    PopupSkin* p = g ? g->popupSkin.Get() : nullptr;
+                    return !g || !g->completed || (p && p->IsShown());
+                }, 10.f);
+                SimulateProceed();
+                return AwaitNewLevel(old);
             }
             if (gc->ComingSoonShown()) {
                 ++result_.won;
@@ -105,6 +114,9 @@ public:
                 ++result_.lost;
                 return Skip();
             }
+            SimulateProceed();  // the codex popup closed, as a player would
+            gc = GameController::Instance();
+            if (!gc) return false;
             Floor* floor = WeakestOpenFloor(*gc);
             auto point = floor ? SimulateTouchPoint(floor) : std::nullopt;
             if (!point || taps >= options_.maxTaps || refused > 20) {

@@ -8,6 +8,9 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UIText.h"
 #include "level/LevelController.h"
+#include "meta/PopupEnemyInfo.h"
+#include "meta/PopupNPC.h"
+#include "meta/PopupSkin.h"
 #include "meta/ResourceController.h"
 #include "presentation/BGController.h"
 #include "presentation/BloodEffectController.h"
@@ -69,6 +72,9 @@ void BuildBattleScene(const BattleSceneOptions& options) {
 
     Hud hud = BuildHud();
     Node* canvas = hud.canvas;
+    PopupEnemyInfo* popupEnemyInfo = PopupEnemyInfo::Build(canvas);
+    PopupNPC* popupNPC = PopupNPC::Build(canvas);
+    PopupSkin* popupSkin = PopupSkin::Build(canvas);
     PopupLose* popupLose = PopupLose::Build(canvas);
     Intro* intro = Intro::Build(canvas);
 
@@ -82,6 +88,14 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     gc->towerHolder = towerHolder;
     gc->jumpEffect = jumpEffect;
     gc->popupLose = popupLose;
+    gc->popupEnemyInfo = popupEnemyInfo;
+    gc->popupNPC = popupNPC;
+    gc->popupSkin = popupSkin;
+    // The codex looks for a new kind once the camera has shown the whole level.
+    Ref<PopupEnemyInfo> codexRef(popupEnemyInfo);
+    cam->onOverviewEnd = [codexRef] {
+        if (auto* codex = codexRef.Get()) codex->CheckToShowNewEnemyInfo();
+    };
     gc->intro = intro;
     cam->towerDistance = kTowerDistance;
     cam->framingNeed = [gcRef = Ref<GameController>(gc)](int index) { return BattleFramingNeed(gcRef.Get(), index); };

@@ -25,6 +25,8 @@
 #include "presentation/SoundController.h"
 #include "presentation/TimeController.h"
 #include "meta/NPC.h"
+#include "meta/PopupEnemyInfo.h"
+#include "meta/PopupSkin.h"
 #include "meta/NPCData.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
@@ -53,6 +55,14 @@ int CurrentLevelNumber() {
 void GameController::Awake() {
     Singleton<GameController>::Awake();
     BattleContext::Register(this, this);
+}
+
+void GameController::Start() {
+    if (auto* codex = popupEnemyInfo.Get()) codex->Init();
+}
+
+void GameController::ShowNewEnemyInfo() {
+    if (auto* codex = popupEnemyInfo.Get()) codex->CheckToShowNewEnemyInfo();
 }
 
 void GameController::OnDestroy() { BattleContext::Unregister(this); }
@@ -547,18 +557,24 @@ void GameController::DoWin() {
             s->PlayWinSound();
             s->PauseBGM();
         }
-        // The skin reward popup will be shown here with the level's captive; until it exists
-        // the sequence goes on as if its next-level button had been pressed at once.
+        // The skin reward popup follows, with the level's captive; its next-level button closes
+        // the level.
         closing->close = [self] {
             GameController* g = self.Get();
             if (!g) return;
-            if (auto* blood = BloodEffectController::Instance()) blood->MoveBloodToPlayer();
-            auto advance = [self] {
-                if (auto* s = SoundController::Instance()) s->ResumeBGM();
-                if (auto* lc = LevelController::Instance()) lc->NextLevel();
+            auto closeLevel = [self] {
+                GameController* g2 = self.Get();
+                if (!g2) return;
+                if (auto* blood = BloodEffectController::Instance()) blood->MoveBloodToPlayer();
+                auto advance = [] {
+                    if (auto* s = SoundController::Instance()) s->ResumeBGM();
+                    if (auto* lc = LevelController::Instance()) lc->NextLevel();
+                };
+                if (auto* i = g2->intro.Get()) i->Close(advance);
+                else advance();
             };
-            if (auto* i = g->intro.Get()) i->Close(advance);
-            else advance();
+            if (auto* popup = g->popupSkin.Get()) popup->Show(g->GetNPCData(), closeLevel);
+            else closeLevel();
         };
         closing->waiting = true;
         if (closing->gainShown) {

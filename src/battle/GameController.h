@@ -20,6 +20,9 @@ class BonusEntity;
 class PetDragon;
 class SpellStarStrike;
 class PopupLose;
+class PopupEnemyInfo;
+class PopupSkin;
+class PopupNPC;
 class Intro;
 struct NPCData;
 class NPC;
@@ -27,6 +30,8 @@ class NPC;
 class GameController : public Singleton<GameController>, public BattleContext {
 public:
     void Awake() override;
+    // Loads the codex state when the scene starts.
+    void Start() override;
     void OnDestroy() override;
 
     // --- the running battle, as world/ sees it ------------------------------------------------
@@ -36,6 +41,9 @@ public:
     Tower* FirstEnemyTower() override;
 
     // --- scene references (editor values) ------------------------------------------------------
+    engine::Ref<PopupEnemyInfo> popupEnemyInfo;
+    engine::Ref<PopupSkin> popupSkin;
+    engine::Ref<PopupNPC> popupNPC;
     engine::Ref<PopupLose> popupLose;
     engine::Ref<Intro> intro;
     engine::Ref<engine::Node> comingSoonPanel;
@@ -90,6 +98,8 @@ public:
     void OnCompleteTower();
     void DoWin();
     void OnPlayerDie();
+    // Asks the codex to introduce what is new in this level.
+    void ShowNewEnemyInfo();
 
     // Frames the level needs after a teardown before it is built (deferred destruction).
     static constexpr int kRebuildFrames = 5;

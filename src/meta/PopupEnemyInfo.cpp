@@ -130,12 +130,12 @@ PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
     Node* root = Node::Create("PopupEnemyInfo", canvas);
     UiStyle::Dim(root);
     Node* panel = Node::Create("Panel", root);
-    auto* face = UiStyle::Face(panel, {460.f, 600.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
+    auto* face = UiStyle::Face(panel, {470.f, 680.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
     face->outlineWidth = 4.f;
     face->shadowBlur = 18.f;
 
     engine::UIText* header = UiStyle::PhraseLabel(panel, "Header", "ENEMY_INFO_TITLE", {400.f, 44.f}, 30.f);
-    header->SetPosition({0.f, -255.f});
+    header->SetPosition({0.f, -295.f});
     header->color = engine::Color::Hex(0xFFE9A8);
 
     Node* stage = Node::Create("PreviewStage", panel);
@@ -146,16 +146,16 @@ PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
     stageFace->gradientBottom = engine::Color::Hex(0xCFE9C4);
     stageFace->outlineWidth = 3.f;
     stageFace->raycastTarget = false;
-    stageFace->SetPosition({0.f, -85.f});
+    stageFace->SetPosition({0.f, -130.f});
     Node* holder = Node::Create("PreviewHolder", stage);
     auto* holderRect = holder->AddComponent<engine::UIElement>();
     holderRect->size = {380.f, 250.f};
     holderRect->SetPosition({0.f, 100.f});  // feet of the previews stand near the stage's bottom
 
     engine::UIText* name = UiStyle::Label(panel, "Name", "", {420.f, 64.f}, 42.f);
-    name->SetPosition({0.f, 85.f});
-    engine::UIText* detail = UiStyle::Label(panel, "Detail", "", {400.f, 110.f}, 26.f);
-    detail->SetPosition({0.f, 170.f});
+    name->SetPosition({0.f, 40.f});
+    engine::UIText* detail = UiStyle::Label(panel, "Detail", "", {410.f, 130.f}, 26.f);
+    detail->SetPosition({0.f, 145.f});
     detail->bold = false;
     detail->outlineWidth = 0.f;
     detail->color = engine::Color::Hex(0xF4F0FF);
@@ -170,7 +170,7 @@ PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
     Node* button = UiStyle::Button(panel, "CloseButton", {240.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
         if (auto* p = self.Get()) p->Close();
     });
-    button->GetComponent<engine::UIImage>()->SetPosition({0.f, 250.f});
+    button->GetComponent<engine::UIImage>()->SetPosition({0.f, 272.f});
     UiStyle::PhraseLabel(button, "Label", "ENEMY_INFO_OK", {210.f, 64.f}, 36.f);
     root->SetActive(false);
     return popup;

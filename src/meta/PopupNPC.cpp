@@ -25,6 +25,8 @@ void PopupNPC::Show(const NPCData& data) {
     if (NpcUI* ui = npc.Get()) ui->ShowText(engine::Localization::Get().Translate(data.textWinUI));
 }
 
+NpcUI* PopupNPC::Npc() const { return npc.Get(); }
+
 void PopupNPC::Hide() {
     NpcUI* ui = npc.Get();
     if (!ui) return;

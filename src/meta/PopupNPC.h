@@ -14,7 +14,7 @@ public:
     void Show(const NPCData& data);
     // Lets the picture leave, then closes; nothing happens without a picture.
     void Hide();
-    NpcUI* Npc() const { return npc.Get(); }
+    NpcUI* Npc() const;
 
     static PopupNPC* Build(engine::Node* canvas);
 

@@ -19,6 +19,10 @@ inline constexpr const char* level_enter_without_params = "level_{0}_enter";
 inline constexpr const char* level_fail_without_params = "level_{0}_fail";
 inline constexpr const char* level_fail = "level_fail";
 inline constexpr const char* level = "level";
+inline constexpr const char* unlock_hero = "unlock_hero";
+// + the skin name in lower case
+inline constexpr const char* unlock_hero_without_params = "unlock_hero_";
+inline constexpr const char* hero_name = "hero_name";
 }  // namespace TrackingKey
 
 }  // namespace GameConstant

@@ -15,6 +15,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "engine/render/TextLabel.h"
+#include "meta/PopupSkin.h"
 #include "presentation/Intro.h"
 #include "support/SimHarness.h"
 #include "tools/SimulateTool.h"
@@ -188,6 +189,11 @@ TEST_F(HeroLandingTest, TheLastGainShowsBeforeTheLevelCloses) {
     GameController* gc = GameController::Instance();
     ASSERT_TRUE(gc && gc->intro.Get());
     Intro* intro = gc->intro.Get();
+    // The skin popup comes first; its next-level button closes the level.
+    PopupSkin* skins = gc->popupSkin.Get();
+    ASSERT_TRUE(skins);
+    ASSERT_TRUE(engine::Engine::Get().RunUntil([&] { return skins->IsShown(); }, 5.f));
+    skins->OnNextLevelButtonClick();
     bool closing = engine::Engine::Get().RunUntil([&] { return intro->State() == IntroState::Close; }, 5.f);
     ASSERT_TRUE(closing) << "the win closes the level";
     Player* hero = gc->player.Get();

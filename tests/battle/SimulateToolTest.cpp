@@ -75,6 +75,26 @@ TEST_F(SimulateToolTest, BossesAndBeesReportTheirLevel) {
     }
 }
 
+TEST_F(SimulateToolTest, ReportsSkinCodexEntryAndCaptiveAndClosesTheCodexBeforeATap) {
+    const std::string sheet = Level(1, 4, {",,ARCHER,30", "MC,100,SWORD_1,5"}) + Level(2, 4, {"MC,100,SWORD_1,5"}) +
+                              Level(3, 4, {"MC,100,SWORD_1,5"}) + Level(4, 4, {"MC,100,WIZARD,5"});
+    json first = Simulate(sheet, 1, "");
+    EXPECT_EQ(first["skin"], "DEFAULT");
+    EXPECT_EQ(first["codex"], "ARCHER") << "the first kind met: top floor first";
+    EXPECT_TRUE(first["captive"].is_null());
+    EXPECT_EQ(first["popup"], "codex");
+
+    json played = Simulate(sheet, 1, "e0");
+    EXPECT_EQ(played["taps"][0]["accepted"], true) << "the codex is closed as a player would";
+    EXPECT_TRUE(played["popup"].is_null());
+
+    json captive = Simulate(sheet, 4, "");
+    ASSERT_TRUE(captive["captive"].is_object());
+    EXPECT_EQ(captive["captive"]["template"], "NPC/MILO");
+    EXPECT_EQ(captive["captive"]["thanks"], "NPC_MILO_THANKS");
+    EXPECT_EQ(captive["codex"], "WIZARD");
+}
+
 TEST_F(SimulateToolTest, TokensAfterAWinStillRun) {
     const std::string sheet = Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {",,SWORD_1,9", "MC,100,SWORD_1,5"});
     json r = Simulate(sheet, 1, "e0,w5,e0");

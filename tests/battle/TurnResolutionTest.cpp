@@ -113,13 +113,20 @@ TEST_F(TurnTest, LastLevelShowsComingSoonAndSendsTheWinOnce) {
     EXPECT_EQ(r["currentLevel"], 2);
 }
 
-TEST_F(TurnTest, WinningLoadsTheNextLevelAfterTheSequence) {
-    json r = Simulate(Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {",,SWORD_1,7", "MC,100,SWORD_1,5"}), 1, "e0,w5");
-    EXPECT_EQ(r["outcome"], "won");
+TEST_F(TurnTest, WinningShowsTheSkinPopupAndItsButtonLoadsTheNextLevel) {
+    const std::string sheet = Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {",,SWORD_1,7", "MC,100,SWORD_1,5"});
+    json waiting = Simulate(sheet, 1, "e0,w5");
+    EXPECT_EQ(waiting["outcome"], "won");
+    EXPECT_EQ(waiting["popup"], "skins") << "the popup waits for its next-level button";
+    EXPECT_EQ(waiting["currentLevel"], 1);
+
+    // A tap after it presses the button first, as a player would (the tap hits level 2's 5).
+    json r = Simulate(sheet, 1, "e0,w5,e0");
     EXPECT_EQ(r["currentLevel"], 2);
     EXPECT_EQ(r["highestLevel"], 2);
+    EXPECT_TRUE(r["popup"].is_null());
     ASSERT_EQ(r["enemyTowers"].size(), 1u);
-    EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{5, 7}));
+    EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{7}));
 }
 
 TEST_F(TurnTest, LevelEventsInOrder) {

@@ -86,7 +86,8 @@ Node* BuildWorldCaptive(const Captive& c, Node* parent) {
     ropeSprite->sortingOrder = 5;
 
     Node* plate = Node::Create("Name", root);
-    plate->SetLocalPosition({0.f, -0.12f, 0.f});
+    // Over the head: below the feet it would meet the badges of the floor underneath.
+    plate->SetLocalPosition({0.f, 0.93f, 0.f});
     Shape plateShape = Shape::RoundedRect({0.f, 0.f}, {0.62f, 0.17f}, 0.08f, Color::Hex(0x5B4B8A));
     plateShape.WithOutline(2.f, kInk);
     auto* plateSprite = plate->AddComponent<engine::SpriteRenderer>(std::vector<Shape>{plateShape});
@@ -99,7 +100,7 @@ Node* BuildWorldCaptive(const Captive& c, Node* parent) {
     plateText->sortingOrder = 1;
     npc->name = plate;
 
-    npc->chatBox = SpeechBubble::BuildWorld(root, {0.85f, 1.05f, 0.f}, 1.9f);
+    npc->chatBox = SpeechBubble::BuildWorld(root, {0.85f, 1.34f, 0.f}, 1.9f);
     return root;
 }
 

@@ -1,0 +1,406 @@
+#include "meta/PopupSkin.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/Localization.h"
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/Tween.h"
+#include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UILayoutGroup.h"
+#include "engine/ui/UIScrollView.h"
+#include "engine/ui/UIText.h"
+#include "foundation/Utils.h"
+#include "meta/NPCData.h"
+#include "meta/NpcUI.h"
+#include "meta/ResourceController.h"
+#include "meta/SkinAvatar.h"
+#include "meta/SkinType.h"
+#include "presentation/SoundController.h"
+#include "presentation/UiStyle.h"
+#include "services/AdMediationManager.h"
+#include "services/AppOpenAdManager.h"
+#include "services/PlatformAnalyticsManager.h"
+#include "services/ProductAnalyticsManager.h"
+#include "services/TrackingKey.h"
+
+using engine::Node;
+using engine::Ref;
+
+namespace {
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+}  // namespace
+
+// --- showing -----------------------------------------------------------------------------
+
+void PopupSkin::Show(const NPCData* npcData, Action completion) {
+    Node* npcPanel = npcTab.Get();
+    Node* skinPanel = skinTab.Get();
+    if (!npcData || npcData->templateWinUI.empty()) {
+        if (npcPanel) npcPanel->SetActive(false);
+        if (skinPanel) skinPanel->SetActive(true);
+    } else {
+        if (npcPanel) npcPanel->SetActive(true);
+        if (skinPanel) skinPanel->SetActive(false);
+        npc = nullptr;
+        if (Node* holder = npcHolder.Get()) {
+            Utils::DestroyAllChild(holder);
+            if (Node* picture = engine::Prefabs::Instantiate(npcData->templateWinUI, holder)) {
+                picture->SetLocalPosition({0.f, 0.f, 0.f});
+                npc = picture->GetComponent<NpcUI>();
+            }
+        }
+        if (NpcUI* ui = npc.Get()) ui->ShowText(engine::Localization::Get().Translate(npcData->textWinUI));
+    }
+    GetNode()->SetActive(true);
+    if (auto* scroll = skinScrollRect.Get()) scroll->GetNode()->SetActive(false);
+    Ref<PopupSkin> self(this);
+    engine::Tween::DelayedCall(kListDelay, [self] {
+        PopupSkin* p = self.Get();
+        if (!p) return;
+        if (auto* scroll = p->skinScrollRect.Get()) scroll->GetNode()->SetActive(true);
+        p->FocusCurrentSkin();
+    }).SetTarget(this);
+    Init();
+    if (auto last = GetLastSkinData()) SelectSkin(*last);
+    callback = std::move(completion);
+}
+
+void PopupSkin::Init() {
+    if (isInit) return;
+    skinHelper.emplace();
+    avatars.clear();
+    ResourceController* rc = ResourceController::Instance();
+    std::string last = skinHelper->GetLastSkin();
+    Ref<PopupSkin> self(this);
+    for (SkinType type : AllSkinTypes()) {
+        const SkinData* record = rc ? rc->GetSkinData(type) : nullptr;
+        if (!record) continue;
+        Node* node = engine::Prefabs::Instantiate(skinAvatarTemplate, skinHolder.Get());
+        SkinAvatar* avatar = node ? node->GetComponent<SkinAvatar>() : nullptr;
+        if (!avatar) {
+            if (node) Node::DestroyImmediate(node);
+            continue;
+        }
+        avatar->Load(*record, [self](const SkinData& data) {
+            if (PopupSkin* p = self.Get()) p->SelectSkin(data);
+        });
+        avatars.push_back(avatar);
+        if (record->GetSkinName() == last) currentSkinData = *record;
+    }
+    RefreshLocks();
+    isInit = true;
+}
+
+std::optional<SkinData> PopupSkin::GetLastSkinData() {
+    ResourceController* rc = ResourceController::Instance();
+    if (!rc) return std::nullopt;
+    std::string last = skinHelper ? skinHelper->GetLastSkin() : SkinHelper().GetLastSkin();
+    for (SkinType type : AllSkinTypes())
+        if (const SkinData* record = rc->GetSkinData(type); record && record->GetSkinName() == last) return *record;
+    // A stored name without a record: select (and so wear) what the hero falls back to.
+    if (const SkinData* fallback = rc->GetWearableSkinData(last)) return *fallback;
+    return std::nullopt;
+}
+
+// --- selecting ---------------------------------------------------------------------------
+
+void PopupSkin::SelectSkin(const SkinData& data) {
+    currentSkinData = data;
+    for (auto& ref : avatars)
+        if (SkinAvatar* a = ref.Get()) a->ShowSelected(a->skinData.skinType == data.skinType);
+    if (previewRoutine) StopRoutine(previewRoutine);
+    previewRoutine = StartRoutine(ShowLevelsSkeleton());
+    if (Node* label = skinName.Get())
+        if (auto* phrase = label->GetComponent<engine::LocalizedText>()) phrase->SetKey("SKIN_" + data.GetSkinName());
+    STATUS_BUTTON status = GetStatus();
+    if (status == STATUS_BUTTON::EQUIP || status == STATUS_BUTTON::EQUIPPED) skinHelper->SetLastSkin(data.GetSkinName());
+    FocusCurrentSkin();
+    SetButtonStatus(status);
+}
+
+STATUS_BUTTON PopupSkin::GetStatus() {
+    if (!currentSkinData || !skinHelper) return STATUS_BUTTON::UNLOCK_BY_ADS;
+    std::string name = currentSkinData->GetSkinName();
+    if (skinHelper->GetLastSkin() == name) return STATUS_BUTTON::EQUIPPED;
+    if (skinHelper->HasUnlockSkin(name) || !currentSkinData->unlockByAds) return STATUS_BUTTON::EQUIP;
+    return STATUS_BUTTON::UNLOCK_BY_ADS;
+}
+
+void PopupSkin::SetButtonStatus(STATUS_BUTTON status) {
+    Node* unlock = unlockByAdsBtn.Get();
+    Node* next = nextLevelBtn.Get();
+    if (unlock) unlock->SetActive(false);
+    if (next) next->SetActive(false);
+    if (status == STATUS_BUTTON::UNLOCK_BY_ADS) {
+        if (unlock) unlock->SetActive(true);
+    } else if (next) {
+        next->SetActive(true);
+    }
+}
+
+void PopupSkin::RefreshLocks() {
+    for (auto& ref : avatars)
+        if (SkinAvatar* a = ref.Get())
+            a->ShowLocked(a->skinData.unlockByAds && skinHelper && !skinHelper->HasUnlockSkin(a->skinData.GetSkinName()));
+}
+
+void PopupSkin::FocusCurrentSkin() {
+    SkinAvatar* focus = nullptr;
+    for (auto& ref : avatars)
+        if (SkinAvatar* a = ref.Get()) {
+            bool match = currentSkinData && a->skinData.skinType == currentSkinData->skinType;
+            a->ShowSelected(match);
+            if (match) focus = a;
+        }
+    engine::UIScrollView* scroll = skinScrollRect.Get();
+    engine::UIElement* content = scroll ? scroll->Content() : nullptr;
+    auto* button = focus ? focus->GetNode()->GetComponent<engine::UIElement>() : nullptr;
+    if (!content || !button) return;
+    engine::Vec2 snap = Utils::GetSnapToPositionToBringChildIntoView(scroll, button);
+    // Clamped to the scroll range, so a list that fits stays where it is.
+    scroll->SetContentPosition({snap.x, content->Position().y});
+}
+
+void PopupSkin::OnEquipButtonClick() {
+    if (currentSkinData) Equip(currentSkinData->GetSkinName());
+}
+
+void PopupSkin::Equip(const std::string& name) {
+    if (!skinHelper) skinHelper.emplace();
+    skinHelper->SetLastSkin(name);
+    SetButtonStatus(GetStatus());
+}
+
+// --- the preview ---------------------------------------------------------------------------
+
+engine::Routine PopupSkin::ShowLevelsSkeleton() {
+    int index = 0;
+    std::string attack = "Attack_1";
+    const std::string powerUp = "PowerUp";
+    while (true) {
+        if (index >= 4) index = 0;
+        engine::SkeletonGraphic* graphic = previewSkeleton.Get();
+        if (!graphic || !currentSkinData || currentSkinData->previewSkeletons.empty()) co_return;
+        if (currentSkinData->skinType == SkinType::DEFAULT) {
+            size_t i = std::min(size_t(index), currentSkinData->previewSkeletons.size() - 1);
+            graphic->SetSkeletonData(currentSkinData->previewSkeletons[i]);
+        } else {
+            attack = "Attack_LVL" + std::to_string(index + 1);
+            graphic->SetSkeletonData(currentSkinData->previewSkeletons[0]);
+            graphic->SetSkin("Skin_" + std::to_string(index + 1));
+            if (engine::Skeleton* skeleton = graphic->GetSkeleton()) {
+                skeleton->SetToSetupPose();
+                if (auto* state = graphic->GetState()) state->Apply(*skeleton);
+            }
+        }
+        graphic->GetState()->timeScale = 2.f;
+        const engine::Animation* power = graphic->SetAnimation(powerUp, false);
+        co_await engine::Seconds(power ? power->duration / 2.f : 0.f);
+        graphic = previewSkeleton.Get();
+        if (!graphic) co_return;
+        graphic->GetState()->timeScale = 1.f;
+        for (int strike = 0; strike < 2; ++strike) {
+            graphic = previewSkeleton.Get();
+            if (!graphic) co_return;
+            const engine::Animation* a = graphic->SetAnimation(attack, false);
+            co_await engine::Seconds(a ? a->duration : 0.f);
+        }
+        co_await engine::Seconds(kPreviewTail);
+        ++index;
+    }
+}
+
+// --- unlocking -------------------------------------------------------------------------------
+
+void PopupSkin::PauseMusic() {
+    if (auto* s = SoundController::Instance(); s && s->isBGMOn) s->PauseBGM();
+}
+
+void PopupSkin::ResumeMusic() {
+    if (auto* s = SoundController::Instance(); s && s->isBGMOn) s->ResumeBGM();
+}
+
+void PopupSkin::UnlockByAds() {
+    if (!currentSkinData) return;
+    if (showAdNotify) showAdNotify(engine::Localization::Get().Translate("LOADING"), false);
+    PauseMusic();
+    std::string name = currentSkinData->GetSkinName();
+    auto success = std::make_shared<bool>(false);
+    if (auto* aoa = AppOpenAdManager::Instance()) aoa->AllowAOA(false);
+    Ref<PopupSkin> self(this);
+    Action succeeded = [self, name, success] {
+        *success = true;
+        ResumeMusic();
+        PopupSkin* p = self.Get();
+        if (!p) return;
+        p->OnUnlockSuccess(name);
+        if (p->hideAdNotify) p->hideAdNotify();
+    };
+    Action failed = [self] {
+        ResumeMusic();
+        if (PopupSkin* p = self.Get(); p && p->showAdNotify)
+            p->showAdNotify(engine::Localization::Get().Translate("WATCH_AD_FAIL"), true);
+    };
+    Action closed = [self, success] {
+        ResumeMusic();
+        PopupSkin* p = self.Get();
+        if (!p) return;
+        if (p->hideAdNotify) p->hideAdNotify();
+        if (!*success && p->showAdNotify) p->showAdNotify(engine::Localization::Get().Translate("WATCH_AD_CLOSE"), true);
+    };
+    AdMediationManager::ShowRewardedAd(nullptr, succeeded, failed, closed);
+    // Right after the request, not when the video ends.
+    if (auto* aoa = AppOpenAdManager::Instance()) aoa->AllowAOA(true);
+}
+
+void PopupSkin::OnUnlockSuccess(const std::string& name) {
+    if (!skinHelper) skinHelper.emplace();
+    skinHelper->Unlock(name);
+    skinHelper->SetLastSkin(name);
+    SetButtonStatus(GetStatus());
+    RefreshLocks();
+    namespace K = GameConstant::TrackingKey;
+    std::string lower = Lower(name);
+    std::string named = K::unlock_hero_without_params + lower;
+    PlatformAnalyticsManager::LogEvent(K::unlock_hero, {{K::hero_name, lower}});
+    PlatformAnalyticsManager::LogEvent(named);
+    ProductAnalyticsManager::LogEvent(K::unlock_hero, {{K::hero_name, AnalyticsValue(lower)}});
+    ProductAnalyticsManager::LogEvent(named);
+}
+
+// --- leaving ----------------------------------------------------------------------------------
+
+void PopupSkin::OnNextLevelButtonClick() {
+    GetNode()->SetActive(false);
+    if (callback) {
+        Action run = std::move(callback);
+        callback = nullptr;
+        run();
+    }
+}
+
+void PopupSkin::HideNpc() {
+    Ref<PopupSkin> self(this);
+    auto toSkins = [self] {
+        PopupSkin* p = self.Get();
+        if (!p) return;
+        if (Node* n = p->npcTab.Get()) n->SetActive(false);
+        if (Node* s = p->skinTab.Get()) s->SetActive(true);
+    };
+    if (NpcUI* ui = npc.Get()) ui->Hide(toSkins);
+    else toSkins();
+}
+
+void PopupSkin::Hide() { GetNode()->SetActive(false); }
+
+bool PopupSkin::IsShown() const { return GetNode()->ActiveInHierarchy(); }
+
+NpcUI* PopupSkin::Npc() const { return npc.Get(); }
+
+// --- layout ----------------------------------------------------------------------------------
+
+PopupSkin* PopupSkin::Build(Node* canvas) {
+    using engine::Color;
+    SkinAvatar::RegisterTemplate();
+    Node* root = Node::Create("PopupSkin", canvas);
+    UiStyle::Dim(root);
+    Node* panel = Node::Create("Panel", root);
+    auto* face = UiStyle::Face(panel, {520.f, 930.f}, UiStyle::kPanel, UiStyle::kPanelDark, 40.f);
+    face->outlineWidth = 4.f;
+    face->shadowBlur = 18.f;
+    auto* popup = root->AddComponent<PopupSkin>();
+    Ref<PopupSkin> self(popup);
+
+    // NPC tab: the rescued captive says thanks.
+    Node* npcTab = Node::Create("NpcTab", panel);
+    npcTab->AddComponent<engine::UIElement>()->size = {520.f, 930.f};
+    UiStyle::PhraseLabel(npcTab, "Title", "SKIN_RESCUED", {460.f, 70.f}, 48.f)->SetPosition({0.f, -390.f});
+    Node* npcHolder = Node::Create("NpcHolder", npcTab);
+    npcHolder->AddComponent<engine::UIElement>()->size = {420.f, 440.f};
+    npcHolder->GetComponent<engine::UIElement>()->SetPosition({0.f, -20.f});
+    Node* npcNext = UiStyle::Button(npcTab, "ContinueButton", {280.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+        if (auto* p = self.Get()) p->HideNpc();
+    });
+    npcNext->GetComponent<engine::UIImage>()->SetPosition({0.f, 370.f});
+    UiStyle::PhraseLabel(npcNext, "Label", "NPC_CLOSE", {250.f, 70.f}, 38.f);
+
+    // Skin tab: the preview, the selected skin's name, the list and one of the two buttons.
+    Node* skinTab = Node::Create("SkinTab", panel);
+    skinTab->AddComponent<engine::UIElement>()->size = {520.f, 930.f};
+    UiStyle::PhraseLabel(skinTab, "Title", "SKIN_TITLE", {460.f, 60.f}, 40.f)->SetPosition({0.f, -415.f});
+    Node* stage = Node::Create("PreviewStage", skinTab);
+    auto* stageFace = stage->AddComponent<engine::UIImage>();
+    stageFace->kind = engine::ShapeKind::Ellipse;
+    stageFace->size = {300.f, 230.f};
+    stageFace->color = Color::Hex(0x8FC7E8);
+    stageFace->gradientBottom = Color::Hex(0xCFE9C4);
+    stageFace->outlineWidth = 3.f;
+    stageFace->raycastTarget = false;
+    stageFace->SetPosition({0.f, -245.f});
+    Node* preview = Node::Create("PreviewSkeleton", stage);
+    auto* graphic = preview->AddComponent<engine::SkeletonGraphic>();
+    graphic->canvasScale = 220.f;
+    graphic->size = {10.f, 10.f};
+    graphic->SetPosition({0.f, 95.f});
+    Node* name = Node::Create("SkinName", skinTab);
+    auto* nameText = name->AddComponent<engine::UIText>();
+    nameText->size = {440.f, 54.f};
+    nameText->fontSize = 36.f;
+    nameText->outlineWidth = 2.5f;
+    nameText->color = UiStyle::kGold;
+    nameText->SetPosition({0.f, -100.f});
+    name->AddComponent<engine::LocalizedText>();
+
+    auto* scroll = engine::UIScrollView::Build(skinTab, {430.f, 430.f}, "SkinScroll");
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    scroll->SetPosition({0.f, 150.f});
+    Node* content = scroll->Content()->GetNode();
+    auto* grid = content->AddComponent<engine::UILayoutGroup>();
+    grid->axis = engine::UILayoutGroup::Axis::Grid;
+    grid->cellSize = {SkinAvatar::kSize, SkinAvatar::kSize};
+    grid->spacing = 12.f;
+    grid->columns = 4;
+    grid->SetPadding(8.f);
+
+    Node* unlock = UiStyle::Button(skinTab, "UnlockByAdsButton", {300.f, 86.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {
+        if (auto* p = self.Get()) p->UnlockByAds();
+    });
+    unlock->GetComponent<engine::UIImage>()->SetPosition({0.f, 410.f});
+    // A film frame with a play mark: the unlock costs one video.
+    Node* video = Node::Create("VideoIcon", unlock);
+    auto* videoFace = video->AddComponent<engine::UIImage>();
+    videoFace->size = {44.f, 32.f};
+    videoFace->cornerRadius = 7.f;
+    videoFace->color = Color::Hex(0x3A2F5E);
+    videoFace->outlineWidth = 2.f;
+    videoFace->raycastTarget = false;
+    videoFace->SetPosition({-105.f, 0.f});
+    videoFace->icon = {engine::Shape::Polygon({{-6.f, -9.f}, {-6.f, 9.f}, {9.f, 0.f}}, Color(1, 1, 1, 1))};
+    UiStyle::PhraseLabel(unlock, "Label", "SKIN_UNLOCK", {190.f, 70.f}, 38.f)->SetPosition({25.f, 0.f});
+    Node* next = UiStyle::Button(skinTab, "NextLevelButton", {300.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+        if (auto* p = self.Get()) p->OnNextLevelButtonClick();
+    });
+    next->GetComponent<engine::UIImage>()->SetPosition({0.f, 410.f});
+    UiStyle::PhraseLabel(next, "Label", "SKIN_NEXT_LEVEL", {270.f, 70.f}, 38.f);
+
+    popup->previewSkeleton = graphic;
+    popup->skinHolder = content;
+    popup->unlockByAdsBtn = unlock;
+    popup->nextLevelBtn = next;
+    popup->skinScrollRect = scroll;
+    popup->npcTab = npcTab;
+    popup->skinTab = skinTab;
+    popup->npcHolder = npcHolder;
+    popup->skinName = name;
+    root->SetActive(false);
+    return popup;
+}

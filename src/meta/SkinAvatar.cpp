@@ -1,0 +1,87 @@
+#include "meta/SkinAvatar.h"
+
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "presentation/UiStyle.h"
+
+using engine::Color;
+using engine::Node;
+using engine::Shape;
+
+void SkinAvatar::Load(const SkinData& data, SelectAction onSelect) {
+    skinData = data;
+    onSelectCallback = std::move(onSelect);
+    if (auto* image = avatarImg.Get()) image->icon = ToIcon(data.avatar, kSize * 0.78f);
+}
+
+void SkinAvatar::ShowSelected(bool show) {
+    if (Node* marker = selected.Get()) marker->SetActive(show);
+}
+
+void SkinAvatar::ShowLocked(bool locked) {
+    if (Node* badge = lockBadge.Get()) badge->SetActive(locked);
+}
+
+void SkinAvatar::OnButtonClick() {
+    if (onSelectCallback) onSelectCallback(skinData);
+}
+
+std::vector<Shape> SkinAvatar::ToIcon(const std::vector<Shape>& portrait, float pixels) {
+    std::vector<Shape> out;
+    out.reserve(portrait.size());
+    for (Shape s : portrait) {
+        s.offset = {s.offset.x * pixels, -s.offset.y * pixels};
+        s.size = s.size * pixels;
+        s.cornerRadius *= pixels;
+        s.lineWidth *= pixels;
+        s.rotation = -s.rotation;
+        for (auto& p : s.points) p = {p.x * pixels, -p.y * pixels};
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void SkinAvatar::RegisterTemplate() {
+    if (engine::Prefabs::Has(kTemplate)) return;
+    engine::Prefabs::Register(kTemplate, [](Node* parent) {
+        Node* root = Node::Create("SkinAvatar", parent);
+        auto* face = UiStyle::Face(root, {kSize, kSize}, Color::Hex(0xF4EEFF), Color::Hex(0xC9B8F0), 20.f);
+        face->shadowBlur = 4.f;
+        auto* avatar = root->AddComponent<SkinAvatar>();
+        avatar->avatarImg = face;
+        engine::Ref<SkinAvatar> self(avatar);
+        root->AddComponent<engine::UIButton>()->onClick = [self] {
+            if (auto* a = self.Get()) a->OnButtonClick();
+        };
+
+        Node* marker = Node::Create("Selected", root);
+        auto* ring = marker->AddComponent<engine::UIImage>();
+        ring->size = {kSize + 10.f, kSize + 10.f};
+        ring->cornerRadius = 24.f;
+        ring->color = Color(1, 1, 1, 0);
+        ring->outlineWidth = 5.f;
+        ring->outlineColor = UiStyle::kGold;
+        ring->raycastTarget = false;
+        marker->SetActive(false);
+        avatar->selected = marker;
+
+        // A padlock in the lower right corner (icon space: pixels, y down).
+        Node* badge = Node::Create("Locked", root);
+        auto* disc = badge->AddComponent<engine::UIImage>();
+        disc->kind = engine::ShapeKind::Ellipse;
+        disc->size = {34.f, 34.f};
+        disc->color = Color::Hex(0x3A2F5E);
+        disc->outlineWidth = 2.f;
+        disc->raycastTarget = false;
+        disc->SetPosition({kSize * 0.34f, kSize * 0.34f});
+        Shape shackle = Shape::Line({{-6.f, -1.f}, {-6.f, -7.f}, {-3.f, -10.f}, {3.f, -10.f}, {6.f, -7.f}, {6.f, -1.f}}, 3.f,
+                                    UiStyle::kGold);
+        Shape body = Shape::RoundedRect({0.f, 4.f}, {18.f, 13.f}, 3.f, UiStyle::kGold);
+        disc->icon = {shackle, body, Shape::Circle({0.f, 4.f}, 2.f, Color::Hex(0x3A2F5E))};
+        badge->SetActive(false);
+        avatar->lockBadge = badge;
+        return root;
+    });
+}
