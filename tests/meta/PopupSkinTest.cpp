@@ -288,7 +288,9 @@ TEST_F(PopupSkinTest, PreviewCyclesTheFourLevelsOfTheSelectedSkin) {
                 skins.push_back(g->GetSkeleton()->SkinName());
                 assets.push_back(g->Data());
             }
-            if (anim == "PowerUp") EXPECT_FLOAT_EQ(g->GetState()->timeScale, 2.f);
+            if (anim == "PowerUp") {
+                EXPECT_FLOAT_EQ(g->GetState()->timeScale, 2.f);
+            }
             lastAnim = anim;
             RunFrames(1);
         }
