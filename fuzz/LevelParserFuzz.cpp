@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "level/EditUtils.h"
 #include "tools/LevelsTool.h"
 
@@ -17,10 +18,6 @@ class NullBuffer : public std::streambuf {
 protected:
     int overflow(int c) override { return c; }
 };
-
-void Require(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 }  // namespace
 

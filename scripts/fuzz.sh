@@ -28,20 +28,34 @@ fi
 # Per target (fuzz/<name>Fuzz.cpp): instrumented sources, uninstrumented ones, libraries and the
 # longest input. Uninstrumented sources carry helpers the target never calls: built in
 # per-function sections, the linker drops what is unused and nothing of the engine is needed.
-targets="LevelParser"
+targets="LevelParser Preferences AnalyticsQueue RemoteConfig BuildSettings"
 sources_LevelParser="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp"
 plain_LevelParser="src/foundation/Utils.cpp"
 libs_LevelParser="-lfmt"
-maxlen_LevelParser=4096
+maxlen_LevelParser=2048
+weight_LevelParser=6  # the slowest per execution: it gets the most cores
 seeds_LevelParser="tests/data/levels assets/levels"
+sources_Preferences="src/engine/PreferenceStore.cpp"
+plain_Preferences="src/engine/Log.cpp"
+libs_Preferences="-lspdlog -lfmt"
+maxlen_Preferences=2048
+sources_AnalyticsQueue="src/services/AnalyticsQueue.cpp"
+maxlen_AnalyticsQueue=4096
+sources_RemoteConfig="src/services/RemoteConfig.cpp"
+maxlen_RemoteConfig=2048
+sources_BuildSettings="src/foundation/BuildSettings.cpp"
+plain_BuildSettings="src/engine/Log.cpp src/engine/Assets.cpp"
+libs_BuildSettings="-lspdlog -lfmt"
+maxlen_BuildSettings=2048
 
 describe() {
-  eval "sources=\${sources_$1:-}; plain=\${plain_$1:-}; libs=\${libs_$1:-}; maxlen=\${maxlen_$1:-4096}; extra=\${seeds_$1:-}"
+  eval "sources=\${sources_$1:-}; plain=\${plain_$1:-}; libs=\${libs_$1:-}; maxlen=\${maxlen_$1:-4096}"
+  eval "extra=\${seeds_$1:-}; weight=\${weight_$1:-1}"
 }
 
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
 plainflags="-std=c++20 -g -O1 -ffunction-sections -fdata-sections"
-includes="-I$root/src -I$root/app"
+includes="-I$root/src -I$root/app -I$root/fuzz -DSPDLOG_FMT_EXTERNAL"
 headers_newer() {
   [ -n "$(find "$root/src" "$root/app/tools" "$root/fuzz" -name '*.h' -newer "$1" 2>/dev/null | head -n 1)" ]
 }
@@ -88,14 +102,15 @@ for name in $targets; do
 done
 
 # --- fuzz every target at once -------------------------------------------------------------------
-count=0
-for name in $targets; do count=$((count + 1)); done
-workers=$((cores / count))
-[ "$workers" -ge 1 ] || workers=1
-[ "$mode" = smoke ] && workers=1
+# Cores are shared out by weight, at least one each.
+total=0
+for name in $targets; do describe "$name"; total=$((total + weight)); done
 pids=""
 for name in $targets; do
   describe "$name"
+  workers=$((cores * weight / total))
+  [ "$workers" -ge 1 ] || workers=1
+  [ "$mode" = smoke ] && workers=1
   corpus="$out/corpus/$name"
   mkdir -p "$corpus" "$out/artifacts/$name"
   seeds=""

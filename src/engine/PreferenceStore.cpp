@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 // Integers are 32-bit: a bigger stored number reads as the nearest one that fits, with a
 // warning, instead of wrapping (4294967302 must not read as 6).
-int ClampedInt(const std::string& key, const nlohmann::json& value) {
+int ClampedInt(const std::string& key, const nlohmann::json& value, std::vector<std::string>* warnings) {
     constexpr int64_t lo = std::numeric_limits<int>::min();
     constexpr int64_t hi = std::numeric_limits<int>::max();
     int64_t wide = 0;
@@ -34,11 +34,37 @@ int ClampedInt(const std::string& key, const nlohmann::json& value) {
         outside = wide < lo || wide > hi;
         wide = std::clamp(wide, lo, hi);
     }
-    if (outside)
-        Log::Warning("Preferences key '{}' holds {}, beyond a 32-bit integer; read as {}", key, value.dump(), wide);
+    if (outside && warnings)
+        warnings->push_back(fmt::format("Preferences key '{}' holds {}, beyond a 32-bit integer; read as {}", key,
+                                        value.dump(), wide));
     return int(wide);
 }
 }  // namespace
+
+std::optional<PreferenceStore::Values> PreferenceStore::Parse(std::string_view text, std::vector<std::string>* warnings) {
+    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    Values values;
+    for (auto& [key, value] : doc.items()) {
+        if (value.is_number_integer()) values[key] = ClampedInt(key, value, warnings);
+        else if (value.is_string()) values[key] = value.get<std::string>();
+        else if (warnings)
+            warnings->push_back(fmt::format("Preferences key '{}' holds neither an integer nor a string; ignored", key));
+    }
+    return values;
+}
+
+std::string PreferenceStore::Serialize(const Values& values) {
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [key, value] : values) {
+        if (auto* i = std::get_if<int>(&value)) doc[key] = *i;
+        else doc[key] = std::get<std::string>(value);
+    }
+    // Invalid UTF-8 in a value must not lose the save: such bytes are written as U+FFFD.
+    std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text.push_back('\n');
+    return text;
+}
 
 PreferenceStore& PreferenceStore::Get() {
     static PreferenceStore store;
@@ -102,8 +128,9 @@ void PreferenceStore::Load() {
         text.append(chunk, size_t(n));
     }
     ::close(fd);
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::vector<std::string> warnings;
+    std::optional<Values> parsed = Parse(text, &warnings);
+    if (!parsed) {
         char stamp[32];
         std::time_t now = std::time(nullptr);
         std::tm local{};
@@ -124,23 +151,13 @@ void PreferenceStore::Load() {
                      aside.string());
         return;
     }
-    for (auto& [key, value] : doc.items()) {
-        if (value.is_number_integer()) values_[key] = ClampedInt(key, value);
-        else if (value.is_string()) values_[key] = value.get<std::string>();
-        else Log::Warning("Preferences key '{}' holds neither an integer nor a string; ignored", key);
-    }
+    values_ = std::move(*parsed);
+    for (const auto& line : warnings) Log::Warning("{}", line);
 }
 
 void PreferenceStore::Save() {
     if (file_.empty() || writesBlocked_) return;
-    nlohmann::json doc = nlohmann::json::object();
-    for (auto& [key, value] : values_) {
-        if (auto* i = std::get_if<int>(&value)) doc[key] = *i;
-        else doc[key] = std::get<std::string>(value);
-    }
-    // Invalid UTF-8 in a value must not lose the save: such bytes are written as U+FFFD.
-    std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
-    text.push_back('\n');
+    const std::string text = Serialize(values_);
 
     fs::path tmp = file_;
     tmp += ".tmp";

@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <variant>
 
 namespace engine {
@@ -43,8 +45,16 @@ public:
 
     static constexpr const char* kFileName = "prefs.json";
 
-private:
     using Value = std::variant<int, std::string>;
+    using Values = std::map<std::string, Value>;
+    // Pure: a file's text → its values, or nullopt when the text is no JSON object. Keys of
+    // other types are dropped and integers beyond 32 bits clamped, each with a line in
+    // `warnings` (when given).
+    static std::optional<Values> Parse(std::string_view text, std::vector<std::string>* warnings = nullptr);
+    // Pure: the values as the file's text (invalid UTF-8 written as U+FFFD).
+    static std::string Serialize(const Values& values);
+
+private:
     void Load();
     void Save();
 
