@@ -45,7 +45,8 @@ Badge BadgeOf(engine::TextLabel* label) {
 struct Group {
     Entity* owner = nullptr;
     Badge main, side;
-    float cx = 0.f;       // world x of the owner
+    float cx = 0.f;       // world x of the badge: the owner's, slid aside a little when crowded
+    float ownerX = 0.f;
     float preferred = 0;  // world y of the lowest bottom edge (just above the head)
     float y = 0;          // world y of the bottom edge, after stacking
     float mainW = 0, sideW = 0, h = 0;
@@ -119,7 +120,7 @@ void FloorBadges::Layout(bool glide) {
         g.side = BadgeOf(sideLabel);
         if (!g.side.Valid()) g.side = Badge{};
         Vec3 p = e->Position();
-        g.cx = p.x;
+        g.cx = g.ownerX = p.x;
         g.preferred = p.y + HeadHeight(e) + kGap;
         groups.push_back(g);
     };
@@ -162,6 +163,22 @@ void FloorBadges::Layout(bool glide) {
             }
             g.h = kHeight * f;
         }
+        // Neighbours at one height first slide apart, a little each, and stay side by side.
+        for (Group& g : groups) g.cx = g.ownerX;
+        for (int pass = 0; pass < 4; ++pass)
+            for (size_t i = 0; i < groups.size(); ++i)
+                for (size_t j = 0; j < groups.size(); ++j) {
+                    Group& a = groups[i];
+                    Group& b = groups[j];
+                    if (i == j || a.ownerX > b.ownerX || (a.ownerX == b.ownerX && i > j)) continue;  // a left of b
+                    bool yHit = a.preferred < b.preferred + b.h + kGap && b.preferred < a.preferred + a.h + kGap;
+                    float need = a.Right() + kGap - b.Left();
+                    if (!yHit || need <= 0.f) continue;
+                    float moveA = std::min(need / 2.f, kMaxSlide - (a.ownerX - a.cx));
+                    float moveB = std::min(need - std::max(moveA, 0.f), kMaxSlide - (b.cx - b.ownerX));
+                    if (moveA > 0.f) a.cx -= moveA;
+                    if (moveB > 0.f) b.cx += moveB;
+                }
         // Skyline: each group in turn sits as low as it can without touching one placed before.
         bool overflow = false;
         for (size_t i = 0; i < groups.size(); ++i) {

@@ -29,7 +29,8 @@ public:
     static constexpr float kGap = 0.04f;
     static constexpr float kMaxGroupWidth = 1.8f;  // never wider than the floor
     static constexpr float kMinFit = 0.45f;
-    static constexpr float kRoofRoom = 0.8f;  // extra height for badges on a tower's top floor
+    static constexpr float kRoofRoom = 0.8f;
+    static constexpr float kMaxSlide = 0.3f;  // how far a badge may slide off its owner's head  // extra height for badges on a tower's top floor
     // Label nodes glide to their places at this rate (1/s).
     static constexpr float kFollowRate = 18.f;
 

@@ -55,6 +55,7 @@ std::vector<std::string> Faults(const BattleLayout& layout) {
 struct Order {
     int level = 0;
     std::string taps;
+    std::string outcome = "won";
 };
 
 struct Orders {
@@ -73,7 +74,8 @@ const Orders& LoadOrders() {
         if (j.is_discarded()) return o;
         o.sheet = std::string(SS_TEST_DATA_DIR) + "/../../" + j.value("sheet", "");
         o.seed = j.value("seed", uint64_t(1));
-        for (auto& l : j["levels"]) o.levels.push_back({l["level"].get<int>(), l["taps"].get<std::string>()});
+        for (auto& l : j["levels"])
+            o.levels.push_back({l["level"].get<int>(), l["taps"].get<std::string>(), l.value("outcome", std::string("won"))});
         return o;
     }();
     return orders;
@@ -117,7 +119,8 @@ TEST_P(ShippedLevelLayout, ReadableMidVisitAndAtEveryTurnEnd) {
     std::ostringstream out, err;
     ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
     json r = json::parse(out.str());
-    EXPECT_EQ(r["outcome"], "won") << "the recorded order no longer wins level " << order.level << ": " << order.taps;
+    EXPECT_EQ(r["outcome"], order.outcome) << "the recorded order of level " << order.level << " (" << order.taps
+                                           << ") no longer ends as recorded";
     EXPECT_GE(moments, int(tokens.size())) << "every accepted tap is looked at";
     for (const auto& f : faults) ADD_FAILURE() << "level " << order.level << ", " << f;
 }
@@ -140,6 +143,52 @@ TEST(BattleLayoutFaults, OverlapsAndOffScreenFloorsAreReported) {
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_NE(faults[0].find("\"13\""), std::string::npos);
     EXPECT_NE(faults[1].find("enemy 0 floor 5"), std::string::npos);
+}
+
+// --- the largest numbers a sheet can hold stay apart -------------------------------------------
+
+class LargestNumbersLayout : public SimTest {};
+
+TEST_F(LargestNumbersLayout, TenDigitsAndASignNeverMerge) {
+    struct Case {
+        const char* what;
+        std::string sheet;
+        std::string taps;
+    };
+    const std::string kMax = "2147483647", kMin = "-2147483647";
+    const Case cases[] = {
+        {"two occupants, as built", Level(1, 4, {"MC," + kMax + ",SWORD_1/SWORD_2," + kMin + "/2147483646"}), ""},
+        {"the hero visits two", Level(1, 4, {",,SWORD_1," + kMax, "MC," + kMax + ",SWORD_1/SWORD_2," + kMin + "/2147483646"}),
+         "e0"},
+        {"the hero visits three", Level(1, 4, {",,SWORD_1," + kMax,
+                                               "MC," + kMax + ",SWORD_1/SWORD_2/SWORD_3," + kMin + "/2147483646/2147483645"}),
+         "e0"},
+    };
+    namespace fs = std::filesystem;
+    for (const auto& c : cases) {
+        fs::path file = fs::temp_directory_path() / ("ss-layout-max-" + std::to_string(::getpid()) + ".csv");
+        std::ofstream(file) << c.sheet;
+        files.push_back(file);
+        SimulateOptions o;
+        o.sheet = file.string();
+        o.level = 1;
+        o.taps = c.taps;
+        o.seed = 7;
+        std::vector<std::string> faults;
+        int texts = 0;
+        auto check = [&](const char* when) {
+            BattleLayout layout = BattleLayout::Capture();
+            for (auto& t : layout.texts) texts += t.text.size() >= 10;
+            for (auto& f : Faults(layout)) faults.push_back(std::string(when) + ": " + f);
+        };
+        o.observe = [&](size_t, SimulateOptions::Moment m) { check(m == SimulateOptions::Moment::MID_VISIT ? "mid-visit" : "turn end"); };
+        std::ostringstream out, err;
+        ASSERT_EQ(RunSimulate(o, out, err), 0) << c.what << ": " << err.str();
+        check("after the taps");
+        EXPECT_GE(texts, 2) << c.what << ": the long numbers are on screen";
+        for (auto& f : faults) ADD_FAILURE() << c.what << ", " << f;
+        engine::Engine::Get().Reset();
+    }
 }
 
 // --- the hero lands on his floor, the win shows its last gain --------------------------------
