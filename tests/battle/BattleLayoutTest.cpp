@@ -21,6 +21,7 @@
 #include "tools/SimulateTool.h"
 #include "world/Floor.h"
 #include "world/Player.h"
+#include "world/Tower.h"
 
 using nlohmann::json;
 
@@ -189,6 +190,38 @@ TEST_F(LargestNumbersLayout, TenDigitsAndASignNeverMerge) {
         for (auto& f : faults) ADD_FAILURE() << c.what << ", " << f;
         engine::Engine::Get().Reset();
     }
+}
+
+// --- a tap that does not count shows why, and changes nothing -------------------------------------
+
+class TapFeedbackTest : public SimTest {};
+
+TEST_F(TapFeedbackTest, LockedFloorShakesItsPadlockAndAFartherTowerNudgesTheNearest) {
+    const std::string sheet = Level(1, 6, {",,SWORD_1,10,,", ",,SWORD_1,10,,", ",,SWORD_1,10,,", ",,SWORD_1,10,,",
+                                           "MC,100,SWORD_1,10,SWORD_2,20"});
+    // A locked floor: the tap is refused and its padlock swings off its rest for a moment.
+    json r = Simulate(sheet, 1, "e4~0.08");
+    ASSERT_EQ(r["taps"][0]["accepted"], false);
+    GameController* gc = GameController::Instance();
+    ASSERT_TRUE(gc && !gc->enemyTowers.empty());
+    Floor* locked = gc->enemyTowers.front().Get()->GetFloor(4);
+    ASSERT_TRUE(locked && locked->lockSprite.Get() && locked->IsLockShowing());
+    const float rest = 0.f;  // the lock rests at the floor's centre line
+    EXPECT_GT(std::fabs(locked->lockSprite.Get()->LocalPosition().x - rest), 1e-3f) << "the padlock shakes";
+    engine::Engine::Get().RunFor(0.5f);
+    EXPECT_FLOAT_EQ(locked->lockSprite.Get()->LocalPosition().x, rest) << "and comes back to rest";
+    EXPECT_FALSE(gc->IsFighting()) << "nothing started";
+    engine::Engine::Get().Reset();
+
+    // The second tower while the first stands: the nearest tower's highlight shows, then fades.
+    r = Simulate(sheet, 1, "e1.0~0.1");
+    ASSERT_EQ(r["taps"][0]["accepted"], false);
+    gc = GameController::Instance();
+    engine::Node* glow = gc->enemyTowers.front().Get()->GetNode()->Find("TapHighlight");
+    ASSERT_TRUE(glow);
+    EXPECT_TRUE(glow->ActiveSelf());
+    engine::Engine::Get().RunFor(0.5f);
+    EXPECT_FALSE(glow->ActiveSelf());
 }
 
 // --- the hero lands on his floor, the win shows its last gain --------------------------------
