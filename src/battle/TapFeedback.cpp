@@ -51,8 +51,8 @@ Node* Highlight(Tower* tower) {
     if (Node* found = node->Find("TapHighlight")) return found;
     Node* n = Node::Create("TapHighlight", node);
     auto* sprite = n->AddComponent<engine::SpriteRenderer>();
-    sprite->sortingLayer = engine::SortingLayer::Effect;
-    sprite->sortingOrder = -1;
+    sprite->sortingLayer = engine::SortingLayer::Default;
+    sprite->sortingOrder = 3;  // over the floors, under the characters and their numbers
     n->SetActive(false);
     return n;
 }
@@ -66,10 +66,11 @@ void NudgeTower(Tower* tower) {
     int count = tower->FloorCount();
     float height = count > 0 ? float(count - 1) * (L.floorHeight + L.floorDistance) + L.floorHeight : L.floorHeight;
     sprite->shapes.clear();
-    Shape glow = Shape::RoundedRect({0.f, height / 2.f}, {L.width + 0.3f, height + 0.3f}, 0.2f, Color::Hex(0xFFE08A, 0.18f));
-    glow.WithOutline(5.f, Color::Hex(0xFFD24A, 0.95f));
-    glow.feather = 6.f;
-    sprite->shapes.push_back(glow);
+    const engine::Vec2 centre{0.f, height / 2.f}, size{L.width + 0.3f, height + 0.3f};
+    sprite->shapes.push_back(Shape::RoundedRect(centre, size, 0.2f, Color::Hex(0xFFE08A, 0.22f)));
+    Shape frame = Shape::RoundedRect(centre, size, 0.2f, Color(1, 1, 1, 0));  // outline only
+    frame.WithOutline(6.f, Color::Hex(0xFFD24A, 0.95f));
+    sprite->shapes.push_back(frame);
     Tween::KillTarget(n, false);
     n->SetActive(true);
     n->SetLocalPosition({0.f, 0.f, 0.f});
