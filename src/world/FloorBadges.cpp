@@ -59,6 +59,13 @@ float PlateWidth(const std::string& text, float fit) {
     return std::max(w, FloorBadges::kMinWidth * fit);
 }
 
+// Armour and shield badges carry a small shield left of their number.
+float IconWidth(float fit) { return FloorBadges::kHeight * FloorBadges::kSideScale * 0.8f * fit; }
+float SideWidth(const std::string& text, float fit) {
+    float f = fit * FloorBadges::kSideScale;
+    return FloorBadges::TextWidth(text, FloorBadges::kFontSize * f) + FloorBadges::kPadding * f + IconWidth(fit);
+}
+
 // The badge's label node sits at `world` (its centre); it glides there unless far away.
 void Place(Node* node, const Entity* owner, Vec2 world, bool glide) {
     Node* parent = node->GetParent();
@@ -74,13 +81,21 @@ void Place(Node* node, const Entity* owner, Vec2 world, bool glide) {
     node->SetLocalPosition({cur.x + d.x * k, cur.y + d.y * k, now.z});
 }
 
-void Size(const Badge& b, float fontSize, float w, float h) {
+// Sizes a badge whose number sits `textShift` right of the plate's centre (room for an icon).
+void Size(const Badge& b, float fontSize, float w, float h, float icon = 0.f) {
     b.text->fontSize = fontSize;
-    if (b.plate && !b.plate->shapes.empty()) {
-        b.plate->shapes[0].offset = {0.f, 0.f};
-        b.plate->shapes[0].size = {w, h};
-        b.plate->shapes[0].cornerRadius = h * 0.44f;
-    }
+    if (!b.plate || b.plate->shapes.empty()) return;
+    b.plate->shapes[0].offset = {-icon / 2.f, 0.f};
+    b.plate->shapes[0].size = {w, h};
+    b.plate->shapes[0].cornerRadius = h * 0.44f;
+    b.plate->shapes.resize(1);
+    if (icon <= 0.f) return;
+    float s = icon * 0.8f, x = -w / 2.f - icon / 2.f + icon * 0.62f;
+    engine::Shape shield = engine::Shape::Polygon({{x - s / 2.f, s * 0.5f}, {x + s / 2.f, s * 0.5f}, {x + s / 2.f, 0.f},
+                                                   {x, -s * 0.6f}, {x - s / 2.f, 0.f}},
+                                                  engine::Color::Hex(0xE3E8F0));
+    shield.WithOutline(1.5f);
+    b.plate->shapes.push_back(shield);
 }
 
 }  // namespace
@@ -154,12 +169,12 @@ void FloorBadges::Layout(bool glide) {
             // A label that pulses (a gain) is planned at its current size.
             float f = fit * std::max(1.f, g.main.node->LocalScale().x);
             g.mainW = PlateWidth(g.main.text->text, f);
-            g.sideW = g.side.node ? PlateWidth(g.side.text->text, f * kSideScale) : 0.f;
+            g.sideW = g.side.node ? SideWidth(g.side.text->text, f) : 0.f;
             float width = g.Right() - g.Left();
             if (width > kMaxGroupWidth) {
                 f *= kMaxGroupWidth / width;
                 g.mainW = PlateWidth(g.main.text->text, f);
-                g.sideW = g.side.node ? PlateWidth(g.side.text->text, f * kSideScale) : 0.f;
+                g.sideW = g.side.node ? SideWidth(g.side.text->text, f) : 0.f;
             }
             g.h = kHeight * f;
         }
@@ -215,9 +230,11 @@ void FloorBadges::Layout(bool glide) {
         Size(g.main, mainFont, g.mainW, g.h);
         Place(g.main.node, g.owner, {g.cx, g.y + g.h * pulse / 2.f}, glide);
         if (g.side.node) {
-            float sh = g.h * kSideScale;
-            Size(g.side, mainFont * kSideScale, g.sideW, sh);
-            Place(g.side.node, g.owner, {g.cx + (g.mainW * pulse) / 2.f + kGap + g.sideW * pulse / 2.f, g.y + g.h * pulse / 2.f}, glide);
+            float sh = g.h * kSideScale, icon = IconWidth(g.h / kHeight);
+            Size(g.side, mainFont * kSideScale, g.sideW, sh, icon);
+            // The node carries the number: right of the icon, the plate centred on both.
+            float left = g.cx + (g.mainW * pulse) / 2.f + kGap;
+            Place(g.side.node, g.owner, {left + (g.sideW + icon) / 2.f, g.y + g.h * pulse / 2.f}, glide);
         }
     }
 }

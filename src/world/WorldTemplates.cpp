@@ -207,7 +207,7 @@ Node* BuildPlayer(Node* parent) {
     hero->jumpPower = 1.f;
     Node* label = MakeLabel(n, "StrengthText", {0.f, Entity::kLabelHeight, 0.f}, kHeroBadge);
     hero->strengthText = label->GetComponent<engine::TextLabel>();
-    Node* armor = MakeLabel(n, "ArmorText", {0.42f, Entity::kLabelHeight - 0.3f, 0.f}, kShieldBadge, 0.7f);
+    Node* armor = MakeLabel(n, "ArmorText", {0.42f, Entity::kLabelHeight, 0.f}, kShieldBadge);
     hero->armorText = armor->GetComponent<engine::TextLabel>();
     auto* broken = MakeSkeleton(n, "BrokenArmorEffect", CharacterKit::BuildFor("FX_BROKEN"), 20);
     broken->GetNode()->SetActive(false);
@@ -240,7 +240,7 @@ Node* BuildEntity(Node* parent, EntityType type) {
     entity->skeletonAnimator = body;
     if (side == Faction::ENEMY) entity->diePs = MakeBlood(n);
     if (auto* shield = dynamic_cast<EnemyShield*>(entity)) {
-        Node* s = MakeLabel(n, "ShieldText", {0.36f, Entity::kLabelHeight - 0.32f, 0.f}, kShieldBadge, 0.7f);
+        Node* s = MakeLabel(n, "ShieldText", {0.36f, Entity::kLabelHeight, 0.f}, kShieldBadge);
         shield->shieldText = s->GetComponent<engine::TextLabel>();
         auto* broken = MakeSkeleton(n, "BrokenShieldEffect", CharacterKit::BuildFor("FX_BROKEN"), 20);
         broken->GetNode()->SetActive(false);
