@@ -33,8 +33,8 @@ std::string RectText(const engine::Rect& r) {
     return s.str();
 }
 
-// Every fault of one frame, one line each (empty: readable).
-std::vector<std::string> Faults(const BattleLayout& layout) {
+// Every fault of one frame, one line each (empty: readable). Without `floors`, texts only.
+std::vector<std::string> Faults(const BattleLayout& layout, bool floors = true) {
     std::vector<std::string> out;
     for (size_t i = 0; i < layout.texts.size(); ++i)
         for (size_t j = i + 1; j < layout.texts.size(); ++j)
@@ -43,7 +43,7 @@ std::vector<std::string> Faults(const BattleLayout& layout) {
                               layout.texts[j].text + "\" " + RectText(layout.texts[j].rect) + " overlap");
     const engine::Rect view{0.f, 0.f, layout.view.x, layout.view.y};
     for (const auto& f : layout.floors) {
-        if (!f.playable) continue;
+        if (!f.playable || !floors) continue;
         std::string name = (f.tower < 0 ? std::string("my") : "enemy " + std::to_string(f.tower)) + " floor " +
                            std::to_string(f.index) + " " + RectText(f.rect);
         if (!BattleLayout::Inside(f.rect, view)) out.push_back(name + " is not wholly on screen");
@@ -180,7 +180,8 @@ TEST_F(LargestNumbersLayout, TenDigitsAndASignNeverMerge) {
         auto check = [&](const char* when) {
             BattleLayout layout = BattleLayout::Capture();
             for (auto& t : layout.texts) texts += t.text.size() >= 10;
-            for (auto& f : Faults(layout)) faults.push_back(std::string(when) + ": " + f);
+            // Texts only: a new kind's introduction may cover the floors here, as it should.
+            for (auto& f : Faults(layout, false)) faults.push_back(std::string(when) + ": " + f);
         };
         o.observe = [&](size_t, SimulateOptions::Moment m) { check(m == SimulateOptions::Moment::MID_VISIT ? "mid-visit" : "turn end"); };
         std::ostringstream out, err;
