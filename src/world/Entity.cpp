@@ -220,7 +220,11 @@ void Entity::Die() {
 void Entity::PlayBloodEffect(bool removeFromParent) {
     engine::ParticleSystem* ps = diePs.Get();
     if (!ps) return;
-    if (removeFromParent) ps->GetNode()->SetParent(nullptr, true);
+    if (removeFromParent) {
+        // Outlives the entity at the scene root; frees itself when its particles are gone.
+        ps->GetNode()->SetParent(nullptr, true);
+        ps->destroyWhenDone = true;
+    }
     ps->GetNode()->SetActive(true);
     ps->Play();
 }

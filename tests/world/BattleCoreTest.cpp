@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Node.h"
+#include "engine/Scene.h"
 #include "engine/render/TextLabel.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "meta/MCSkin.h"
@@ -160,6 +161,21 @@ TEST_F(BattleCoreTest, AttackRangeDecidesTheApproach) {
         TearDown();
         SetUp();
     }
+}
+
+// Death bursts are left at the scene root when their enemy goes; they must free themselves.
+TEST_F(BattleCoreTest, TheSceneDoesNotGrowOverManyKillsAndRestarts) {
+    std::vector<size_t> roots;
+    for (int round = 0; round < 4; ++round) {
+        Build(1000, {{Sword(1)}, {Sword(1)}, {Sword(1)}});
+        for (int kill = 0; kill < 3; ++kill) ASSERT_TRUE(Tap(EnemyFloor(0))) << "round " << round;
+        RunFor(3.f);  // the bursts play out
+        game->RemoveAllOldLevel();
+        game->SetIsFighting(false, 0.f);
+        RunFrames(GameController::kRebuildFrames);
+        roots.push_back(engine::Scene::Current().Roots().size());
+    }
+    EXPECT_EQ(roots.front(), roots.back()) << "roots after each round: " << ::testing::PrintToString(roots);
 }
 
 // A move tween dies with its node; the attacker's turn must still hear back, exactly once.

@@ -97,7 +97,10 @@ void ParticleSystem::Simulate(float dt) {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 }
 
-void ParticleSystem::Update() { Simulate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); }
+void ParticleSystem::Update() {
+    Simulate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+    if (destroyWhenDone && !IsAlive()) Node::Destroy(GetNode());
+}
 
 void ParticleSystem::Draw(RenderContext& ctx) {
     if (particles_.empty() || shapes.empty()) return;

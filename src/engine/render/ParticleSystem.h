@@ -56,6 +56,9 @@ public:
     std::vector<Shape> shapes;       // the particle looks (unit size), one picked per particle
     bool worldSpace = true;
     bool useUnscaledTime = false;
+    // Destroys the node once the system has stopped and its last particle is gone (a burst
+    // left behind in the scene frees itself).
+    bool destroyWhenDone = false;
 
     // --- control ----------------------------------------------------------------------
     void Play();                  // restarts the cycle
