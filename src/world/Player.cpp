@@ -63,9 +63,9 @@ Player::~Player() = default;
 
 PetDragon* Player::GetPet() const { return petDragon.Get(); }
 
-std::string Player::CurrentSkinName() const { return skinData ? skinData->GetSkinName() : std::string(); }
+std::string Player::CurrentSkinName() const { return wornSkin ? std::string(ToString(*wornSkin)) : std::string(); }
 
-bool Player::WearsDefaultSkin() const { return skinData && skinData->skinType == SkinType::DEFAULT; }
+bool Player::WearsDefaultSkin() const { return wornSkin == SkinType::DEFAULT; }
 
 void Player::Awake() {
     Ref<Player> self(this);
@@ -406,7 +406,7 @@ void Player::OnSetSkin(const std::string& skinName) {
     // A stored skin that names no record wears the default look, so the hero stays drawable.
     const SkinData* data = resources ? resources->GetWearableSkinData(skinName) : nullptr;
     if (!data) return;
-    skinData = data;
+    wornSkin = data->skinType;
     if (MCSkin* old = currentSkin.Get()) Node::DestroyImmediate(old->GetNode());
     currentLevel = -1;
     skeletonAnimator = nullptr;

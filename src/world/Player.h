@@ -4,16 +4,17 @@
 // wears the chosen skin and may carry a pet dragon.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Ease.h"
+#include "meta/SkinType.h"
 #include "world/Entity.h"
 
 class Chatbox;
 class MCSkin;
 class SkinHelper;
-struct SkinData;
 class PetDragon;
 class Floor;
 
@@ -100,7 +101,8 @@ private:
     engine::Ref<PetDragon> petDragon;
     int currentLevel = -1;
     std::unique_ptr<SkinHelper> skinHelper;
-    const SkinData* skinData = nullptr;
+    // The skin worn, by type: the registry's records may move, so none is held by pointer.
+    std::optional<SkinType> wornSkin;
     std::vector<ActionAnimation> attackAnims{ActionAnimation::Attack_1, ActionAnimation::Attack_2,
                                              ActionAnimation::Attack_3};
 };

@@ -248,6 +248,22 @@ TEST_F(BattleCoreTest, HeroAttackAnimationAndSwordByLookLevel) {
     EXPECT_EQ(hero->GetAttackAnimName(), A::Attack_LVL4);
 }
 
+// The registry's records may be replaced (a reload, a new registry): the hero keeps its skin.
+TEST_F(BattleCoreTest, TheWornSkinSurvivesTheRegistryBeingReplaced) {
+    Build(100, {{Sword(1)}});
+    Player* hero = Hero();
+    hero->OnSetSkin("ZORO");
+    ASSERT_EQ(hero->CurrentSkinName(), "ZORO");
+    ResourceController* registry = ResourceController::Instance();
+    registry->skinDatas = std::vector<SkinData>(registry->skinDatas);  // new storage, old freed
+    EXPECT_EQ(hero->CurrentSkinName(), "ZORO");
+    EXPECT_FALSE(hero->WearsDefaultSkin());
+    engine::Node::DestroyImmediate(registry->GetNode());
+    EXPECT_EQ(hero->CurrentSkinName(), "ZORO") << "no registry at all";
+    hero->OnSetSkin("DEFAULT");
+    EXPECT_EQ(hero->CurrentSkinName(), "ZORO") << "without a registry a skin change is ignored";
+}
+
 TEST_F(BattleCoreTest, JumpPowerExamples) {
     struct Case {
         engine::Vec3 from, to;
