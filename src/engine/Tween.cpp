@@ -275,17 +275,7 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime, float timeSc
             due.push_back({double(unscaledDeltaTime) - overReal, i, d.id, overReal});
         }
     }
-    // Completions run in the order they fell due inside this frame.
-    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
-        return a.realTime < b.realTime || (a.realTime == b.realTime && a.order < b.order);
-    });
-    for (auto& e : due) {
-        Data* d = Find(e.id);
-        if (!d) continue;
-        currentCredit_ = e.overshootReal;
-        Complete(*d);
-        currentCredit_ = 0;
-    }
+    CompleteInDueOrder(due);
     // Tweens started by those completions take over the rest of the frame.
     size_t from = n;
     for (int guard = 0; guard < 64; ++guard) {
@@ -305,20 +295,24 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime, float timeSc
         }
         from = end;
         if (more.empty()) break;
-        std::stable_sort(more.begin(), more.end(), [](const Due& a, const Due& b) {
-            return a.realTime < b.realTime || (a.realTime == b.realTime && a.order < b.order);
-        });
-        for (auto& e : more) {
-            Data* d = Find(e.id);
-            if (!d) continue;
-            currentCredit_ = e.overshootReal;
-            Complete(*d);
-            currentCredit_ = 0;
-        }
+        CompleteInDueOrder(more);
     }
     for (size_t i = n; i < tweens_.size(); ++i) tweens_[i]->credit = 0;
     --updating_;
     Compact();
+}
+
+void TweenManager::CompleteInDueOrder(std::vector<Due>& due) {
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        return a.realTime < b.realTime || (a.realTime == b.realTime && a.order < b.order);
+    });
+    for (auto& e : due) {
+        Data* d = Find(e.id);
+        if (!d) continue;
+        currentCredit_ = e.overshootReal;
+        Complete(*d);
+        currentCredit_ = 0;
+    }
 }
 
 void TweenManager::Compact() {

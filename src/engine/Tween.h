@@ -125,6 +125,9 @@ private:
     bool Advance(Data& d, double dt, double& overshoot);
     void ApplyAt(Data& d, double elapsed, int loopIndex);
     void Complete(Data& d);
+    // Runs the completions in the order they fell due; each hands its overshoot to the tweens
+    // it starts.
+    void CompleteInDueOrder(std::vector<Due>& due);
     void Compact();
 
     std::vector<std::unique_ptr<Data>> tweens_;

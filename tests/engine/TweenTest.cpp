@@ -128,18 +128,29 @@ TEST_F(TweenTest, CompletionsOfOneFrameRunInDueOrderAndChainsLoseNoTime) {
     RunFor(0.2f);
     ASSERT_EQ(order, (std::vector<int>{1, 2}));
 
-    // Ten chained 0.1 s steps take 1 s, not 1 s plus a frame per step.
-    int steps = 0;
-    double finished = -1;
-    std::function<void()> next = [&] {
-        if (++steps == 10) { finished = Now(); return; }
-        Tween::DelayedCall(0.1f, next);
+    // Ten chained 0.105 s steps take 1.05 s. A step ends 0.3 of a frame into a frame; the
+    // next one must get that rest, or every step loses 0.7 of a frame (0.12 s over ten).
+    using Starter = std::function<void(std::function<void()>)>;
+    const std::pair<const char*, Starter> chains[] = {
+        {"delayed calls", [](std::function<void()> done) { Tween::DelayedCall(0.105f, done); }},
+        {"value tweens", [](std::function<void()> done) { Tween::Value(0.f, 1.f, 0.105f, nullptr).OnComplete(done); }},
     };
-    double start = Now();
-    Tween::DelayedCall(0.1f, next);
-    RunFor(1.2f);
-    EXPECT_EQ(steps, 10);
-    EXPECT_NEAR(finished - start, 1.0, 1.5 / 60.0);
+    for (const auto& [name, start] : chains) {
+        int steps = 0;
+        double finished = -1;
+        std::function<void()> next = [&, start = start] {
+            if (++steps == 10) {
+                finished = Now();
+                return;
+            }
+            start(next);
+        };
+        double begin = Now();
+        start(next);
+        RunFor(1.3f);
+        EXPECT_EQ(steps, 10) << name;
+        EXPECT_NEAR(finished - begin, 1.05, 1.0 / 60.0) << name;
+    }
 }
 
 TEST_F(TweenTest, JumpArrivesOnTargetAndRisesOnTheWay) {
