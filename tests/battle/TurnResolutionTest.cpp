@@ -45,6 +45,8 @@ TEST_F(TurnTest, TapAcceptanceTable) {
         {"a floor that does not exist", kFiveFloors, "e9", {false}},
         {"the hero's own floor starts an exchange without a jump", kFiveFloors, "p0", {true}},
         {"nothing after the hero's death", Level(1, 4, {",,SWORD_1,10", "MC,100,SWORD_1,100"}), "e0,e1", {true, false}},
+        // 0.2 s after the first tap the hero is still in the air: the second tap is not a turn.
+        {"a tap during a turn is ignored", kFiveFloors, "e0~0.2,e1,w3,e1", {true, false, true, true}},
     };
     for (const auto& c : cases) {
         json r = Simulate(c.sheet, 1, c.taps);
