@@ -83,6 +83,40 @@ TEST_F(RoutineTest, StoppedWithTheOwnerAndByHandle) {
     EXPECT_EQ(RoutineScheduler::Get().Count(), 0u);
 }
 
+// Disabling an owner destroys its routines; enabling it again does not bring them back.
+TEST_F(RoutineTest, ADisabledOwnerDestroysItsRoutines) {
+    struct Case {
+        const char* how;
+        void (*off)(Owner*);
+        void (*on)(Owner*);
+    };
+    const Case cases[] = {
+        {"component disabled", [](Owner* o) { o->SetEnabled(false); }, [](Owner* o) { o->SetEnabled(true); }},
+        {"node deactivated", [](Owner* o) { o->GetNode()->SetActive(false); },
+         [](Owner* o) { o->GetNode()->SetActive(true); }},
+        {"parent deactivated", [](Owner* o) { o->GetNode()->GetParent()->SetActive(false); },
+         [](Owner* o) { o->GetNode()->GetParent()->SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        Node* parent = Node::Create("parent");
+        auto* owner = Node::Create("n", parent)->AddComponent<Owner>();
+        std::vector<std::string> log;
+        bool ready = true, unwound = false;
+        owner->StartRoutine(Waits(log, ready, unwound));
+        RunFrames(1);
+        ASSERT_EQ(log.back(), "frame") << c.how;
+        c.off(owner);
+        RunFrames(1);
+        EXPECT_TRUE(unwound) << c.how << ": the routine's frame is destroyed, locals unwound";
+        c.on(owner);
+        RunFor(3.f);
+        EXPECT_EQ(log.back(), "frame") << c.how << ": it never resumes";
+        EXPECT_EQ(RoutineScheduler::Get().Count(), 0u) << c.how;
+        Node::Destroy(parent);
+        RunFrames(1);
+    }
+}
+
 TEST_F(RoutineTest, NestedRoutineRunsToItsEndFirst) {
     auto* owner = Node::Create("n")->AddComponent<Owner>();
     int n = 0;
