@@ -28,7 +28,7 @@ fi
 # Per target (fuzz/<name>Fuzz.cpp): instrumented sources, uninstrumented ones, libraries and the
 # longest input. Uninstrumented sources carry helpers the target never calls: built in
 # per-function sections, the linker drops what is unused and nothing of the engine is needed.
-targets="LevelParser Preferences AnalyticsQueue RemoteConfig BuildSettings"
+targets="LevelParser Preferences AnalyticsQueue RemoteConfig BuildSettings DeepLink"
 sources_LevelParser="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp"
 plain_LevelParser="src/foundation/Utils.cpp"
 libs_LevelParser="-lfmt"
@@ -47,6 +47,8 @@ sources_BuildSettings="src/foundation/BuildSettings.cpp"
 plain_BuildSettings="src/engine/Log.cpp src/engine/Assets.cpp"
 libs_BuildSettings="-lspdlog -lfmt"
 maxlen_BuildSettings=2048
+sources_DeepLink="src/services/DeepLink.cpp"
+maxlen_DeepLink=1024
 
 describe() {
   eval "sources=\${sources_$1:-}; plain=\${plain_$1:-}; libs=\${libs_$1:-}; maxlen=\${maxlen_$1:-4096}"

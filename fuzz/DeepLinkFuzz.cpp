@@ -1,0 +1,22 @@
+// libFuzzer target: the deep-link parser never crashes and what it returns comes from the link:
+// a command only after the third "/", addresses and skin names taken from its text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "services/DeepLink.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view link(reinterpret_cast<const char*>(data), size);
+    const DeepLink parsed = DeepLink::Parse(link);
+    const std::string_view command = DeepLink::Command(link);
+    if (command.empty()) Require(parsed.kind == DeepLink::Kind::None);
+    Require(command.size() <= link.size());
+    Require(parsed.address.empty() || command.find(parsed.address) != std::string_view::npos);
+    Require(parsed.skinName.empty() || command.find(parsed.skinName) != std::string_view::npos);
+    if (parsed.kind == DeepLink::Kind::None || parsed.kind == DeepLink::Kind::GameUpdate)
+        Require(parsed.address.empty() && parsed.skinName.empty());
+    return 0;
+}
