@@ -23,6 +23,7 @@
 #include "level/SheetFile.h"
 #include "presentation/art/KitDemo.h"
 #include "services/TalvexServices.h"
+#include "LevelsCommand.h"
 #include "tools/LevelsTool.h"
 #include "tools/LinkTool.h"
 #include "tools/RequiredAssets.h"
@@ -114,7 +115,7 @@ bool LockDataDirectory(const std::filesystem::path& dir, std::unique_ptr<engine:
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Spire Siege: conquer tower after tower"};
+    CLI::App app{"Spire Siege: conquer tower after tower", "spiresiege"};
     app.set_version_flag("--version", std::string("spiresiege ") + SS_VERSION);
     std::string dataDir;
     bool headless = false;
@@ -136,13 +137,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"battle", "kit"}));
 
     // --- levels tool: levels check SHEET [--json] ---------------------------------
-    auto* levelsCommand = app.add_subcommand("levels", "Level-sheet tools for designers");
-    levelsCommand->require_subcommand(1);
-    auto* levelsCheck = levelsCommand->add_subcommand("check", "Parse a level sheet and list its levels");
-    std::string levelsSheet;
-    bool levelsJson = false;
-    levelsCheck->add_option("SHEET", levelsSheet, "The comma-separated level sheet")->required();
-    levelsCheck->add_flag("--json", levelsJson, "Print the parsed records as JSON");
+    LevelsCommand levels;
+    AddLevelsCommand(app, levels);
     // --- end levels tool ------------------------------------------------------------
 
     // --- simulate: play a level headless, tap by tap ---------------------------------
@@ -194,7 +190,7 @@ int main(int argc, char** argv) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         return RunSoak(soak, std::cout, std::cerr);
     }
-    if (*levelsCheck) return RunLevelsCheck(levelsSheet, levelsJson, std::cout, std::cerr);
+    if (*levels.check) return RunLevelsCheck(levels.sheet, levels.json, std::cout, std::cerr);
     if (*simulate) {
         if (!simSeed.empty()) {
             sim.seed = ParseSeed(simSeed);

@@ -82,3 +82,29 @@ TEST(CommandLine, AScreenshotIsWrittenByThisRun) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// `spiresiege` answers --help and the sheet tools itself, without the game's libraries, and
+// hands everything else to the game beside it.
+TEST(CommandLine, TheFrontLoadsOnlyTheSheetParser) {
+    const std::string libraries = Output(std::string("ldd ") + SS_GAME_EXE);
+    ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    for (const char* heavy : {"libSDL2", "libfontconfig", "libcurl", "libbox2d", "libspdlog"})
+        EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " is loaded by the front";
+    const std::string help = Output(std::string(SS_GAME_EXE) + " --help");
+    for (const char* part : {"Usage: spiresiege", "--headless", "levels", "simulate", "soak"})
+        EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// spiresiege: the command players and designers type. `--help` and the level-sheet tools run
+// here, with nothing but the sheet parser loaded; everything else (the game, simulate, soak)
+// runs spiresiege-game, installed beside this program, with the same arguments.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+#include "LevelsCommand.h"
+#include "tools/LevelsTool.h"
+
+namespace {
+
+// The game's own --help, captured when it was built.
+constexpr const char* kGameHelp =
+#include "GameHelp.inc"
+    ;
+
+std::filesystem::path GameExecutable() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::path(".") : self.parent_path()) / "spiresiege-game";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::cout << kGameHelp;
+        return 0;
+    }
+    if (first == "levels") {
+        CLI::App app{"Spire Siege: conquer tower after tower", "spiresiege"};
+        LevelsCommand levels;
+        AddLevelsCommand(app, levels);
+        CLI11_PARSE(app, argc, argv);
+        return RunLevelsCheck(levels.sheet, levels.json, std::cout, std::cerr);
+    }
+    const std::filesystem::path game = GameExecutable();
+    ::execv(game.c_str(), argv);
+    std::cerr << "spiresiege: cannot start " << game.string() << ": " << std::strerror(errno) << "\n";
+    return 1;
+}
