@@ -4,12 +4,6 @@
 #include "services/PlatformAnalyticsManager.h"
 #include "services/RemoteConfigService.h"
 
-namespace {
-
-const std::vector<int> kDefaultRatingLevels{5, 14};
-
-}  // namespace
-
 std::vector<std::pair<std::string, nlohmann::json>> GameConfigController::Defaults() {
     return {
         {"LevelToStartShowAd", int32_t{2}},
@@ -17,8 +11,8 @@ std::vector<std::pair<std::string, nlohmann::json>> GameConfigController::Defaul
         {"ShowAdEveryXTries", int32_t{2}},
         {"AdInterval", int32_t{20}},
         {"showAOAOnFirstLaunch", false},
-        {"Rating_Enable", true},
-        {"Rating_PrePopup", false},
+        {"Rating_Enable", kDefaultRatingEnable},
+        {"Rating_PrePopup", kDefaultRatingPrePopup},
         {"Rating_AtLevels", nlohmann::json(kDefaultRatingLevels).dump()},
         {"enableAOA", false},
     };

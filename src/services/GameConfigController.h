@@ -15,13 +15,17 @@
 
 class GameConfigController : public Singleton<GameConfigController> {
 public:
+    static constexpr bool kDefaultRatingEnable = true;
+    static constexpr bool kDefaultRatingPrePopup = false;
+    static inline const std::vector<int> kDefaultRatingLevels{5, 14};
+
     int LevelToStartShowAd = 2;
     int D0_ShowAdEveryXTries = 3;
     int ShowAdEveryXTries = 2;
     int AdInterval = 20;
-    bool Rating_Enable = true;
-    bool Rating_PrePopup = false;
-    std::vector<int> Rating_AtLevels{5, 14};
+    bool Rating_Enable = kDefaultRatingEnable;
+    bool Rating_PrePopup = kDefaultRatingPrePopup;
+    std::vector<int> Rating_AtLevels = kDefaultRatingLevels;
     bool enableAOA = false;
     bool showAOAOnFirstLaunch = false;
 
