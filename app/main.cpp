@@ -21,11 +21,13 @@
 #include "foundation/BuildSettings.h"
 #include "level/LevelController.h"
 #include "level/SheetFile.h"
+#include "presentation/AdScreens.h"
 #include "presentation/art/KitDemo.h"
 #include "services/TalvexServices.h"
 #include "LevelsCommand.h"
 #include "tools/LevelsTool.h"
 #include "tools/LinkTool.h"
+#include "tools/ServicePreview.h"
 #include "tools/RequiredAssets.h"
 #include "tools/SimulateTool.h"
 #include "tools/SoakTool.h"
@@ -86,6 +88,7 @@ int RunWindow(int frames, const std::string& screenshot) {
 // The build settings, then the persistent services hub (it outlives every scene).
 void StartServices(const std::filesystem::path& dataDir) {
     BuildSettings::Load(dataDir);
+    AdScreens::Install();
     TalvexServices::Create();
 }
 
@@ -132,6 +135,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"English", "Japanese"}));
     std::string link;
     app.add_option("--link", link, "Open a spiresiege: link (handed to the copy already running, if any)");
+    std::string preview;
+    app.add_option("--show", preview, "Play one service screen over the battle: rewarded, app-open or rating")
+        ->check(CLI::IsMember({"rewarded", "app-open", "rating"}));
     auto* installLinks = app.add_subcommand("install-link-handler", "Make spiresiege: links open this game");
     app.add_option("--scene", sceneName, "Scene to open: battle (the game) or kit (the character gallery)")
         ->check(CLI::IsMember({"battle", "kit"}));
@@ -235,6 +241,7 @@ int main(int argc, char** argv) {
     RegisterBattleScene();
     if (sceneName == "kit") BuildKitDemoScene();
     else BuildBattleScene();
+    if (!preview.empty()) ScheduleServicePreview(preview);
     if (headless || eng.GetPlatform().IsHeadless()) {
         int code = RunHeadless(frames > 0 ? frames : 120, screenshot);
         eng.Reset();

@@ -11,6 +11,9 @@
 #include "meta/PopupEnemyInfo.h"
 #include "meta/PopupNPC.h"
 #include "meta/PopupSkin.h"
+#include "presentation/PopupAskRating.h"
+#include "services/AdMediationManager.h"
+#include "services/AskRatingController.h"
 #include "meta/ResourceController.h"
 #include "presentation/BGController.h"
 #include "presentation/BloodEffectController.h"
@@ -112,8 +115,18 @@ void BuildBattleScene(const BattleSceneOptions& options) {
         return g ? g->EnemyTowerCount() : 0;
     };
 
+    // The rating prompt listens to the level controller's advances.
+    auto* rating = controllers->AddComponent<AskRatingController>();
+    Ref<AskRatingController> ratingRef(rating);
+    rating->popupAskRating = PopupAskRating::Build(canvas, [ratingRef] {
+        if (auto* r = ratingRef.Get()) r->OnYestBtnClick();
+    });
+
     // Created last, so every controller above has started when it loads the first level.
     auto* lc = controllers->AddComponent<LevelController>();
+    lc->onNewLevel.push_back([ratingRef](int level) {
+        if (auto* r = ratingRef.Get()) r->OnNewLevel(level);
+    });
     lc->startLevel = options.startLevel;
     lc->loadNewLevel = [gcRef] {
         if (auto* g = gcRef.Get()) g->LoadNewLevel();

@@ -28,6 +28,7 @@
 #include "meta/PopupEnemyInfo.h"
 #include "meta/PopupSkin.h"
 #include "meta/NPCData.h"
+#include "services/AdMediationManager.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
 #include "services/TrackingKey.h"
@@ -59,6 +60,7 @@ void GameController::Awake() {
 
 void GameController::Start() {
     if (auto* codex = popupEnemyInfo.Get()) codex->Init();
+    AdMediationManager::Initialize();
 }
 
 void GameController::ShowNewEnemyInfo() {

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Timers.h"
 #include "engine/net/HttpClient.h"
 
 #include <cstdlib>
@@ -41,6 +42,7 @@ void Engine::Step(float realDeltaSeconds) {
     scene.UpdateComponents();
     RoutineScheduler::Get().Step(Time::deltaTime, Time::unscaledDeltaTime);
     TweenManager::Get().Update(Time::deltaTime, Time::unscaledDeltaTime, Time::timeScale);
+    Timers::Step(Time::deltaTime, Time::unscaledDeltaTime);
 
     fixedAccumulator_ += Time::deltaTime;
     for (int steps = 0; fixedAccumulator_ >= Time::fixedDeltaTime && steps < 8; ++steps) {
@@ -115,6 +117,7 @@ void Engine::RemoveFixedStepHook(void* owner) {
 void Engine::Reset() {
     HttpClient::Get().CancelAll();
     MainThread::Clear();
+    Timers::Clear();
     Scene::Current().Clear();
     TweenManager::Get().Clear();
     RoutineScheduler::Get().Clear();

@@ -4,7 +4,7 @@
 //      from other threads (MainThread) runs
 //   2. Start for new components, then Update in creation order
 //   3. routines
-//   4. tweens and delayed calls (scaled and unscaled)
+//   4. tweens and delayed calls (scaled and unscaled), then service timers (Timers)
 //   5. fixed steps (FixedUpdate and physics) as many as scaled time owes
 //   6. LateUpdate, then the destroy queue is flushed and a pending scene load runs
 //   7. draw (headless: only when a screenshot is due)

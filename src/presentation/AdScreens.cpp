@@ -60,10 +60,10 @@ Node* Scenery(Node* parent) {
     sky->outlineColor = kInk;
     Node* n = sky->GetNode();
     auto& icon = sky->icon;
-    icon.push_back(engine::Shape::Ellipse({0.f, 170.f}, {480.f, 120.f}, Color::Hex(0x6FBF5A)));
+    icon.push_back(engine::Shape::RoundedRect({0.f, 180.f}, {472.f, 52.f}, 22.f, Color::Hex(0x6FBF5A)));
     // The hero's tower (friendly blue) and two darker enemy towers.
     const struct { float x, h; Color c; } towers[] = {
-        {-150.f, 200.f, Color::Hex(0x6C8FD8)}, {40.f, 260.f, Color::Hex(0x8A5A6E)}, {170.f, 180.f, Color::Hex(0x7A4E63)}};
+        {-150.f, 170.f, Color::Hex(0x6C8FD8)}, {40.f, 205.f, Color::Hex(0x8A5A6E)}, {170.f, 150.f, Color::Hex(0x7A4E63)}};
     for (const auto& t : towers) {
         icon.push_back(engine::Shape::RoundedRect({t.x, 150.f - t.h / 2.f}, {78.f, t.h}, 8.f, t.c).WithOutline(3.f));
         icon.push_back(engine::Shape::Polygon({{t.x - 48.f, 150.f - t.h}, {t.x + 48.f, 150.f - t.h}, {t.x, 150.f - t.h - 56.f}},
@@ -109,7 +109,7 @@ void RewardedVideoPanel::Close() {
 RewardedVideoPanel* RewardedVideoPanel::Open(float seconds, std::function<void()> rewarded, std::function<void()> closed) {
     Node* root = FullScreenCanvas("RewardedVideoPanel");
     Node* content = Node::Create("Content", root);
-    UiStyle::Dim(content, Color(0.03f, 0.02f, 0.08f, 0.94f));
+    UiStyle::Dim(content, Color::Hex(0x0B0916));
     auto* panel = root->AddComponent<RewardedVideoPanel>();
     panel->seconds = seconds;
     panel->rewarded = std::move(rewarded);
@@ -117,7 +117,7 @@ RewardedVideoPanel* RewardedVideoPanel::Open(float seconds, std::function<void()
 
     UiStyle::PhraseLabel(content, "Title", "AD_VIDEO_TITLE", {440.f, 60.f}, 34.f)->SetPosition({0.f, -340.f});
     panel->scenery = Scenery(content);
-    UiStyle::Label(content, "Logo", "SPIRE SIEGE", {440.f, 70.f}, 52.f)->SetPosition({0.f, -210.f});
+    UiStyle::Label(content, "Logo", "SPIRE SIEGE", {440.f, 70.f}, 52.f)->SetPosition({0.f, -228.f});
 
     Box(content, "ProgressBack", {448.f, 26.f}, {0.f, 250.f}, Color::Hex(0x3A2F5E), 13.f)->outlineWidth = 3.f;
     panel->progressFill = Box(content, "ProgressFill", {8.f, 18.f}, {-216.f, 250.f}, UiStyle::kGold, 9.f);

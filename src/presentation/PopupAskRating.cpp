@@ -14,11 +14,11 @@ engine::Node* PopupAskRating::Build(Node* canvas, std::function<void()> onYes) {
     Node* root = Node::Create("PopupAskRating", canvas);
     UiStyle::Dim(root);
     Node* panel = Node::Create("Panel", root);
-    auto* face = UiStyle::Face(panel, {440.f, 420.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
+    auto* face = UiStyle::Face(panel, {440.f, 470.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
     face->outlineWidth = 4.f;
     face->shadowBlur = 18.f;
 
-    UiStyle::PhraseLabel(panel, "Title", "RATING_TITLE", {380.f, 70.f}, 44.f)->SetPosition({0.f, -140.f});
+    UiStyle::PhraseLabel(panel, "Title", "RATING_TITLE", {380.f, 70.f}, 44.f)->SetPosition({0.f, -165.f});
 
     // Five gold stars.
     Node* stars = Node::Create("Stars", panel);
@@ -27,7 +27,7 @@ engine::Node* PopupAskRating::Build(Node* canvas, std::function<void()> onYes) {
     starImage->color = Color(0, 0, 0, 0);
     starImage->outlineWidth = 0.f;
     starImage->raycastTarget = false;
-    starImage->SetPosition({0.f, -70.f});
+    starImage->SetPosition({0.f, -95.f});
     for (int i = 0; i < 5; ++i) {
         std::vector<engine::Vec2> points;
         float cx = -120.f + 60.f * float(i);
@@ -39,17 +39,17 @@ engine::Node* PopupAskRating::Build(Node* canvas, std::function<void()> onYes) {
         starImage->icon.push_back(engine::Shape::Polygon(points, UiStyle::kGold).WithOutline(3.f));
     }
 
-    UiStyle::PhraseLabel(panel, "Question", "RATING_ASK", {380.f, 110.f}, 28.f)->SetPosition({0.f, 20.f});
+    UiStyle::PhraseLabel(panel, "Question", "RATING_ASK", {390.f, 120.f}, 28.f)->SetPosition({0.f, 10.f});
 
     Node* yes = UiStyle::Button(panel, "YesButton", {180.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark, std::move(onYes));
-    yes->GetComponent<engine::UIImage>()->SetPosition({95.f, 130.f});
+    yes->GetComponent<engine::UIImage>()->SetPosition({95.f, 160.f});
     UiStyle::PhraseLabel(yes, "Label", "RATING_YES", {160.f, 64.f}, 34.f);
 
     engine::Ref<Node> rootRef(root);
     Node* later = UiStyle::Button(panel, "LaterButton", {180.f, 80.f}, Color::Hex(0x9A8FBF), Color::Hex(0x6C618F), [rootRef] {
         if (auto* r = rootRef.Get()) r->SetActive(false);
     });
-    later->GetComponent<engine::UIImage>()->SetPosition({-95.f, 130.f});
+    later->GetComponent<engine::UIImage>()->SetPosition({-95.f, 160.f});
     UiStyle::PhraseLabel(later, "Label", "RATING_LATER", {160.f, 64.f}, 34.f);
 
     root->SetActive(false);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
-#include "engine/Tween.h"
+#include "engine/Timers.h"
 #include "services/LocalAdMediation.h"
 
 namespace {
@@ -51,10 +51,7 @@ float AdMediationManager::RetryDelaySeconds(int attempt) { return std::pow(2.f, 
 
 void AdMediationManager::Initialize() {
     AdMediationManager* self = instance();
-    if (!self) {
-        engine::Log::Warning("{}Initialize: no services hub, rewarded video stays off", CLASS_TAG);
-        return;
-    }
+    if (!self) return;  // no services hub (tools, tests): rewarded video stays off
     if (RewardedAdId.empty()) RewardedAdId = self->AndroidRewardedAdId;
     AdMediationSdk& sdk = Sdk();
     if (!initializedHandlerAdded_) {
@@ -79,8 +76,8 @@ void AdMediationManager::SubscribeRewardedEvents() {
     e.loadFailed = [](const std::string& adUnitId, const std::string& errorCode) {
         engine::Log::Error("Load reward ads failed, adUnitId: {0}, error {1}", adUnitId, errorCode);
         ++RewardedAd_RetryAttempt;
-        auto retry = engine::Tween::DelayedCall(RetryDelaySeconds(RewardedAd_RetryAttempt), &LoadRewardedAd, false);
-        if (AdMediationManager* self = instance()) retry.SetTarget(self);
+        engine::Timers::After(RetryDelaySeconds(RewardedAd_RetryAttempt), &LoadRewardedAd, engine::Timers::Clock::Game,
+                              instance());
     };
     e.displayed = [](const std::string&) { RunAndClear(OnRewardedAdShown); };
     e.displayFailed = [](const std::string&, const std::string&) {

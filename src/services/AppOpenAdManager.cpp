@@ -1,7 +1,7 @@
 #include "services/AppOpenAdManager.h"
 
 #include "engine/Log.h"
-#include "engine/Tween.h"
+#include "engine/Timers.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Utils.h"
 #include "services/LocalMobileAds.h"
@@ -121,11 +121,10 @@ void AppOpenAdManager::AllowAOA(bool allowed) {
         return;
     }
     engine::Ref<AppOpenAdManager> self(this);
-    engine::Tween::DelayedCall(
+    engine::Timers::After(
         kAllowAgainSeconds,
         [self] {
             if (auto* m = self.Get()) m->allowAOA = true;
         },
-        false)
-        .SetTarget(this);
+        engine::Timers::Clock::Game, this);
 }

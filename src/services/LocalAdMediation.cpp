@@ -1,6 +1,6 @@
 #include "services/LocalAdMediation.h"
 
-#include "engine/Tween.h"
+#include "engine/Timers.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Utils.h"
 #include "services/LocalAdScreens.h"
@@ -15,7 +15,7 @@ std::string Failure() {
 // Runs `fn` after `seconds` of real time, unless the provider is gone by then.
 void Later(const std::shared_ptr<bool>& alive, float seconds, std::function<void()> fn) {
     std::weak_ptr<bool> weak = alive;
-    engine::Tween::DelayedCall(seconds, [weak, fn = std::move(fn)] {
+    engine::Timers::After(seconds, [weak, fn = std::move(fn)] {
         if (weak.lock()) fn();
     });
 }

@@ -1,6 +1,6 @@
 #include "services/LocalAdScreens.h"
 
-#include "engine/Tween.h"
+#include "engine/Timers.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void LocalAdScreens::ShowRewarded(float seconds, std::function<void()> rewarded,
         screen(seconds, std::move(rewarded), std::move(closed));
         return;
     }
-    engine::Tween::DelayedCall(seconds, [rewarded = std::move(rewarded), closed = std::move(closed)] {
+    engine::Timers::After(seconds, [rewarded = std::move(rewarded), closed = std::move(closed)] {
         if (rewarded) rewarded();
         if (closed) closed();
     });
@@ -33,7 +33,7 @@ void LocalAdScreens::ShowAppOpen(std::function<void()> shown, std::function<void
         return;
     }
     if (shown) shown();
-    engine::Tween::DelayedCall(kUnattendedAppOpenSeconds, [closed = std::move(closed)] {
+    engine::Timers::After(kUnattendedAppOpenSeconds, [closed = std::move(closed)] {
         if (closed) closed();
     });
 }

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine/Tween.h"
+#include "engine/Timers.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Utils.h"
 #include "services/LocalAdScreens.h"
@@ -20,7 +20,7 @@ public:
         if (shown_) return;
         shown_ = true;
         if (Failure() == "display") {
-            engine::Tween::DelayedCall(0.f, [self = Self()] {
+            engine::Timers::After(0.f, [self = Self()] {
                 if (self->OnAdFullScreenContentFailed) self->OnAdFullScreenContentFailed("The splash could not be shown.");
             });
             return;
@@ -50,7 +50,7 @@ LocalMobileAds::~LocalMobileAds() = default;
 void LocalMobileAds::Initialize(std::function<void()> onComplete) {
     if (Failure() == "initialize") return;
     std::weak_ptr<bool> weak = alive_;
-    engine::Tween::DelayedCall(0.f, [weak, onComplete = std::move(onComplete)] {
+    engine::Timers::After(0.f, [weak, onComplete = std::move(onComplete)] {
         if (weak.lock() && onComplete) onComplete();
     });
 }
@@ -58,7 +58,7 @@ void LocalMobileAds::Initialize(std::function<void()> onComplete) {
 void LocalMobileAds::LoadAppOpenAd(const std::string&, Orientation, const AdRequest&, LoadCallback done) {
     std::weak_ptr<bool> weak = alive_;
     float seconds = float(BuildSettings::Number(SettingKey::AdsLoadSeconds, 1.0));
-    engine::Tween::DelayedCall(seconds, [weak, done = std::move(done)] {
+    engine::Timers::After(seconds, [weak, done = std::move(done)] {
         if (!weak.lock() || !done) return;
         double fill = BuildSettings::Number(SettingKey::AdsFillRate, 1.0);
         bool filled = Failure() != "load" && (fill >= 1.0 || std::uniform_real_distribution<double>(0, 1)(Utils::Random()) < fill);
