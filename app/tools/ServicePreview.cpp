@@ -28,7 +28,8 @@ private:
             auto* aoa = AppOpenAdManager::Instance();
             auto loaded = std::make_shared<bool>(false);
             aoa->LoadAd([loaded] { *loaded = true; });
-            co_await engine::Until([loaded] { return *loaded; });
+            bool* done = loaded.get();
+            co_await engine::Until([done] { return *done; });
             if (auto* a = AppOpenAdManager::Instance()) a->ShowAdIfAvailable();
         } else if (which == "rating") {
             if (auto* config = GameConfigController::Instance()) {

@@ -71,13 +71,17 @@ engine::Routine AskRatingController::CreateStoreReview() {
         request->error = error;
         request->done = true;
     });
-    co_await engine::Until([request] { return request->done; });
+    // Plain pointers in the waits: the outcomes live in this frame (g++ 12 mishandles captured
+    // shared_ptr temporaries in co_await operands).
+    Outcome* requested = request.get();
+    co_await engine::Until([requested] { return requested->done; });
     if (!request->info) co_return;
     auto launch = std::make_shared<Outcome>();
     review.LaunchReviewFlow(*request->info, [launch](const std::string& error) {
         launch->error = error;
         launch->done = true;
     });
-    co_await engine::Until([launch] { return launch->done; });
+    Outcome* launched = launch.get();
+    co_await engine::Until([launched] { return launched->done; });
     if (!launch->error.empty()) engine::Log::Error("Store review get error: {}", launch->error);
 }
