@@ -28,6 +28,7 @@
 #include "tools/LevelsTool.h"
 #include "tools/LinkTool.h"
 #include "tools/ServicePreview.h"
+#include "tools/PopupGallery.h"
 #include "tools/RequiredAssets.h"
 #include "tools/SimulateTool.h"
 #include "tools/SoakTool.h"
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
     app.add_option("--show", preview, "Play one service screen over the battle: rewarded, app-open or rating")
         ->check(CLI::IsMember({"rewarded", "app-open", "rating"}));
     auto* installLinks = app.add_subcommand("install-link-handler", "Make spiresiege: links open this game");
+    std::string popupName;
+    app.add_option("--popup", popupName, "Battle: open this popup 1.5 s after start, to look at it (with --frames 150 or more)")
+        ->check(CLI::IsMember(PopupGalleryNames()));
     app.add_option("--scene", sceneName, "Scene to open: battle (the game) or kit (the character gallery)")
         ->check(CLI::IsMember({"battle", "kit"}));
 
@@ -242,6 +246,7 @@ int main(int argc, char** argv) {
     if (sceneName == "kit") BuildKitDemoScene();
     else BuildBattleScene();
     if (!preview.empty()) ScheduleServicePreview(preview);
+    if (!popupName.empty() && sceneName == "battle") ScheduleGalleryPopup(popupName);
     if (headless || eng.GetPlatform().IsHeadless()) {
         int code = RunHeadless(frames > 0 ? frames : 120, screenshot);
         eng.Reset();

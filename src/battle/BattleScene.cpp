@@ -1,8 +1,11 @@
 #include "battle/BattleScene.h"
 
+#include <memory>
+
 #include "battle/BattleLayout.h"
 #include "battle/GameController.h"
 #include "battle/Hud.h"
+#include "battle/KeyboardControl.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
@@ -21,7 +24,11 @@
 #include "presentation/CameraShake.h"
 #include "presentation/Intro.h"
 #include "presentation/MinusStrengthText.h"
+#include "presentation/PopupAdNotify.h"
 #include "presentation/PopupLose.h"
+#include "presentation/PopupMoreGame.h"
+#include "presentation/PopupSetting.h"
+#include "presentation/PopupWin.h"
 #include "presentation/PriestBuffEffectController.h"
 #include "presentation/SoundController.h"
 #include "presentation/TimeController.h"
@@ -73,12 +80,26 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     Node* towerHolder = Node::Create("TowerHolder", world);
     Node* jumpEffect = BuildJumpEffect(world);
 
-    Hud hud = BuildHud();
+    // The settings button is wired once the panel exists (it is built over the HUD).
+    auto settingsRef = std::make_shared<Ref<PopupSetting>>();
+    Hud hud = BuildHud([settingsRef] {
+        if (auto* s = settingsRef->Get()) s->Toggle();
+    });
     Node* canvas = hud.canvas;
     PopupEnemyInfo* popupEnemyInfo = PopupEnemyInfo::Build(canvas);
     PopupNPC* popupNPC = PopupNPC::Build(canvas);
     PopupSkin* popupSkin = PopupSkin::Build(canvas);
     PopupLose* popupLose = PopupLose::Build(canvas);
+    PopupWin* popupWin = PopupWin::Build(canvas);
+    PopupMoreGame* popupMoreGame = PopupMoreGame::Build(canvas);
+    PopupSetting* popupSetting = PopupSetting::Build(canvas);
+    PopupAdNotify* popupAdNotify = PopupAdNotify::Build(canvas);
+    *settingsRef = popupSetting;
+    Ref<PopupMoreGame> moreGameRef(popupMoreGame);
+    popupSetting->onMoreGames = [settingsRef, moreGameRef] {
+        if (auto* s = settingsRef->Get()) s->Hide();
+        if (auto* m = moreGameRef.Get()) m->Show();
+    };
     Intro* intro = Intro::Build(canvas);
 
     Node* controllers = Node::Create("GameController");
@@ -99,6 +120,9 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     cam->onOverviewEnd = [codexRef] {
         if (auto* codex = codexRef.Get()) codex->CheckToShowNewEnemyInfo();
     };
+    gc->popupWin = popupWin;
+    gc->popupAdNotify = popupAdNotify;
+    gc->popupSetting = popupSetting;
     gc->intro = intro;
     cam->towerDistance = kTowerDistance;
     cam->framingNeed = [gcRef = Ref<GameController>(gc)](int index) { return BattleFramingNeed(gcRef.Get(), index); };
@@ -121,6 +145,36 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     rating->popupAskRating = PopupAskRating::Build(canvas, [ratingRef] {
         if (auto* r = ratingRef.Get()) r->OnYestBtnClick();
     });
+    auto* keys = controllers->AddComponent<KeyboardControl>();
+    keys->popupSetting = popupSetting;
+    keys->popupLose = popupLose;
+    Ref<PopupWin> winRef(popupWin);
+    keys->AddPopup(popupWin->GetNode(), [winRef] {
+        if (auto* p = winRef.Get()) p->Hide();
+    });
+    keys->AddPopup(popupMoreGame->GetNode(), [moreGameRef] {
+        if (auto* p = moreGameRef.Get()) p->Hide();
+    });
+    Ref<PopupAdNotify> noticeRef(popupAdNotify);
+    keys->AddPopup(popupAdNotify->GetNode(), [noticeRef] {
+        // Without its close button the notice waits for its flow.
+        if (auto* p = noticeRef.Get(); p && p->CloseButtonShown()) p->Hide();
+    });
+    keys->AddPopup(hud.comingSoonPanel, nullptr);
+    keys->AddPopup(popupEnemyInfo->GetNode(), [codexRef] {
+        if (auto* p = codexRef.Get()) p->Close();
+    });
+    Ref<PopupNPC> npcRef(popupNPC);
+    keys->AddPopup(popupNPC->GetNode(), [npcRef] {
+        if (auto* p = npcRef.Get()) p->Hide();
+    });
+    // Esc on the rating question is its "later" button.
+    Ref<Node> ratingPopup(rating->popupAskRating.Get());
+    keys->AddPopup(ratingPopup.Get(), [ratingPopup] {
+        if (auto* n = ratingPopup.Get()) n->SetActive(false);
+    });
+    // The skin popup leads on to the next level: only its own buttons close it.
+    keys->AddPopup(popupSkin->GetNode(), nullptr);
 
     // Created last, so every controller above has started when it loads the first level.
     auto* lc = controllers->AddComponent<LevelController>();

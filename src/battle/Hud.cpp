@@ -1,7 +1,9 @@
 #include "battle/Hud.h"
 
+#include <cmath>
 #include <string>
 
+#include "battle/ComingSoonPanel.h"
 #include "battle/GameController.h"
 #include "engine/Localization.h"
 #include "engine/Node.h"
@@ -39,9 +41,24 @@ std::vector<Shape> Arrow(float dir) {
     return {head};
 }
 
+// A cog: eight teeth around a ring.
+std::vector<Shape> Gear() {
+    std::vector<Vec2> pts;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 4; ++i) {
+        float a = float(i) * 3.14159265f * 2.f / float(teeth * 4);
+        float r = (i % 4 == 0 || i % 4 == 1) ? 25.f : 18.f;
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    Shape cog = Shape::Polygon(pts, Color(1, 1, 1, 1));
+    cog.WithOutline(2.f);
+    Shape hole = Shape::Circle({0.f, 0.f}, 8.f, kPanelDark);
+    return {cog, hole};
+}
+
 }  // namespace
 
-Hud BuildHud() {
+Hud BuildHud(std::function<void()> onSettings) {
     Hud hud;
     Node* canvas = Node::Create("Canvas");
     canvas->AddComponent<engine::UICanvas>();
@@ -53,18 +70,34 @@ Hud BuildHud() {
     badge->SetAnchor({0.5f, 0.f});
     badge->SetPosition({0.f, 56.f});
     badge->raycastTarget = false;
+    hud.levelBadge = levelBadge;
     hud.levelText = PhraseLabel(levelBadge, "LevelText", "LEVEL", {200.f, 54.f}, 34.f);
     SetHudLevel(hud.levelText, 1);
 
-    Button(canvas, "RestartButton", {1.f, 0.f}, {-56.f, 56.f}, {72.f, 72.f}, kGold, kGoldDark, [] {
+    hud.restartButton = Button(canvas, "RestartButton", {1.f, 0.f}, {-56.f, 56.f}, {72.f, 72.f}, kGold, kGoldDark, [] {
         if (auto* gc = GameController::Instance()) gc->HUDRestart();
     });
-    if (Node* restart = canvas->Find("RestartButton")) {
-        auto* face = restart->GetComponent<engine::UIImage>();
+    {
+        auto* face = hud.restartButton->GetComponent<engine::UIImage>();
         Shape ring = Shape::Ellipse({0.f, 0.f}, {34.f, 34.f}, Color(1, 1, 1, 0));
         ring.WithOutline(5.f, Color(1, 1, 1, 1));
         face->icon = {ring, Shape::Polygon({{10.f, -22.f}, {22.f, -12.f}, {8.f, -6.f}}, Color(1, 1, 1, 1))};
     }
+
+    hud.settingsButton = Button(canvas, "SettingsButton", {0.f, 0.f}, {56.f, 56.f}, {72.f, 72.f}, kPanel, kPanelDark,
+                                [onSettings = std::move(onSettings)] {
+                                    if (onSettings) onSettings();
+                                });
+    hud.settingsButton->GetComponent<engine::UIImage>()->icon = Gear();
+
+    // Design mode's hidden button: takes presses, shows nothing, over sky only.
+    hud.cheatButton = Node::Create("CheatButton", canvas);
+    auto* cheatFace = hud.cheatButton->AddComponent<engine::UIImage>();
+    cheatFace->SetAnchor({0.f, 0.f});
+    cheatFace->size = {72.f, 56.f};
+    cheatFace->SetPosition({56.f, 140.f});
+    cheatFace->color = Color(1, 1, 1, 0);
+    hud.cheatButton->AddComponent<engine::UIButton>()->pressedLook = false;
 
     // The pan arrows sit in the bottom corners, on the ground below the towers: the camera's
     // framing keeps every floor above that band.
@@ -79,7 +112,7 @@ Hud BuildHud() {
     hud.moveLeftButton->SetActive(false);
     hud.moveRightButton->SetActive(false);
 
-    // Coming soon: shown after the last designed level.
+    // Coming soon: shown after the last designed level, in place of the level badge.
     Node* panel = Node::Create("ComingSoonPanel", canvas);
     Dim(panel, Color(0.08f, 0.05f, 0.15f, 0.6f));
     Node* card = Node::Create("Card", panel);
@@ -92,6 +125,7 @@ Hud BuildHud() {
             if (auto* p = gc->comingSoonPanel.Get()) p->SetActive(false);
     });
     PhraseLabel(replay, "Label", "REPLAY_LEVEL", {280.f, 70.f}, 34.f);
+    panel->AddComponent<ComingSoonPanel>()->levelBadge = levelBadge;
     panel->SetActive(false);
     hud.comingSoonPanel = panel;
     return hud;

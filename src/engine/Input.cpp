@@ -38,8 +38,9 @@ void Input::Tap(Vec2 screen) {
     Push({PointerEvent::Type::Up, screen});
 }
 
-void Input::Dispatch() {
-    State& s = S();
+namespace {
+
+void DispatchPointer(State& s) {
     while (!s.queue.empty()) {
         PointerEvent e = s.queue.front();
         s.queue.pop_front();
@@ -70,6 +71,9 @@ void Input::Dispatch() {
                 break;
         }
     }
+}
+
+void DispatchKeys(State& s) {
     while (!s.keys.empty()) {
         TextEvent e = std::move(s.keys.front());
         s.keys.pop_front();
@@ -82,6 +86,17 @@ void Input::Dispatch() {
                                                     : h->OnComposition(e.text, e.cursor);
             if (used) break;
         }
+    }
+}
+
+}  // namespace
+
+void Input::Dispatch() {
+    State& s = S();
+    // A key may push pointer events (keyboard play taps a floor): they run this frame too.
+    for (int round = 0; round < 4 && (!s.queue.empty() || !s.keys.empty()); ++round) {
+        DispatchPointer(s);
+        DispatchKeys(s);
     }
 }
 

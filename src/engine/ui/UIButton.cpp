@@ -56,7 +56,7 @@ void UIButton::RefreshVisual() {
     if (!interactable_) {
         e->pressScale = 1.f;
         e->stateTint = Color(0.62f, 0.62f, 0.66f, 1.f);
-    } else if (pressed_) {
+    } else if (pressed_ && pressedLook) {
         e->pressScale = kPressedScale;
         e->stateTint = Color(0.8f, 0.8f, 0.8f, 1.f);
     } else {

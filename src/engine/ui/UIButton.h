@@ -18,6 +18,8 @@ public:
     // Every press and release on the button, clicking or not.
     std::function<void()> onPointerDown;
     std::function<void()> onPointerUp;
+    // Shrink and darken while held (off for veils and panels that only catch presses).
+    bool pressedLook = true;
 
     bool IsInteractable() const { return interactable_; }
     void SetInteractable(bool value);

@@ -1,0 +1,198 @@
+#include "battle/KeyboardControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/GameController.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TapArea.h"
+#include "presentation/PopupLose.h"
+#include "presentation/PopupSetting.h"
+#include "world/Floor.h"
+#include "world/Tower.h"
+
+using engine::Key;
+using engine::Node;
+using engine::Vec2;
+
+void KeyboardControl::AddPopup(Node* root, std::function<void()> close) {
+    if (!root) return;
+    std::erase_if(popups, [](const Popup& p) { return !p.root.Get(); });
+    popups.push_back({engine::Ref<Node>(root), std::move(close)});
+}
+
+bool KeyboardControl::AnyPopupOpen() const {
+    if (auto* s = popupSetting.Get(); s && s->IsShown()) return true;
+    if (auto* l = popupLose.Get(); l && l->IsShown()) return true;
+    for (const Popup& p : popups)
+        if (Node* n = p.root.Get(); n && n->ActiveInHierarchy()) return true;
+    return false;
+}
+
+void KeyboardControl::CloseTopPopup() {
+    // The settings first (they may sit over another popup), then the newest registered one.
+    if (auto* s = popupSetting.Get(); s && s->IsShown()) {
+        s->Hide();
+        return;
+    }
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        Node* n = it->root.Get();
+        if (!n || !n->ActiveInHierarchy()) continue;
+        if (auto close = it->close) close();
+        return;  // an open popup without a close stays, and nothing else closes behind it
+    }
+    if (auto* l = popupLose.Get(); l && l->IsShown()) return;
+    if (auto* s = popupSetting.Get()) s->Show();
+}
+
+int KeyboardControl::TowerCount() const {
+    GameController* gc = GameController::Instance();
+    return gc ? 1 + int(gc->enemyTowers.size()) : 0;
+}
+
+Tower* KeyboardControl::TowerAt(int index) const {
+    GameController* gc = GameController::Instance();
+    if (!gc) return nullptr;
+    if (index == 0) return gc->myTower.Get();
+    if (index < 1 || index > int(gc->enemyTowers.size())) return nullptr;
+    return gc->enemyTowers[size_t(index - 1)].Get();
+}
+
+Floor* KeyboardControl::FocusedFloor() const {
+    Tower* t = TowerAt(towerIndex);
+    return t ? t->GetFloor(floorIndex) : nullptr;
+}
+
+void KeyboardControl::Clamp() {
+    int towers = TowerCount();
+    towerIndex = towers > 0 ? std::clamp(towerIndex, 0, towers - 1) : 0;
+    Tower* t = TowerAt(towerIndex);
+    int floors = t ? t->FloorCount() : 0;
+    floorIndex = floors > 0 ? std::clamp(floorIndex, 0, floors - 1) : 0;
+}
+
+void KeyboardControl::ShowFocus() {
+    // It starts on the nearest enemy tower's bottom floor.
+    focusShown = true;
+    towerIndex = 1;
+    floorIndex = 0;
+    Clamp();
+}
+
+void KeyboardControl::MoveFocus(int towers, int floors) {
+    if (!focusShown) {
+        // The first arrow only shows where the focus is.
+        ShowFocus();
+        return;
+    }
+    towerIndex += towers;
+    floorIndex += floors;
+    Clamp();
+}
+
+bool KeyboardControl::TouchPoint(Floor* floor, Vec2& screen) {
+    auto* area = floor ? floor->GetComponent<engine::TapArea>() : nullptr;
+    engine::Camera* cam = engine::Camera::Main();
+    if (!area || !cam || !area->IsActiveAndEnabled()) return false;
+    for (Vec2 k : {Vec2{0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.25f}, {0.5f, 0.75f}}) {
+        Vec2 local = area->offset + Vec2{(k.x - 0.5f) * area->size.x, (k.y - 0.5f) * area->size.y};
+        Vec2 s = cam->WorldToScreenPoint(area->GetNode()->TransformPoint(local));
+        if (!engine::Input::IsOverHandler(s, engine::Input::kWorldPriority)) {
+            screen = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+void KeyboardControl::TapFocused() {
+    if (!focusShown) ShowFocus();
+    Vec2 screen;
+    if (TouchPoint(FocusedFloor(), screen)) engine::Input::Tap(screen);
+}
+
+bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
+    if (!key.down) return false;
+    if (key.key == Key::F11 || (key.key == Key::Enter && key.alt)) {
+        if (key.repeat) return true;
+        engine::Platform& platform = engine::Engine::Get().GetPlatform();
+        platform.SetFullscreen(!platform.IsFullscreen());
+        return true;
+    }
+    switch (key.key) {
+        case Key::Escape:
+            if (!key.repeat) CloseTopPopup();
+            return true;
+        case Key::M:
+            if (key.repeat) return true;
+            if (auto* s = popupSetting.Get()) s->ToggleSound();
+            return true;
+        default: break;
+    }
+    const bool blocked = AnyPopupOpen();
+    switch (key.key) {
+        case Key::R:
+            if (key.repeat) return true;
+            if (auto* l = popupLose.Get(); l && l->IsShown()) l->OnRestartButton();
+            else if (!blocked)
+                if (auto* gc = GameController::Instance()) gc->HUDRestart();
+            return true;
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+            if (blocked) return true;
+            MoveFocus(key.key == Key::Left ? -1 : key.key == Key::Right ? 1 : 0,
+                      key.key == Key::Up ? 1 : key.key == Key::Down ? -1 : 0);
+            return true;
+        case Key::Enter:
+        case Key::Space:
+            if (!blocked && !key.repeat) TapFocused();
+            return true;
+        default: return false;
+    }
+}
+
+void KeyboardControl::Awake() {
+    Singleton<KeyboardControl>::Awake();
+    if (marker.Get()) return;
+    Node* n = Node::Create("KeyboardFocus");
+    engine::Shape ring = engine::Shape::RoundedRect({0.f, 0.f}, {1.f, 1.f}, 0.08f, engine::Color(1, 1, 1, 0));
+    ring.WithOutline(5.f, engine::Color::Hex(0xFFD34D));
+    auto* sprite = n->AddComponent<engine::SpriteRenderer>(std::vector<engine::Shape>{ring});
+    sprite->sortingLayer = engine::SortingLayer::Foreground;
+    sprite->sortingOrder = 50;
+    n->SetActive(false);
+    marker = n;
+}
+
+void KeyboardControl::OnEnable() { engine::Input::AddKeyHandler(this, engine::Input::kInterfacePriority + 10); }
+
+void KeyboardControl::OnDisable() { engine::Input::RemoveKeyHandler(this); }
+
+bool KeyboardControl::MarkerShown() const {
+    Node* m = marker.Get();
+    return m && m->ActiveSelf();
+}
+
+void KeyboardControl::LateUpdate() {
+    Node* m = marker.Get();
+    if (!m) return;
+    if (focusShown) Clamp();
+    Floor* floor = focusShown && !AnyPopupOpen() ? FocusedFloor() : nullptr;
+    auto* area = floor ? floor->GetComponent<engine::TapArea>() : nullptr;
+    if (!area || !area->IsActiveAndEnabled()) {
+        if (m->ActiveSelf()) m->SetActive(false);
+        return;
+    }
+    if (!m->ActiveSelf()) m->SetActive(true);
+    Vec2 centre = area->GetNode()->TransformPoint(area->offset);
+    Vec2 span = area->GetNode()->TransformPoint(area->offset + area->size * 0.5f) - centre;
+    float pulse = 1.f + 0.04f * std::sin(float(engine::Time::unscaledTime) * 6.f);
+    m->SetPosition({centre.x, centre.y, 0.f});
+    m->SetLocalScale({std::fabs(span.x) * 2.f * pulse, std::fabs(span.y) * 2.f * pulse, 1.f});
+}

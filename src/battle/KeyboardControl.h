@@ -1,0 +1,67 @@
+#pragma once
+// Desktop keys of the battle. Esc opens and closes the settings (and closes any closable popup),
+// F11 or Alt+Enter toggles full screen, M switches the sound as the settings switch does, R
+// restarts through the restart button's path, and the keyboard plays: Left/Right choose a tower,
+// Up/Down a floor (a marker shows which), Enter or Space taps it the way a finger would, so the
+// interface still comes first. While a popup is open nothing reaches a floor.
+//
+// Popups register so that Esc can close them and floors stay out of reach while they show:
+//   KeyboardControl::Instance()->AddPopup(popupNode, [ref] { if (auto* p = ref.Get()) p->Hide(); });
+
+#include <functional>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "foundation/Singleton.h"
+
+class Floor;
+class PopupSetting;
+class PopupLose;
+class Tower;
+
+class KeyboardControl : public Singleton<KeyboardControl>, public engine::KeyHandler {
+public:
+    engine::Ref<PopupSetting> popupSetting;
+    engine::Ref<PopupLose> popupLose;
+    engine::Ref<engine::Node> marker;  // the focus marker (made in Awake when unset)
+
+    // A popup shown while its node is active; `close` (may be empty) is what Esc does to it.
+    void AddPopup(engine::Node* root, std::function<void()> close);
+    bool AnyPopupOpen() const;
+
+    // The focus: tower 0 is the hero's, 1.. the enemy towers nearest first; floor 0 the bottom.
+    int FocusTower() const { return towerIndex; }
+    int FocusFloor() const { return floorIndex; }
+    Floor* FocusedFloor() const;
+    bool MarkerShown() const;
+
+    bool OnKey(const engine::KeyEvent& key) override;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+    // Where a finger would touch the floor: a point of its tap area no interface covers.
+    static bool TouchPoint(Floor* floor, engine::Vec2& screen);
+
+private:
+    struct Popup {
+        engine::Ref<engine::Node> root;
+        std::function<void()> close;
+    };
+    Tower* TowerAt(int index) const;
+    int TowerCount() const;
+    void Clamp();
+    void ShowFocus();
+    void MoveFocus(int towers, int floors);
+    void TapFocused();
+    void CloseTopPopup();
+
+    std::vector<Popup> popups;
+    int towerIndex = 1;
+    int floorIndex = 0;
+    bool focusShown = false;
+};

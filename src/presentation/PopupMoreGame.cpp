@@ -1,0 +1,58 @@
+#include "presentation/PopupMoreGame.h"
+
+#include "engine/Node.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "presentation/MoreGameButton.h"
+#include "presentation/PopupEffect.h"
+#include "presentation/UiStyle.h"
+
+using engine::Node;
+using engine::Ref;
+
+void PopupMoreGame::Awake() {
+    engine::UIText* text = contentText.Get();
+    if (!text) return;
+    // The text, translated now and after every language change.
+    auto* phrase = text->GetComponent<engine::LocalizedText>();
+    if (!phrase) phrase = text->GetNode()->AddComponent<engine::LocalizedText>();
+    phrase->SetKey(content);
+}
+
+void PopupMoreGame::Show() { GetNode()->SetActive(true); }
+void PopupMoreGame::Hide() { GetNode()->SetActive(false); }
+bool PopupMoreGame::IsShown() const { return GetNode()->ActiveInHierarchy(); }
+
+PopupMoreGame* PopupMoreGame::Build(Node* canvas) {
+    Node* root = Node::Create("PopupMoreGame", canvas);
+    root->SetActive(false);
+    UiStyle::Dim(root);
+    Node* panel = Node::Create("Content", root);
+    auto* face = UiStyle::Face(panel, {450.f, 420.f}, UiStyle::kPanel, UiStyle::kPanelDark, 34.f);
+    face->outlineWidth = 4.f;
+    face->shadowBlur = 18.f;
+    engine::UIText* title = UiStyle::PhraseLabel(panel, "Title", "MORE_GAMES", {380.f, 64.f}, 44.f);
+    title->SetPosition({0.f, -150.f});
+    title->color = UiStyle::kGold;
+    engine::UIText* text = UiStyle::Label(panel, "Text", "", {390.f, 150.f}, 30.f);
+    text->SetPosition({0.f, -35.f});
+
+    auto* popup = root->AddComponent<PopupMoreGame>();
+    popup->contentText = text;
+    Ref<PopupMoreGame> self(popup);
+    Node* open = UiStyle::Button(panel, "MoreGameButton", {200.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {
+        if (auto* p = self.Get()) p->Hide();
+    });
+    open->GetComponent<engine::UIImage>()->SetPosition({-105.f, 125.f});
+    UiStyle::PhraseLabel(open, "Label", "OK", {170.f, 60.f}, 34.f);
+    open->AddComponent<MoreGameButton>();
+    Node* close = UiStyle::Button(panel, "CloseButton", {200.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+        if (auto* p = self.Get()) p->Hide();
+    });
+    close->GetComponent<engine::UIImage>()->SetPosition({105.f, 125.f});
+    UiStyle::PhraseLabel(close, "Label", "CLOSE", {170.f, 60.f}, 34.f);
+    root->AddComponent<PopupEffect>()->scaleContent = panel;
+    return popup;
+}

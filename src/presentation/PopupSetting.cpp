@@ -1,0 +1,147 @@
+#include "presentation/PopupSetting.h"
+
+#include "engine/Localization.h"
+#include "engine/Node.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIDropdown.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "presentation/PopupEffect.h"
+#include "presentation/SliderButton.h"
+#include "presentation/SoundController.h"
+#include "presentation/UiStyle.h"
+
+using engine::Color;
+using engine::Node;
+using engine::Ref;
+
+PopupSetting::PopupSetting() : languageByLocal{{"English", "English"}, {"日本", "Japanese"}} {}
+
+void PopupSetting::Start() {
+    started = true;
+    engine::UIDropdown* dropdown = languageDropdown.Get();
+    if (dropdown) {
+        Ref<PopupSetting> self(this);
+        dropdown->onValueChanged = [self](int index) {
+            if (auto* p = self.Get()) p->OnLanguageChosen(index);
+        };
+        const std::string& current = engine::Localization::Get().CurrentLanguage();
+        for (size_t i = 0; i < dropdown->options.size(); ++i) {
+            auto it = languageByLocal.find(dropdown->options[i]);
+            if (it != languageByLocal.end() && it->second == current) {
+                dropdown->SetValueWithoutNotify(int(i));
+                break;
+            }
+        }
+    }
+    if (SliderButton* slider = audioSliderButton.Get()) {
+        SoundController* sound = SoundController::Instance();
+        slider->SetState(sound && !sound->isBGMOn ? SLIDER_STATE::OFF : SLIDER_STATE::ON);
+        slider->onStateSwitch = [] {
+            if (SoundController* s = SoundController::Instance()) {
+                s->SwitchBGM();
+                s->SwitchSFX();
+            }
+        };
+    }
+}
+
+void PopupSetting::OnLanguageChosen(int index) {
+    engine::UIDropdown* dropdown = languageDropdown.Get();
+    if (!dropdown || index < 0 || index >= int(dropdown->options.size())) return;
+    auto it = languageByLocal.find(dropdown->options[size_t(index)]);
+    if (it == languageByLocal.end()) return;  // an option without a language changes nothing
+    engine::Localization::Get().SetLanguage(it->second);
+}
+
+void PopupSetting::Show() { GetNode()->SetActive(true); }
+
+void PopupSetting::Hide() {
+    if (auto* d = languageDropdown.Get()) d->Hide();
+    GetNode()->SetActive(false);
+}
+
+void PopupSetting::Toggle() {
+    if (IsShown()) Hide();
+    else Show();
+}
+
+bool PopupSetting::IsShown() const { return GetNode()->ActiveInHierarchy(); }
+
+void PopupSetting::ToggleSound() {
+    SliderButton* slider = audioSliderButton.Get();
+    if (started && slider) {
+        slider->OnClick();
+        return;
+    }
+    // Not opened yet: the same switches; the panel reads them when it starts.
+    if (SoundController* s = SoundController::Instance()) {
+        s->SwitchBGM();
+        s->SwitchSFX();
+    }
+}
+
+namespace {
+
+engine::UIText* RowLabel(Node* parent, const char* name, const char* key, float y) {
+    engine::UIText* t = UiStyle::PhraseLabel(parent, name, key, {170.f, 60.f}, 32.f);
+    t->SetPosition({-125.f, y});
+    t->alignment = engine::TextAlign::Left;
+    return t;
+}
+
+}  // namespace
+
+PopupSetting* PopupSetting::Build(Node* canvas) {
+    Node* root = Node::Create("PopupSetting", canvas);
+    UiStyle::Dim(root);
+    auto* popup = root->AddComponent<PopupSetting>();
+    Ref<PopupSetting> self(popup);
+    // A tap on the veil beside the panel closes it.
+    auto* veil = root->AddComponent<engine::UIButton>();
+    veil->pressedLook = false;
+    veil->onClick = [self] {
+        if (auto* p = self.Get()) p->Hide();
+    };
+
+    Node* panel = Node::Create("Content", root);
+    auto* face = UiStyle::Face(panel, {470.f, 560.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
+    face->outlineWidth = 4.f;
+    face->shadowBlur = 18.f;
+    panel->AddComponent<engine::UIButton>()->pressedLook = false;  // a press on the panel itself does nothing
+
+    engine::UIText* title = UiStyle::PhraseLabel(panel, "Title", "SETTINGS", {340.f, 70.f}, 48.f);
+    title->SetPosition({0.f, -220.f});
+    title->color = UiStyle::kGold;
+
+    RowLabel(panel, "LanguageLabel", "LANGUAGE", -110.f);
+    Node* dd = Node::Create("LanguageDropdown", panel);
+    auto* dropdown = dd->AddComponent<engine::UIDropdown>();
+    dropdown->size = {210.f, 64.f};
+    dropdown->SetPosition({105.f, -110.f});
+    dropdown->options = {"English", "日本"};
+    dropdown->fontSize = 28.f;
+    popup->languageDropdown = dropdown;
+
+    RowLabel(panel, "SoundLabel", "SOUND", 0.f);
+    SliderButton* slider = SliderButton::Build(panel, "SoundSwitch");
+    slider->GetComponent<engine::UIElement>()->SetPosition({135.f, 0.f});
+    popup->audioSliderButton = slider;
+
+    Node* more = UiStyle::Button(panel, "MoreGamesButton", {300.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {
+        if (auto* p = self.Get())
+            if (auto fn = p->onMoreGames) fn();
+    });
+    more->GetComponent<engine::UIImage>()->SetPosition({0.f, 115.f});
+    UiStyle::PhraseLabel(more, "Label", "MORE_GAMES", {270.f, 60.f}, 32.f);
+
+    Node* close = UiStyle::Button(panel, "CloseButton", {260.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+        if (auto* p = self.Get()) p->Hide();
+    });
+    close->GetComponent<engine::UIImage>()->SetPosition({0.f, 210.f});
+    UiStyle::PhraseLabel(close, "Label", "CLOSE", {230.f, 60.f}, 34.f);
+
+    root->AddComponent<PopupEffect>()->scaleContent = panel;
+    root->SetActive(false);
+    return popup;
+}

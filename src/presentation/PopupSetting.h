@@ -1,0 +1,46 @@
+#pragma once
+// The settings panel: the language dropdown and the one sound switch that drives music and
+// sound effects together, plus a way to the studio's other games and a close button.
+//
+// On its first start it listens to the dropdown, selects the option of the current language,
+// shows the switch as the music flag is (without toggling anything), and only then attaches
+// the switch to SoundController's SwitchBGM + SwitchSFX.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace engine {
+class UIDropdown;
+}
+class SliderButton;
+
+class PopupSetting : public engine::Component {
+public:
+    PopupSetting();
+
+    engine::Ref<SliderButton> audioSliderButton;
+    engine::Ref<engine::UIDropdown> languageDropdown;
+    // Option text → language name of the localization library.
+    std::map<std::string, std::string> languageByLocal;
+    // The "more games" button (the battle opens PopupMoreGame).
+    std::function<void()> onMoreGames;
+
+    void Start() override;
+    void Show();
+    void Hide();
+    void Toggle();
+    bool IsShown() const;
+    // What one tap on the sound switch does, from anywhere (the M key).
+    void ToggleSound();
+
+    // Builds the panel (hidden) under an interface canvas node.
+    static PopupSetting* Build(engine::Node* canvas);
+
+private:
+    void OnLanguageChosen(int index);
+    bool started = false;
+};

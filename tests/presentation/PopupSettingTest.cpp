@@ -1,0 +1,117 @@
+// The settings panel through the real pointer path: language dropdown and the sound switch.
+#include "presentation/PopupSetting.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/Input.h"
+#include "engine/Localization.h"
+#include "engine/Node.h"
+#include "engine/PreferenceStore.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UIDropdown.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIText.h"
+#include "presentation/SliderButton.h"
+#include "presentation/SoundController.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class PopupSettingTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        UIEventSystem::Reset();
+        sound = Node::Create("Sound")->AddComponent<SoundController>();
+        Node* canvas = Node::Create("Canvas");
+        canvas->AddComponent<UICanvas>();
+        popup = PopupSetting::Build(canvas);
+        RunFrames(1);
+    }
+    void TearDown() override {
+        UIEventSystem::Reset();
+        EngineTest::TearDown();
+    }
+    void Open() {
+        popup->Show();
+        RunFor(0.6f);  // past the pop-in
+    }
+    static Vec2 Centre(Node* n) {
+        Rect r = n->GetComponent<UIElement>()->CanvasRect();
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+    void Tap(Vec2 p) {
+        Input::Tap(p);
+        RunFrames(1);
+    }
+    std::string Title() const { return popup->GetNode()->Find("Content/Title")->GetComponent<UIText>()->text; }
+
+    SoundController* sound = nullptr;
+    PopupSetting* popup = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PopupSettingTest, OneSwitchTurnsMusicAndEffectsOffAndOnAndStoresThem) {
+    ASSERT_TRUE(sound->isBGMOn);
+    Open();
+    SliderButton* slider = popup->audioSliderButton.Get();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->State(), SLIDER_STATE::ON) << "opening toggles nothing";
+    EXPECT_TRUE(sound->isBGMOn) << "opening toggles nothing";
+    EXPECT_EQ(PreferenceStore::Get().GetInt(SoundController::kBGMKey, 1), 1);
+    EXPECT_TRUE(slider->onState.Get()->ActiveSelf());
+
+    Tap(Centre(slider->GetNode()));
+    EXPECT_EQ(slider->State(), SLIDER_STATE::OFF);
+    EXPECT_FALSE(sound->isBGMOn);
+    EXPECT_FALSE(sound->isSFXOn);
+    EXPECT_EQ(PreferenceStore::Get().GetInt(SoundController::kBGMKey, -1), 0);
+    EXPECT_EQ(PreferenceStore::Get().GetInt(SoundController::kSFXKey, -1), 0);
+    EXPECT_TRUE(slider->offState.Get()->ActiveSelf());
+    EXPECT_FALSE(slider->onState.Get()->ActiveSelf());
+
+    popup->ToggleSound();  // the M key: the same switch
+    EXPECT_EQ(slider->State(), SLIDER_STATE::ON);
+    EXPECT_TRUE(sound->isBGMOn);
+    EXPECT_EQ(PreferenceStore::Get().GetInt(SoundController::kSFXKey, -1), 1);
+}
+
+TEST_F(PopupSettingTest, TheSwitchShowsMusicSwitchedOffBeforeTheFirstOpening) {
+    popup->ToggleSound();
+    EXPECT_FALSE(sound->isBGMOn);
+    Open();
+    EXPECT_EQ(popup->audioSliderButton.Get()->State(), SLIDER_STATE::OFF);
+    EXPECT_FALSE(sound->isBGMOn) << "opening toggles nothing";
+}
+
+TEST_F(PopupSettingTest, ChoosingJapaneseStoresItAndRelabelsThePanel) {
+    Open();
+    UIDropdown* dropdown = popup->languageDropdown.Get();
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->Value(), 0);
+    EXPECT_EQ(Title(), "Settings");
+    Tap(Centre(dropdown->GetNode()));
+    ASSERT_TRUE(dropdown->IsExpanded());
+    RunFrames(1);
+    auto items = dropdown->ItemNodes();
+    ASSERT_EQ(items.size(), 2u);
+    Tap(Centre(items[1]));
+    EXPECT_EQ(Localization::Get().CurrentLanguage(), "Japanese");
+    EXPECT_EQ(PreferenceStore::Get().GetString(Localization::kPrefKey), "Japanese");
+    EXPECT_EQ(Title(), "設定");
+
+    // An option without a language changes nothing.
+    dropdown->options.push_back("Klingon");
+    dropdown->SetValue(2);
+    EXPECT_EQ(Localization::Get().CurrentLanguage(), "Japanese");
+}
+
+TEST_F(PopupSettingTest, APanelStartingInJapaneseSelectsItsOption) {
+    Localization::Get().SetLanguage("Japanese");
+    Open();
+    EXPECT_EQ(popup->languageDropdown.Get()->Value(), 1);
+    EXPECT_EQ(popup->languageDropdown.Get()->CaptionText(), "日本");
+}
