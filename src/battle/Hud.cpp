@@ -90,12 +90,13 @@ Hud BuildHud(std::function<void()> onSettings) {
                                 });
     hud.settingsButton->GetComponent<engine::UIImage>()->icon = Gear();
 
-    // Design mode's hidden button: takes presses, shows nothing, over sky only.
+    // Design mode's hidden button: takes presses, shows nothing, inside the top band the camera
+    // keeps free of floors (between the gear and the level badge).
     hud.cheatButton = Node::Create("CheatButton", canvas);
     auto* cheatFace = hud.cheatButton->AddComponent<engine::UIImage>();
     cheatFace->SetAnchor({0.f, 0.f});
-    cheatFace->size = {72.f, 56.f};
-    cheatFace->SetPosition({56.f, 140.f});
+    cheatFace->size = {60.f, 72.f};
+    cheatFace->SetPosition({126.f, 56.f});
     cheatFace->color = Color(1, 1, 1, 0);
     hud.cheatButton->AddComponent<engine::UIButton>()->pressedLook = false;
 

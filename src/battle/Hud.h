@@ -1,9 +1,9 @@
 #pragma once
 // The battle's interface: level badge (top centre), settings (top left) with the design mode's
-// hidden button below it, restart (top right), the camera's pan arrows (bottom corners) and
+// hidden button beside it, restart (top right), the camera's pan arrows (bottom corners) and
 // the coming-soon panel. Every press on them belongs to the interface and never reaches a floor.
 // Screen rects (canvas pixels, 540×960, centres): badge 220×64 at (270, 56), settings and
-// restart 72×72 at (56, 56) and (484, 56), hidden button 72×56 at (56, 140), arrows 64×64 in the
+// restart 72×72 at (56, 56) and (484, 56), hidden button 60×72 at (126, 56), arrows 64×64 in the
 // bottom corners at (50, 902) and (490, 902).
 
 #include <functional>
