@@ -1,6 +1,8 @@
 #include "tools/PopupGallery.h"
 
 #include "battle/GameController.h"
+#include "battle/KeyboardControl.h"
+#include "engine/Input.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -16,7 +18,7 @@
 
 const std::vector<std::string>& PopupGalleryNames() {
     static const std::vector<std::string> names{"settings", "language", "win",     "lose",       "loading",
-                                                "ad-failed", "ad-closed", "more-games", "coming-soon"};
+                                                "ad-failed", "ad-closed", "more-games", "coming-soon", "keyboard"};
     return names;
 }
 
@@ -74,6 +76,19 @@ bool OpenGalleryPopup(const std::string& name, std::string& error) {
         engine::Node* panel = gc ? gc->comingSoonPanel.Get() : nullptr;
         if (!panel) return missing("coming-soon panel");
         panel->SetActive(true);
+        return true;
+    }
+    if (name == "keyboard") {
+        // Not a popup: the focus marker of keyboard play, as the first arrow shows it (after Esc
+        // has closed the codex of a first start).
+        if (auto* keys = KeyboardControl::Instance(); keys && keys->AnyPopupOpen()) {
+            engine::KeyEvent esc;
+            esc.key = engine::Key::Escape;
+            engine::Input::PushKey(esc);
+        }
+        engine::KeyEvent up;
+        up.key = engine::Key::Up;
+        engine::Input::PushKey(up);
         return true;
     }
     error = "unknown popup \"" + name + "\"";

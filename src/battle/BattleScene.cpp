@@ -175,6 +175,12 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     });
     // The skin popup leads on to the next level: only its own buttons close it.
     keys->AddPopup(popupSkin->GetNode(), nullptr);
+    popupSkin->showAdNotify = [noticeRef](const std::string& text, bool showCloseButton) {
+        if (auto* p = noticeRef.Get()) p->Show(text, showCloseButton);
+    };
+    popupSkin->hideAdNotify = [noticeRef] {
+        if (auto* p = noticeRef.Get()) p->Hide();
+    };
 
     // Created last, so every controller above has started when it loads the first level.
     auto* lc = controllers->AddComponent<LevelController>();

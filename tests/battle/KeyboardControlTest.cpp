@@ -45,6 +45,14 @@ protected:
         gc = GameController::Instance();
         keys = KeyboardControl::Instance();
         ASSERT_NE(keys, nullptr);
+        // Level 1 introduces its enemy in the codex; Esc closes it as its own button would.
+        RunFor(1.f);
+        for (int i = 0; i < 3 && keys->AnyPopupOpen(); ++i) {
+            Press(Key::Escape);
+            RunFor(0.8f);
+        }
+        ASSERT_FALSE(keys->AnyPopupOpen());
+        ASSERT_FALSE(gc->popupSetting.Get()->IsShown()) << "Esc closed the codex and opened nothing";
     }
     void TearDown() override {
         engine::Audio::SetSynthesisEnabled(true);

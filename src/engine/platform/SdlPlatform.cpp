@@ -60,6 +60,11 @@ void SdlPlatform::SetFullscreen(bool on) {
     PreferenceStore::Get().SetInt(kFullscreenKey, on ? 1 : 0);
 }
 
+void SdlPlatform::WindowSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
 bool SdlPlatform::IsFullscreen() const {
     return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }

@@ -34,6 +34,7 @@ public:
     bool IsHeadless() const override { return false; }
     void SetFullscreen(bool on) override;
     bool IsFullscreen() const override;
+    void WindowSize(int& width, int& height) const;
 
     // Preference keys of the remembered window.
     static constexpr const char* kWidthKey = "WindowWidth";
