@@ -149,6 +149,16 @@ TEST_F(PopupEnemyInfoTest, EarlierEntryWinsAndBonusKindsUseTheBonusColour) {
     EXPECT_EQ(popup->detailText.Get()->color, detailColour);
 }
 
+TEST_F(PopupEnemyInfoTest, AKindShownAgainIsNotStoredTwice) {
+    // Two entries of one kind: the second still shows, but the kind is recorded once.
+    popup->enemyInfos = {{{E::SWORD_1}, EnemyType::SWORD, "", "", ""}, {{E::SWORD_2}, EnemyType::SWORD, "", "", ""}};
+    Check(Level({{E::SWORD_1}, {E::SWORD_2}}));
+    EXPECT_EQ(Stored(), "[0]");
+    Check(Level({{E::SWORD_1}, {E::SWORD_2}}));
+    EXPECT_TRUE(popup->IsShown());
+    EXPECT_EQ(Stored(), "[0]");
+}
+
 TEST_F(PopupEnemyInfoTest, ShippedCodexCoversEveryOccupantKindOnce) {
     auto entries = EnemyCodex::Entries();
     ASSERT_EQ(entries.size(), kEnemyTypeCount);
