@@ -69,6 +69,7 @@ void PopupSkin::Show(const NPCData* npcData, Action completion) {
         p->FocusCurrentSkin();
     }).SetTarget(this);
     Init();
+    RefreshLocks();  // a reward link may have unlocked a skin since the last showing
     if (auto last = GetLastSkinData()) SelectSkin(*last);
     callback = std::move(completion);
 }

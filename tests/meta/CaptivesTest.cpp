@@ -17,6 +17,8 @@
 #include "meta/PopupNPC.h"
 #include "meta/TextInputEffect.h"
 #include "support/EngineFixture.h"
+#include "world/Player.h"
+#include "world/WorldTemplates.h"
 
 namespace {
 
@@ -132,6 +134,20 @@ TEST_F(CaptivesTest, SlidingPictureLeavesUpRightBeforeItsActionRuns) {
     // Right and up: interface y grows downwards.
     EXPECT_NEAR(content->LocalPosition().x, rest.x + 1000.f, 0.01f);
     EXPECT_NEAR(content->LocalPosition().y, rest.y - 400.f, 0.01f);
+}
+
+TEST_F(CaptivesTest, TheHeroTalksThroughItsBubble) {
+    RegisterWorldTemplates();
+    engine::Node* node = engine::Prefabs::Instantiate("Player");
+    Player* hero = node->GetComponent<Player>();
+    ASSERT_NE(hero, nullptr);
+    Chatbox* box = hero->chatBox.Get();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsShown());
+    hero->ShowText("Leave it to me!");
+    EXPECT_TRUE(box->IsShown());
+    RunFor(1.5f);
+    EXPECT_EQ(box->text.Get()->GetNode()->GetComponent<engine::TextLabel>()->GetText(), "Leave it to me!");
 }
 
 }  // namespace
