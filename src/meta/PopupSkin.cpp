@@ -363,7 +363,7 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     auto* scroll = engine::UIScrollView::Build(skinTab, {430.f, 430.f}, "SkinScroll");
     scroll->horizontal = true;
     scroll->vertical = false;
-    scroll->SetPosition({0.f, 150.f});
+    scroll->SetPosition({0.f, 140.f});
     Node* content = scroll->Content()->GetNode();
     auto* grid = content->AddComponent<engine::UILayoutGroup>();
     grid->axis = engine::UILayoutGroup::Axis::Grid;
