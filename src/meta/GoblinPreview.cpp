@@ -11,7 +11,8 @@ engine::Routine GoblinPreview::Loop() {
     while (true) {
         if (engine::Node* d = drop.Get()) {
             d->SetActive(true);
-            engine::Tween::LocalJump(d, d->LocalPosition(), kJumpHeight, 1, kJumpDuration);
+            // Interface y grows downwards: a hop up is a negative height.
+            engine::Tween::LocalJump(d, d->LocalPosition(), -kJumpHeight, 1, kJumpDuration);
         }
         if (auto* a = skeletonAnimator.Get()) a->SetAnimation(attackAnim, nullptr, false, 1.f);
         co_await engine::Seconds(kDropShown);

@@ -12,7 +12,8 @@ public:
     static constexpr float kDropShown = 1.5f;
     static constexpr float kIdle = 1.5f;
     static constexpr float kRest = 1.f;
-    static constexpr float kJumpHeight = 300.f;  // interface pixels
+    // Interface pixels: as high as the preview stage allows (the figure stands on its floor).
+    static constexpr float kJumpHeight = 100.f;
     static constexpr float kJumpDuration = 0.5f;
 
 protected:

@@ -252,7 +252,7 @@ TEST_F(EnemyPreviewTest, GoblinPreviewHopsItsDropEveryFourSeconds) {
     RunFor(0.2f);  // 1.1 s: the hop and the strike
     EXPECT_TRUE(drop->ActiveSelf());
     EXPECT_EQ(Anim(p->skeletonAnimator), A::Attack);
-    EXPECT_GT(std::abs(drop->LocalPosition().y - rest.y), 50.f);
+    EXPECT_LT(drop->LocalPosition().y, rest.y - 50.f) << "it hops up (interface y grows downwards)";
     RunFor(0.5f);
     EXPECT_NEAR(drop->LocalPosition().y, rest.y, 0.01f);
     RunFor(1.f);  // 2.7 s
