@@ -1,7 +1,6 @@
 #include "tools/PopupGallery.h"
 
 #include "battle/GameController.h"
-#include "battle/KeyboardControl.h"
 #include "engine/Input.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
@@ -10,6 +9,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/ui/UIDropdown.h"
+#include "meta/PopupEnemyInfo.h"
 #include "presentation/PopupAdNotify.h"
 #include "presentation/PopupLose.h"
 #include "presentation/PopupMoreGame.h"
@@ -79,13 +79,7 @@ bool OpenGalleryPopup(const std::string& name, std::string& error) {
         return true;
     }
     if (name == "keyboard") {
-        // Not a popup: the focus marker of keyboard play, as the first arrow shows it (after Esc
-        // has closed the codex of a first start).
-        if (auto* keys = KeyboardControl::Instance(); keys && keys->AnyPopupOpen()) {
-            engine::KeyEvent esc;
-            esc.key = engine::Key::Escape;
-            engine::Input::PushKey(esc);
-        }
+        // Not a popup: the focus marker of keyboard play, as the first arrow shows it.
         engine::KeyEvent up;
         up.key = engine::Key::Up;
         engine::Input::PushKey(up);
@@ -102,11 +96,15 @@ public:
     std::string name;
     float at = 0.f;
     void Update() override {
-        if (engine::Time::unscaledTime < at) return;
+        // A first start introduces level 1's enemy after the camera's overview: that codex page
+        // is put away whenever it shows, so the popup asked for is the one on screen.
+        if (auto* codex = Find<PopupEnemyInfo>(); codex && codex->IsShown() && name != "codex") codex->Close();
+        if (opened || engine::Time::unscaledTime < at) return;
+        opened = true;
         std::string error;
         if (!OpenGalleryPopup(name, error)) engine::Log::Error("--popup {}: {}", name, error);
-        engine::Node::Destroy(GetNode());
     }
+    bool opened = false;
 };
 
 }  // namespace
