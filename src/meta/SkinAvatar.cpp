@@ -13,7 +13,7 @@ using engine::Shape;
 void SkinAvatar::Load(const SkinData& data, SelectAction onSelect) {
     skinData = data;
     onSelectCallback = std::move(onSelect);
-    if (auto* image = avatarImg.Get()) image->icon = ToIcon(data.avatar, kSize * 0.78f);
+    if (auto* image = avatarImg.Get()) image->icon = ToIcon(data.avatar, kSize * 0.7f);
 }
 
 void SkinAvatar::ShowSelected(bool show) {
