@@ -82,12 +82,17 @@ const Orders& LoadOrders() {
     return orders;
 }
 
-class ShippedLevelLayout : public ::testing::TestWithParam<Order> {
+// The levels run in a few shards, one process each: parallel under ctest, without paying a
+// process start per level.
+constexpr int kShards = 6;
+
+class ShippedLevelLayout : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override {
         engine::Engine::Get().Reset();
         engine::PreferenceStore::Get().CloseToMemory();
     }
+    void Check(const Order& order);
 };
 
 TEST(ShippedLevelLayoutData, ListsEveryLevel) {
@@ -96,8 +101,7 @@ TEST(ShippedLevelLayoutData, ListsEveryLevel) {
     EXPECT_TRUE(std::filesystem::exists(o.sheet)) << o.sheet;
 }
 
-TEST_P(ShippedLevelLayout, ReadableMidVisitAndAtEveryTurnEnd) {
-    const Order& order = GetParam();
+void ShippedLevelLayout::Check(const Order& order) {
     const Orders& all = LoadOrders();
     std::vector<std::string> faults;
     int moments = 0;
@@ -118,18 +122,25 @@ TEST_P(ShippedLevelLayout, ReadableMidVisitAndAtEveryTurnEnd) {
                              (moment == SimulateOptions::Moment::MID_VISIT ? "mid-visit" : "turn end") + ": " + f);
     };
     std::ostringstream out, err;
-    ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
+    ASSERT_EQ(RunSimulate(o, out, err), 0) << "level " << order.level << ": " << err.str();
     json r = json::parse(out.str());
     EXPECT_EQ(r["outcome"], order.outcome) << "the recorded order of level " << order.level << " (" << order.taps
                                            << ") no longer ends as recorded";
-    EXPECT_GE(moments, int(tokens.size())) << "every accepted tap is looked at";
+    EXPECT_GE(moments, int(tokens.size())) << "level " << order.level << ": every accepted tap is looked at";
     for (const auto& f : faults) ADD_FAILURE() << "level " << order.level << ", " << f;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevelLayout, ::testing::ValuesIn(LoadOrders().levels),
-                         [](const ::testing::TestParamInfo<Order>& info) {
-                             return "Level" + std::to_string(info.param.level);
-                         });
+TEST_P(ShippedLevelLayout, ReadableMidVisitAndAtEveryTurnEnd) {
+    const auto& levels = LoadOrders().levels;
+    for (size_t i = size_t(GetParam()); i < levels.size(); i += kShards) {
+        SCOPED_TRACE("level " + std::to_string(levels[i].level));
+        Check(levels[i]);
+        engine::Engine::Get().Reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevelLayout, ::testing::Range(0, kShards),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Shard" + std::to_string(info.param); });
 
 // --- the frame checks themselves catch what they are meant to ---------------------------------
 
