@@ -16,6 +16,9 @@
 #include "engine/Time.h"
 #include "engine/render/TextLabel.h"
 #include "meta/PopupSkin.h"
+#include "engine/render/Camera.h"
+#include "presentation/BloodEffect.h"
+#include "presentation/BloodEffectController.h"
 #include "presentation/Intro.h"
 #include "support/SimHarness.h"
 #include "tools/SimulateTool.h"
@@ -283,10 +286,28 @@ TEST_F(HeroLandingTest, TheLastGainShowsBeforeTheLevelCloses) {
     GameController* gc = GameController::Instance();
     ASSERT_TRUE(gc && gc->intro.Get());
     Intro* intro = gc->intro.Get();
+    // Meanwhile the last kill's droplets fly to the hero: none falls off the screen.
+    int offScreen = 0, seen = 0;
+    auto dropsOnScreen = [&] {
+        auto* blood = BloodEffectController::Instance();
+        engine::Camera* cam = engine::Camera::Main();
+        if (!blood || !cam) return;
+        engine::Rect view = cam->VisibleWorldRect();
+        for (auto& ref : blood->pools)
+            if (BloodEffect* drop = ref.Get(); drop && !drop->IsAvailable()) {
+                ++seen;
+                offScreen += drop->GetNode()->Position().y < view.y;
+            }
+    };
     // The skin popup comes first; its next-level button closes the level.
     PopupSkin* skins = gc->popupSkin.Get();
     ASSERT_TRUE(skins);
-    ASSERT_TRUE(engine::Engine::Get().RunUntil([&] { return skins->IsShown(); }, 5.f));
+    ASSERT_TRUE(engine::Engine::Get().RunUntil([&] {
+        dropsOnScreen();
+        return skins->IsShown();
+    }, 5.f));
+    EXPECT_GT(seen, 0) << "the kill bled";
+    EXPECT_EQ(offScreen, 0) << "droplets fell below the screen";
     skins->OnNextLevelButtonClick();
     bool closing = engine::Engine::Get().RunUntil([&] { return intro->State() == IntroState::Close; }, 5.f);
     ASSERT_TRUE(closing) << "the win closes the level";
