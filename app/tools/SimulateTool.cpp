@@ -394,7 +394,7 @@ json RectJson(const engine::Rect& r) {
 
 json LayoutJson(const BattleLayout& layout) {
     json j;
-    j["view"] = json::array({layout.view.x, layout.view.y});
+    j["view"] = json::array({int(layout.view.x), int(layout.view.y)});
     json hud = json::array();
     for (const auto& r : layout.hud) hud.push_back(RectJson(r));
     j["hud"] = hud;

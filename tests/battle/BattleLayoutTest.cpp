@@ -3,6 +3,7 @@
 // on screen, clear of the interface, mid-visit and at every turn's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -158,6 +159,55 @@ TEST(BattleLayoutFaults, OverlapsAndOffScreenFloorsAreReported) {
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_NE(faults[0].find("\"13\""), std::string::npos);
     EXPECT_NE(faults[1].find("enemy 0 floor 5"), std::string::npos);
+}
+
+// --- simulate: timed taps and the layout object -------------------------------------------------
+
+class SimulateLayoutTest : public SimTest {};
+
+TEST_F(SimulateLayoutTest, TimedTapGoesOnMidTurnAndLayoutDescribesTheFrame) {
+    const std::string sheet = Level(1, 4, {",,SWORD_1,90", "MC,100,SWORD_1,40"});
+    namespace fs = std::filesystem;
+    fs::path file = fs::temp_directory_path() / ("ss-layout-sim-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file) << sheet;
+    files.push_back(file);
+    SimulateOptions o;
+    o.sheet = file.string();
+    o.level = 1;
+    o.taps = "e0~0.4,e1";  // the second tap falls inside the first turn
+    o.layout = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
+    json r = json::parse(out.str());
+    EXPECT_EQ(r["taps"][0]["accepted"], true);
+    EXPECT_EQ(r["taps"][1]["accepted"], false) << "the turn of e0~0.4 was still running";
+    const json& l = r["layout"];
+    EXPECT_EQ(l["view"], json::array({540, 960}));
+    EXPECT_FALSE(l["hud"].empty()) << "the level badge and the restart button at least";
+    ASSERT_EQ(l["floors"].size(), 4u) << "2 floors of the hero's, 2 of the enemy tower";
+    EXPECT_EQ(l["floors"][0]["tower"], "my");
+    EXPECT_EQ(l["floors"][2]["tower"], 0);
+    for (auto& f : l["floors"]) {
+        EXPECT_EQ(f["rect"].size(), 4u);
+        EXPECT_EQ(f["tappable"], false) << "mid-turn nothing can be tapped";
+    }
+    std::vector<std::string> texts;
+    for (auto& t : l["texts"]) texts.push_back(t["text"]);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "100"), texts.end()) << "the hero's badge";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "90"), texts.end());
+
+    // At rest, the hero's floors and the unlocked enemy floors are tappable.
+    o.taps = "";
+    std::ostringstream out2, err2;
+    ASSERT_EQ(RunSimulate(o, out2, err2), 0) << err2.str();
+    for (auto& f : json::parse(out2.str())["layout"]["floors"]) EXPECT_EQ(f["tappable"], true);
+
+    for (const char* bad : {"e0~", "e0~x", "w1~2", "~1", "e0~-1"}) {
+        o.taps = bad;
+        std::ostringstream o3, e3;
+        EXPECT_EQ(RunSimulate(o, o3, e3), 2) << bad;
+        EXPECT_NE(e3.str().find("bad tap token"), std::string::npos) << bad << ": " << e3.str();
+    }
 }
 
 // --- the largest numbers a sheet can hold stay apart -------------------------------------------
