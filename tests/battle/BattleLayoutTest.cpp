@@ -200,7 +200,8 @@ TEST_F(SimulateLayoutTest, TimedTapGoesOnMidTurnAndLayoutDescribesTheFrame) {
     o.taps = "";
     std::ostringstream out2, err2;
     ASSERT_EQ(RunSimulate(o, out2, err2), 0) << err2.str();
-    for (auto& f : json::parse(out2.str())["layout"]["floors"]) EXPECT_EQ(f["tappable"], true);
+    const json atRest = json::parse(out2.str());
+    for (auto& f : atRest["layout"]["floors"]) EXPECT_EQ(f["tappable"], true);
 
     for (const char* bad : {"e0~", "e0~x", "w1~2", "~1", "e0~-1"}) {
         o.taps = bad;
