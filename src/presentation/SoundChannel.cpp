@@ -26,7 +26,7 @@ void SoundChannel::Play() {
     if (!isMusic) return;
     playing = true;
     paused = false;
-    Audio::PlayMusic(Audio::Clip(clip), volume);
+    Audio::PlayMusic(clip, volume);
 }
 
 void SoundChannel::Stop() {

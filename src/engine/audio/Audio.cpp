@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "engine/Log.h"
+#include "engine/MainThread.h"
 #include "engine/Tween.h"
 #include "engine/audio/AudioSynth.h"
 
@@ -73,6 +75,10 @@ struct State {
     bool synthesis = true;
     float musicVolume = 1.f;
     TweenHandle musicFade;
+    uint64_t musicRequest = 0;  // the latest music asked for; a late clip for an older one stays quiet
+    uint64_t session = 0;       // Init to Shutdown
+    bool musicPaused = false;
+    std::vector<std::future<void>> makers;  // clips being synthesised off the main thread
 };
 
 State& S() {
@@ -108,8 +114,7 @@ bool Audio::Init() {
 }
 
 namespace {
-AudioClip* Synthesise(State& s, const std::string& name) {
-    std::vector<float> mono = AudioSynth::Make(name, s.frequency);
+AudioClip* Store(State& s, const std::string& name, const std::vector<float>& mono) {
     if (mono.empty()) return nullptr;
     const size_t channels = size_t(s.channels);
     std::vector<int16_t> pcm(mono.size() * channels);
@@ -122,10 +127,15 @@ AudioClip* Synthesise(State& s, const std::string& name) {
     s.clips[name] = std::move(clip);
     return raw;
 }
+
+AudioClip* Synthesise(State& s, const std::string& name) { return Store(s, name, AudioSynth::Make(name, s.frequency)); }
 }  // namespace
 
 void Audio::Shutdown() {
     State& s = S();
+    for (auto& maker : s.makers) maker.wait();
+    s.makers.clear();
+    ++s.session;
     s.musicFade.Kill();
     if (s.open) {
         Mix_HaltChannel(-1);
@@ -155,6 +165,8 @@ AudioClip* Audio::Clip(const std::string& name) {
     return nullptr;
 }
 
+bool Audio::IsMade(const std::string& name) { return S().clips.count(name) > 0; }
+
 std::vector<std::string> Audio::ClipNames() {
     if (!S().initialised) Init();
     return AudioSynth::Names();
@@ -181,6 +193,7 @@ bool Audio::IsPlaying(int channel) {
 
 void Audio::PlayMusic(AudioClip* clip, float volume, float fadeInSeconds) {
     State& s = S();
+    ++s.musicRequest;
     if (!clip || !s.open) return;
     s.musicFade.Kill();
     s.musicVolume = Clamp01(volume);
@@ -191,8 +204,33 @@ void Audio::PlayMusic(AudioClip* clip, float volume, float fadeInSeconds) {
         Mix_PlayChannel(kMusicChannel, clip->Chunk(), -1);
 }
 
+void Audio::PlayMusic(const std::string& name, float volume) {
+    State& s = S();
+    if (!s.synthesis) return;
+    if (!s.initialised) Init();
+    const uint64_t request = ++s.musicRequest;
+    if (auto it = s.clips.find(name); it != s.clips.end()) return PlayMusic(it->second.get(), volume);
+    if (!s.open) return;  // silent: nothing would be heard
+    std::erase_if(s.makers, [](auto& m) { return m.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    const uint64_t session = s.session;
+    const int frequency = s.frequency;
+    s.makers.push_back(std::async(std::launch::async, [name, volume, request, session, frequency] {
+        std::vector<float> mono = AudioSynth::Make(name, frequency);
+        MainThread::Post([name, volume, request, session, mono = std::move(mono)] {
+            State& st = S();
+            if (st.session != session || !st.open) return;  // shut down meanwhile
+            auto it = st.clips.find(name);
+            AudioClip* clip = it != st.clips.end() ? it->second.get() : Store(st, name, mono);
+            if (!clip || request != st.musicRequest) return;
+            PlayMusic(clip, volume);
+            if (st.musicPaused) Mix_Pause(kMusicChannel);  // paused while it was being made
+        });
+    }));
+}
+
 void Audio::StopMusic(float fadeOutSeconds) {
     State& s = S();
+    ++s.musicRequest;
     if (!s.open) return;
     s.musicFade.Kill();
     if (fadeOutSeconds > 0)
@@ -202,10 +240,12 @@ void Audio::StopMusic(float fadeOutSeconds) {
 }
 
 void Audio::PauseMusic() {
+    S().musicPaused = true;
     if (S().open) Mix_Pause(kMusicChannel);
 }
 
 void Audio::ResumeMusic() {
+    S().musicPaused = false;
     if (S().open) Mix_Resume(kMusicChannel);
 }
 

@@ -62,6 +62,9 @@ public:
     static bool SynthesisEnabled();
 
     static AudioClip* Clip(const std::string& name);
+    // True once the named clip has been made (Clip makes it on the spot; PlayMusic by name on a
+    // worker thread).
+    static bool IsMade(const std::string& name);
     static std::vector<std::string> ClipNames();
 
     // Plays once on `channel` (1..kChannels-1) or on any free effect channel (-1). Volume 0..1,
@@ -71,6 +74,10 @@ public:
     static bool IsPlaying(int channel);
 
     static void PlayMusic(AudioClip* clip, float volume = 1.f, float fadeInSeconds = 0.f);
+    // The named clip as music. One not made yet is synthesised on a worker thread, off the
+    // start-up path, and starts when ready (on the main thread), unless other music was asked
+    // for or stopped meanwhile.
+    static void PlayMusic(const std::string& name, float volume = 1.f);
     static void StopMusic(float fadeOutSeconds = 0.f);
     static void PauseMusic();
     static void ResumeMusic();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/Engine.h"
@@ -14,6 +15,11 @@
 #include "engine/render/SceneRenderer.h"
 
 namespace engine {
+
+namespace {
+// Taken while the program starts (after its libraries are loaded), for the first-frame line.
+const auto kProgramStart = std::chrono::steady_clock::now();
+}  // namespace
 
 // --- window -------------------------------------------------------------------------------
 
@@ -204,6 +210,11 @@ void SdlPlatform::Render() {
         screenshot_.clear();
     }
     renderer_->Present();
+    if (!presented_) {
+        presented_ = true;
+        Log::Info("First frame presented {:.0f} ms after the program started",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count());
+    }
 }
 
 double SdlPlatform::NowSeconds() {

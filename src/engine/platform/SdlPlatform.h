@@ -55,6 +55,7 @@ private:
     std::string screenshot_;
     double nextFrame_ = 0;
     bool touching_ = false;
+    bool presented_ = false;
     bool textInput_ = false;
     void StoreWindowSize();
     void SyncTextInput();

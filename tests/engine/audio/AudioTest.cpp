@@ -3,11 +3,14 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/MainThread.h"
 #include "engine/audio/AudioSynth.h"
 
 using namespace engine;
@@ -89,6 +92,41 @@ TEST_F(AudioTest, MusicPausesResumesAndStops) {
     EXPECT_EQ(Mix_Volume(Audio::kMusicChannel, -1), 32);
     Audio::StopMusic();
     EXPECT_FALSE(Audio::IsMusicPlaying());
+}
+
+// Music asked for by name is made off the main thread: the call returns at once and the music
+// starts on the frame after it is ready, unless it was stopped, paused or replaced meanwhile.
+TEST_F(AudioTest, NamedMusicIsMadeOffTheMainThread) {
+    auto drainUntil = [](auto done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            MainThread::Drain();
+        }
+        return done();
+    };
+    struct Case {
+        const char* what;
+        void (*meanwhile)();
+        bool plays;
+        bool paused;
+    } cases[] = {
+        {"nothing else", [] {}, true, false},
+        {"stopped", [] { Audio::StopMusic(); }, false, false},
+        {"paused", [] { Audio::PauseMusic(); }, false, true},
+    };
+    for (const auto& c : cases) {
+        Audio::Shutdown();
+        ASSERT_TRUE(Audio::Init());
+        Audio::PlayMusic(std::string("win"), 0.5f);
+        EXPECT_FALSE(Audio::IsMusicPlaying()) << c.what << ": not made on this thread";
+        c.meanwhile();
+        ASSERT_TRUE(drainUntil([] { return Audio::IsMade("win"); })) << c.what;
+        EXPECT_EQ(Audio::IsMusicPlaying(), c.plays) << c.what;
+        EXPECT_EQ(Audio::IsMusicPaused(), c.paused) << c.what;
+    }
+    Audio::StopMusic();
+    Audio::PlayMusic(std::string("win"), 0.5f);
+    EXPECT_TRUE(Audio::IsMusicPlaying()) << "a clip already made plays at once";
 }
 
 TEST(AudioFallbackTest, NoDeviceRunsSilentlyWithClipsStillThere) {
