@@ -130,10 +130,14 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     Node* comingSoon = hud.comingSoonPanel;
     gc->comingSoonPanel = comingSoon;
     Ref<GameController> gcRef(gc);
-    if (popupLose)
+    if (popupLose) {
         popupLose->onRestart = [gcRef] {
             if (auto* g = gcRef.Get()) g->Restart();
         };
+        popupLose->onSkip = [gcRef] {
+            if (auto* g = gcRef.Get()) g->NextLevel();
+        };
+    }
     cam->enemyTowerCount = [gcRef] {
         auto* g = gcRef.Get();
         return g ? g->EnemyTowerCount() : 0;

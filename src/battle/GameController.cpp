@@ -29,6 +29,8 @@
 #include "meta/PopupSkin.h"
 #include "meta/NPCData.h"
 #include "services/AdMediationManager.h"
+#include "engine/Localization.h"
+#include "services/AppOpenAdManager.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
 #include "services/TrackingKey.h"
@@ -585,6 +587,58 @@ void GameController::DoWin() {
             close();
         }
     });
+}
+
+void GameController::NextLevel() {
+    Ref<GameController> self(this);
+    auto notify = [self](const char* key, bool closeButton) {
+        if (GameController* g = self.Get(); g && g->showAdNotify)
+            g->showAdNotify(engine::Localization::Get().Translate(key), closeButton);
+    };
+    auto hideNotice = [self] {
+        if (GameController* g = self.Get(); g && g->hideAdNotify) g->hideAdNotify();
+    };
+    auto resumeMusic = [] {
+        if (auto* s = SoundController::Instance()) s->ResumeBGM();
+    };
+    notify("LOADING", false);
+    if (auto* s = SoundController::Instance()) s->PauseBGM();
+    if (auto* aoa = AppOpenAdManager::Instance()) aoa->AllowAOA(false);
+    auto success = std::make_shared<bool>(false);
+    auto succeeded = [self, success, resumeMusic, hideNotice] {
+        *success = true;
+        resumeMusic();
+        GameController* g = self.Get();
+        if (!g) return;
+        auto advance = [self] {
+            GameController* g2 = self.Get();
+            if (!g2) return;
+            LevelController* lc = LevelController::Instance();
+            if (lc && lc->CanNextLevel()) {
+                lc->NextLevel();
+            } else {
+                if (lc) lc->OnShowComingSoon();
+                g2->comingSoonShown = true;
+                if (Node* panel = g2->comingSoonPanel.Get()) panel->SetActive(true);
+            }
+            // The level has advanced: the events carry the new level number.
+            if (GameController* g3 = self.Get()) g3->SendWinEvents();
+        };
+        if (auto* popup = g->popupSkin.Get()) popup->Show(g->GetNPCData(), advance);
+        else advance();
+        hideNotice();
+    };
+    auto failed = [notify, resumeMusic] {
+        resumeMusic();
+        notify("WATCH_AD_FAIL", true);
+    };
+    auto closed = [success, notify, resumeMusic, hideNotice] {
+        resumeMusic();
+        hideNotice();
+        if (!*success) notify("WATCH_AD_CLOSE", true);
+    };
+    AdMediationManager::ShowRewardedAd(nullptr, succeeded, failed, closed);
+    if (auto* aoa = AppOpenAdManager::Instance()) aoa->AllowAOA(true);
 }
 
 void GameController::OnPlayerDie() {

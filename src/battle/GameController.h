@@ -104,6 +104,11 @@ public:
     void OnCompleteTower();
     void DoWin();
     void OnPlayerDie();
+    // Skips the level after a rewarded video (a button of the lose popup).
+    void NextLevel();
+    // The notice of the rewarded-video flow (the scene wires its notice popup).
+    std::function<void(const std::string& text, bool showCloseButton)> showAdNotify;
+    std::function<void()> hideAdNotify;
     // Asks the codex to introduce what is new in this level.
     void ShowNewEnemyInfo();
 

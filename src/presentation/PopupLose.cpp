@@ -72,11 +72,19 @@ PopupLose* PopupLose::Build(Node* canvas) {
     auto* popup = root->AddComponent<PopupLose>();
     popup->loseImage = panel;
     Ref<PopupLose> self(popup);
-    Node* button = UiStyle::Button(panel, "RestartButton", {260.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    Node* button = UiStyle::Button(panel, "RestartButton", {190.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
         if (auto* p = self.Get()) p->OnRestartButton();
     });
-    button->GetComponent<engine::UIImage>()->SetPosition({0.f, 105.f});
-    UiStyle::PhraseLabel(button, "Label", "RESTART", {230.f, 70.f}, 40.f);
+    button->GetComponent<engine::UIImage>()->SetPosition({-100.f, 105.f});
+    UiStyle::PhraseLabel(button, "Label", "RESTART", {170.f, 70.f}, 36.f);
+    // Skipping the level costs a rewarded video: the button carries a small play mark.
+    Node* skip = UiStyle::Button(panel, "SkipButton", {190.f, 86.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {
+        if (auto* p = self.Get(); p && p->onSkip) p->onSkip();
+    });
+    auto* skipFace = skip->GetComponent<engine::UIImage>();
+    skipFace->SetPosition({100.f, 105.f});
+    skipFace->icon.push_back(engine::Shape::Polygon({{-72.f, -13.f}, {-72.f, 13.f}, {-52.f, 0.f}}, Color(1, 1, 1, 1)).WithOutline(2.f, ink));
+    UiStyle::PhraseLabel(skip, "Label", "SKIP_LEVEL", {120.f, 70.f}, 36.f)->SetPosition({14.f, 0.f});
     root->SetActive(false);
     return popup;
 }

@@ -12,6 +12,8 @@ public:
     engine::Ref<engine::Node> loseImage;
     // The restart button's action (the battle injects it).
     std::function<void()> onRestart;
+    // The skip button's action: the level skipped after a rewarded video (the battle injects it).
+    std::function<void()> onSkip;
 
     static constexpr float kPopDuration = 0.5f;
 
