@@ -40,12 +40,18 @@ TEST_F(PopupLoseTest, ShowPopsThePictureInAndASecondShowStartsOver) {
     EXPECT_FALSE(popup->IsShown());
 }
 
-TEST_F(PopupLoseTest, TheRestartButtonRestartsOncePerPress) {
+TEST_F(PopupLoseTest, EachButtonRunsItsOwnActionOncePerPress) {
+    int skips = 0;
+    popup->onSkip = [&] { ++skips; };
     popup->Show();
     auto buttons = popup->GetNode()->GetComponentsInChildren<engine::UIButton>();
-    ASSERT_EQ(buttons.size(), 1u);
-    buttons[0]->onClick();
+    ASSERT_EQ(buttons.size(), 2u);
+    for (auto* b : buttons) {
+        if (b->GetNode()->Name() == "RestartButton") b->onClick();
+        if (b->GetNode()->Name() == "SkipButton") b->onClick();
+    }
     EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(skips, 1);
 }
 
 }  // namespace
