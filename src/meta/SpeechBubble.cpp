@@ -1,12 +1,12 @@
 #include "meta/SpeechBubble.h"
 
 #include "engine/Node.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "meta/Chatbox.h"
 #include "meta/TextInputEffect.h"
+#include "meta/WorldBubble.h"
 
 using engine::Color;
 using engine::Node;
@@ -20,21 +20,16 @@ const Color kPaper = Color::Hex(0xFFFDF5);
 }  // namespace
 
 Chatbox* BuildWorld(Node* parent, engine::Vec3 at, float width) {
-    const float h = 0.36f, w = width;
     Node* bubble = Node::Create("Chatbox", parent);
     bubble->SetLocalPosition(at);
-    Shape body = Shape::RoundedRect({0.f, 0.f}, {w, h}, h * 0.4f, kPaper);
-    body.WithOutline(2.f, kInk);
-    float tx = -w * 0.5f + 0.22f;
-    Shape tail = Shape::Polygon({{tx, -h * 0.45f}, {tx + 0.14f, -h * 0.45f}, {tx - 0.04f, -h * 0.85f}}, kPaper);
-    tail.WithOutline(2.f, kInk);
-    Shape patch = Shape::Polygon({{tx - 0.01f, -h * 0.38f}, {tx + 0.15f, -h * 0.38f}, {tx, -h * 0.6f}}, kPaper);
-    auto* sprite = bubble->AddComponent<engine::SpriteRenderer>(std::vector<Shape>{tail, body, patch});
-    sprite->sortingLayer = engine::SortingLayer::Foreground;
+    auto* paper = bubble->AddComponent<WorldBubble>();
+    paper->sortingLayer = engine::SortingLayer::Foreground;
+    paper->minWidth = width;
     auto* chat = bubble->AddComponent<Chatbox>();
     Node* textNode = Node::Create("Text", bubble);
+    textNode->SetLocalPosition({width * 0.5f, 0.f, 0.f});
     auto* label = textNode->AddComponent<engine::TextLabel>();
-    label->fontSize = 0.15f;
+    label->fontSize = paper->fontSize;
     label->color = kInk;
     label->outlineWidth = 0.f;
     label->sortingLayer = engine::SortingLayer::Foreground;
@@ -42,6 +37,8 @@ Chatbox* BuildWorld(Node* parent, engine::Vec3 at, float width) {
     auto* typer = textNode->AddComponent<TextInputEffect>();
     typer->textType = TextType::TEXT_WORLD;
     chat->text = typer;
+    paper->label = label;
+    paper->typer = typer;
     bubble->SetActive(false);
     return chat;
 }

@@ -11,7 +11,8 @@ class Chatbox;
 
 namespace SpeechBubble {
 
-// World bubble, `width` world units wide, its centre at `at` in the parent's space.
+// World bubble at least `width` world units wide (it grows with its line), its left edge's
+// middle at `at` in the parent's space.
 Chatbox* BuildWorld(engine::Node* parent, engine::Vec3 at, float width);
 // Interface bubble of `size` reference pixels, its centre at `at`.
 Chatbox* BuildUI(engine::Node* parent, engine::Vec2 at, engine::Vec2 size, float fontSize);

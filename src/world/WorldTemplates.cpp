@@ -218,7 +218,7 @@ Node* BuildPlayer(Node* parent) {
     Node* pet = Node::Create("PetPosition", n);
     pet->SetLocalPosition({-0.45f, 0.55f, 0.f});
     hero->petPosition = pet;
-    hero->chatBox = SpeechBubble::BuildWorld(n, {0.75f, 1.35f, 0.f}, 1.7f);
+    hero->chatBox = SpeechBubble::BuildWorld(n, {-0.15f, 1.62f, 0.f}, 1.2f);
     return n;
 }
 

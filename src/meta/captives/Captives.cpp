@@ -100,7 +100,7 @@ Node* BuildWorldCaptive(const Captive& c, Node* parent) {
     plateText->sortingOrder = 1;
     npc->name = plate;
 
-    npc->chatBox = SpeechBubble::BuildWorld(root, {0.85f, 1.34f, 0.f}, 1.9f);
+    npc->chatBox = SpeechBubble::BuildWorld(root, {-0.1f, 1.34f, 0.f}, 1.2f);
     return root;
 }
 
