@@ -1,42 +1,30 @@
 #pragma once
 // SkeletonAnimator for skeletons drawn inside the interface (codex and skin previews). The
 // differences: the graphic is looked up once, when this component is created (add the
-// SkeletonGraphic first); a missing animation is logged as an error; completions run in
-// unscaled time, unaffected by slow motion, and take no extra delay.
+// SkeletonGraphic first); a missing animation is logged as an error; completions and fades run
+// in unscaled time, unaffected by slow motion, and take no extra delay.
 
-#include <functional>
-#include <string>
-
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Tween.h"
 #include "engine/skeleton/SkeletonGraphic.h"
-#include "presentation/AnimationDefine.h"
+#include "presentation/SkeletonAnimatorBase.h"
 
-class SkeletonAnimatorUI : public engine::Component {
+class SkeletonAnimatorUI : public SkeletonAnimatorBase<engine::SkeletonGraphic> {
 public:
-    using ActionAnimation = AnimationDefine::ActionAnimation;
-    using Callback = std::function<void()>;
+    SkeletonAnimatorUI() : SkeletonAnimatorBase(/*realTime=*/true, /*missingIsError=*/true) {}
 
-    void Awake() override;
+    void Awake() override {
+        skeletonGraphic = GetNode() ? GetNode()->GetComponent<engine::SkeletonGraphic>() : nullptr;
+    }
 
     void SetAnimation(ActionAnimation actionAnimation, Callback callBack = nullptr, bool isLoop = false,
-                      float speed = 1.f);
-    float GetCurrentAnimationDuration();
-
-    void FlipForward();
-    void FlipBackward();
-    void FlipTo(const engine::Node* target);
-    void DoFade(float duration = 0.5f);
-    // Replaces the data asset, clears the graphic and re-initialises it.
-    void SetSkin(engine::SkeletonDataPtr skeletonDataAsset);
+                      float speed = 1.f) {
+        Play(actionAnimation, std::move(callBack), isLoop, speed, 0.f);
+    }
 
     engine::SkeletonGraphic* GetSkeletonAnimation() const { return skeletonGraphic.Get(); }
-    ActionAnimation CurrentAnimation() const { return currentAnimation; }
+
+protected:
+    engine::SkeletonGraphic* Target() override { return skeletonGraphic.Get(); }
 
 private:
     engine::Ref<engine::SkeletonGraphic> skeletonGraphic;
-    ActionAnimation currentAnimation = ActionAnimation::None;
-    engine::TweenHandle completeTween;
-    engine::TweenHandle fadeTween;
 };
