@@ -129,13 +129,9 @@ void GameController::ResetAndInitGame() {
 
 Tower* GameController::CreateNewTower(float& startPos, const std::string& templateName) {
     Node* holder = towerHolder.Get();
-    Node* node = engine::Prefabs::Instantiate(templateName, holder);
-    Tower* tower = node ? node->GetComponent<Tower>() : nullptr;
-    if (!tower) {
-        engine::Log::Error("Tower template '{}' has no Tower", templateName);
-        if (node) Node::DestroyImmediate(node);
-        return nullptr;
-    }
+    Tower* tower = engine::Prefabs::InstantiateWith<Tower>(templateName, holder, "Tower");
+    if (!tower) return nullptr;
+    Node* node = tower->GetNode();
     node->SetLocalPosition({startPos, 0.f, 0.f});
     Ref<GameController> self(this);
     Ref<Tower> towerRef(tower);
@@ -231,34 +227,23 @@ void GameController::InitNPCData() {
     if (!data || data->npcTemplate.empty()) return;
     Floor* second = myTower.Get() ? myTower.Get()->GetFloor(1) : nullptr;
     if (!second) return;
-    Node* node = engine::Prefabs::Instantiate(data->npcTemplate, second->GetNode());
-    NPC* captive = node ? node->GetComponent<NPC>() : nullptr;
-    if (!captive) {
-        engine::Log::Error("Captive template '{}' has no NPC", data->npcTemplate);
-        if (node) Node::DestroyImmediate(node);
-        return;
-    }
+    NPC* captive = engine::Prefabs::InstantiateWith<NPC>(data->npcTemplate, second->GetNode(), "NPC");
+    if (!captive) return;
     captive->Load(*data);
     npc = captive;
     second->AddNPC(captive);
     // The captive stands left of the floor's hero point; a hero on this floor stands right of it.
     Node* point = second->playerPosition.Get();
     Vec3 at = point ? point->Position() : second->GetNode()->Position();
-    node->SetPosition(at + kCaptiveOffset);
+    captive->GetNode()->SetPosition(at + kCaptiveOffset);
 }
 
 template <class T> T* GameController::CreateFamily(const EntityData& data, Faction faction) {
     std::string templateName;
     if (ResourceController* rc = ResourceController::Instance()) templateName = rc->resourceDefineSO.GetEntityTemplate(data.type);
     if (templateName.empty()) templateName = "Entity/" + std::string(ToString(data.type));
-    Node* node = engine::Prefabs::Instantiate(templateName, towerHolder.Get());
-    if (!node) return nullptr;
-    T* entity = node->GetComponent<T>();
-    if (!entity) {
-        engine::Log::Error("Template '{}' does not carry the class its kind needs", templateName);
-        Node::DestroyImmediate(node);
-        return nullptr;
-    }
+    T* entity = engine::Prefabs::InstantiateWith<T>(templateName, towerHolder.Get(), "class its kind needs");
+    if (!entity) return nullptr;
     entity->entityType = data.type;
     entity->SetFaction(faction);
     entity->strength = data.strength;
@@ -282,13 +267,9 @@ Entity* GameController::CreateEntity(const EntityData& data) {
 }
 
 Player* GameController::CreatePlayer(int strength) {
-    Node* node = engine::Prefabs::Instantiate(playerTemplate, towerHolder.Get() ? towerHolder.Get()->GetParent() : nullptr);
-    Player* hero = node ? node->GetComponent<Player>() : nullptr;
-    if (!hero) {
-        engine::Log::Error("Hero template '{}' has no Player", playerTemplate);
-        if (node) Node::DestroyImmediate(node);
-        return nullptr;
-    }
+    Player* hero = engine::Prefabs::InstantiateWith<Player>(
+        playerTemplate, towerHolder.Get() ? towerHolder.Get()->GetParent() : nullptr, "Player");
+    if (!hero) return nullptr;
     hero->SetFaction(Faction::PLAYER);
     hero->strength = strength;
     hero->originStrength = strength;

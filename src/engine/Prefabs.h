@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/Log.h"
+#include "engine/Node.h"
 
-class Node;
+namespace engine {
 
 class Prefabs {
 public:
@@ -19,6 +20,17 @@ public:
     // Null (and an error in the log) for an unknown name.
     static Node* Instantiate(const std::string& name, Node* parent = nullptr);
     static std::vector<std::string> Names();
+    // Instantiates `name` and returns its T. A copy without one is logged (`what` names the
+    // class) and destroyed at once; null then, as for an unknown name.
+    template <class T>
+    static T* InstantiateWith(const std::string& name, Node* parent, const char* what) {
+        Node* node = Instantiate(name, parent);
+        if (!node) return nullptr;
+        if (T* component = node->GetComponent<T>()) return component;
+        Log::Error("Template '{}' carries no {}", name, what);
+        Node::DestroyImmediate(node);
+        return nullptr;
+    }
 
 private:
     static std::map<std::string, Builder>& Registry();

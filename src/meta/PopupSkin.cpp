@@ -84,12 +84,8 @@ void PopupSkin::Init() {
     for (SkinType type : AllSkinTypes()) {
         const SkinData* record = rc ? rc->GetSkinData(type) : nullptr;
         if (!record) continue;
-        Node* node = engine::Prefabs::Instantiate(skinAvatarTemplate, skinHolder.Get());
-        SkinAvatar* avatar = node ? node->GetComponent<SkinAvatar>() : nullptr;
-        if (!avatar) {
-            if (node) Node::DestroyImmediate(node);
-            continue;
-        }
+        SkinAvatar* avatar = engine::Prefabs::InstantiateWith<SkinAvatar>(skinAvatarTemplate, skinHolder.Get(), "SkinAvatar");
+        if (!avatar) continue;
         avatar->Load(*record, [self](const SkinData& data) {
             if (PopupSkin* p = self.Get()) p->SelectSkin(data);
         });

@@ -20,15 +20,9 @@ float Arrow::LookAt2D(Vec3 step) {
 
 Arrow* Arrow::Launch(const std::string& templateName, engine::Node* shooter, const engine::Node* launcher) {
     if (!shooter) return nullptr;
-    engine::Node* node = engine::Prefabs::Instantiate(templateName, shooter);
-    if (!node) return nullptr;
-    auto* arrow = node->GetComponent<Arrow>();
-    if (!arrow) {
-        engine::Log::Error("Template '{}' carries no Arrow", templateName);
-        engine::Node::DestroyImmediate(node);
-        return nullptr;
-    }
-    node->SetPosition(launcher ? launcher->Position() : shooter->Position());
+    auto* arrow = engine::Prefabs::InstantiateWith<Arrow>(templateName, shooter, "Arrow");
+    if (!arrow) return nullptr;
+    arrow->GetNode()->SetPosition(launcher ? launcher->Position() : shooter->Position());
     return arrow;
 }
 

@@ -15,15 +15,9 @@ std::vector<Entity*> SpellStarController::Clone(const std::vector<Entity*>& sour
 StarStrikeObject* SpellStarController::TakeStar() {
     for (auto& ref : pool)
         if (StarStrikeObject* star = ref.Get(); star && star->IsAvailable()) return star;
-    engine::Node* node = engine::Prefabs::Instantiate(starTemplate, GetNode());
-    if (!node) return nullptr;
-    auto* star = node->GetComponent<StarStrikeObject>();
-    if (!star) {
-        engine::Log::Error("Template '{}' carries no StarStrikeObject", starTemplate);
-        engine::Node::DestroyImmediate(node);
-        return nullptr;
-    }
-    node->SetActive(false);
+    auto* star = engine::Prefabs::InstantiateWith<StarStrikeObject>(starTemplate, GetNode(), "StarStrikeObject");
+    if (!star) return nullptr;
+    star->GetNode()->SetActive(false);
     pool.push_back(star);
     return star;
 }

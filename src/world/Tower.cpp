@@ -25,14 +25,8 @@ bool Tower::ContainsFloor(const Floor* floor) const { return floor && IndexOf(fl
 
 Floor* Tower::MakeFloor() {
     Node* holder = floorHolder.Get() ? floorHolder.Get() : GetNode();
-    Node* node = engine::Prefabs::Instantiate(playerFloorTemplate, holder);
-    Floor* floor = node ? node->GetComponent<Floor>() : nullptr;
-    if (!floor) {
-        engine::Log::Error("Tower {}: floor template '{}' has no Floor", Name(), playerFloorTemplate);
-        if (node) Node::DestroyImmediate(node);
-        node = Node::Create("Floor", holder);
-        floor = node->AddComponent<Floor>();
-    }
+    Floor* floor = engine::Prefabs::InstantiateWith<Floor>(playerFloorTemplate, holder, "Floor");
+    if (!floor) floor = Node::Create("Floor", holder)->AddComponent<Floor>();
     floor->parentTower = this;
     // Keep the roof drawn above the floors it covers.
     if (Node* r = roof.Get()) r->SetAsLastSibling();
