@@ -89,6 +89,9 @@ TEST_F(PreferenceStoreTest, KilledWriterNeverLeavesABrokenFile) {
                 s.SetString("blob" + std::to_string(i % 50), std::string(200 + i % 300, 'x'));
             }
         }
+        // A loaded machine may not run the child at once: kill it only once it has written.
+        for (int wait = 0; wait < 500 && !fs::exists(dir / PreferenceStore::kFileName); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(30 + round * 17));
         ::kill(pid, SIGKILL);
         int status = 0;
