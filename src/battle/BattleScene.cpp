@@ -185,6 +185,9 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     popupSkin->hideAdNotify = [noticeRef] {
         if (auto* p = noticeRef.Get()) p->Hide();
     };
+    // The level skip of the lose popup uses the same notice.
+    gc->showAdNotify = popupSkin->showAdNotify;
+    gc->hideAdNotify = popupSkin->hideAdNotify;
 
     // Created last, so every controller above has started when it loads the first level.
     auto* lc = controllers->AddComponent<LevelController>();

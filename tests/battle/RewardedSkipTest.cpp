@@ -11,6 +11,8 @@
 #include "engine/Node.h"
 #include "level/LevelController.h"
 #include "meta/PopupSkin.h"
+#include "presentation/PopupAdNotify.h"
+#include "engine/ui/UIText.h"
 #include "services/AdMediationManager.h"
 #include "services/AdMediationSdk.h"
 #include "services/AnalyticsLog.h"
@@ -108,6 +110,20 @@ TEST_F(RewardedSkipTest, AFailedOrAnEarlyClosedVideoLeavesTheLevelWithItsNotice)
     EXPECT_EQ(LevelController::Instance()->CurrentLevel(), 1);
     EXPECT_FALSE(gc->popupSkin.Get()->IsShown());
     EXPECT_TRUE(WinEvents().empty());
+}
+
+TEST_F(RewardedSkipTest, TheBattleShowsItsNoticePopup) {
+    BuildBattleScene();  // a fresh scene, with the notice wired as the game wires it
+    auto& eng = engine::Engine::Get();
+    ASSERT_TRUE(eng.RunUntil([] { return GameController::Instance() && GameController::Instance()->HasLevel(); }, 10.f));
+    GameController* fresh = GameController::Instance();
+    sdk->ready = false;
+    fresh->NextLevel();
+    auto* notice = fresh->popupAdNotify.Get();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->IsShown());
+    EXPECT_TRUE(notice->CloseButtonShown());
+    EXPECT_EQ(notice->content.Get()->text, T("WATCH_AD_FAIL"));
 }
 
 }  // namespace
