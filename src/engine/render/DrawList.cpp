@@ -88,6 +88,7 @@ void DrawList::Clear() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    rings_.clear();
     clips_.clear();
 }
 
@@ -245,6 +246,7 @@ void DrawList::ConvexRingIndices(uint32_t base, uint32_t n) {
         out += 6;
     }
     batches_.back().indexCount += uint32_t(count);
+    rings_.push_back({uint32_t(first), uint32_t(count), base, n});
 }
 
 void DrawList::FillConvexPixels(std::span<const Vec2> p, std::span<const Color> colors, float feather) {

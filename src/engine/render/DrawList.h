@@ -41,6 +41,15 @@ public:
         bool clipped = false;
         Rect clip;  // logical pixels, when clipped
     };
+    // A convex fill laid out by the fill primitives: `points` (inner, outer) vertex pairs from
+    // `firstVertex` (inner alpha as given, outer alpha 0), drawn by the `indexCount` indices from
+    // `firstIndex` (interior fan, then the rim). A software fill may draw it from the pairs alone.
+    struct Ring {
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        uint32_t firstVertex = 0;
+        uint32_t points = 0;
+    };
 
     static constexpr float kAntiAliasWidth = 1.f;  // pixels
 
@@ -61,6 +70,8 @@ public:
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }
     const std::vector<Batch>& Batches() const { return batches_; }
+    // In index order.
+    const std::vector<Ring>& Rings() const { return rings_; }
 
     // --- fills (anti-aliased) ---------------------------------------------------------
     // Convex polygon, either winding. `colors` is one colour for all or one per point.
@@ -128,6 +139,7 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Batch> batches_;
+    std::vector<Ring> rings_;
     // Scratch buffers reused between calls.
     std::vector<Vec2> path_, pixels_, normals_;
     std::vector<Color> colors_;

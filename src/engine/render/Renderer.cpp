@@ -109,8 +109,7 @@ void Renderer::Draw(const DrawList& list) {
                 t.clipX1 = int(std::ceil(b.clip.x + b.clip.w));
                 t.clipY1 = int(std::ceil(b.clip.y + b.clip.h));
             }
-            raster::FillTriangles(t, list.Vertices().data(), list.Vertices().size(),
-                                  list.Indices().data() + b.firstIndex, b.indexCount);
+            raster::FillList(t, list, b.firstIndex, b.indexCount);
             continue;
         }
         if (b.clipped || sdlClipped) {

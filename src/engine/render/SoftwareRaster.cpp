@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace engine::raster {
 
@@ -254,7 +255,275 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
     }
 }
 
+// --- convex rings ----------------------------------------------------------------------
+//
+// Across the rim quad of edge k (inner edge at alpha a, outer edge parallel to it at alpha 0)
+// the triangles interpolate alpha = a · f_k, f_k being the distance from the outer line over
+// the rim's width. For a convex ring whose quads tile the band, the quad holding a pixel has the
+// smallest f_k, so the ring is alpha = a · clamp(min_k f_k, 0, 1): 1 across the inner polygon.
+// Rings whose quads do not tile the band go by triangles.
+
+struct RingEdge {
+    float a, b, c;     // f = a·i + b·j + c at the centre of pixel (i, j)
+    float invA;        // 1/a, 0 when a is 0
+};
+
+struct Plane {
+    float gx, gy, g0;  // value at the centre of pixel (i, j): gx·i + gy·j + g0
+    float At(float i, float j) const { return gx * i + gy * j + g0; }
+};
+
+inline uint32_t Level(float v) { return uint32_t(std::clamp(v, 0.f, 255.f)); }  // truncates, as Channel16
+
 }  // namespace
+
+bool FillRing(const Target& t, const Vertex* v, size_t n) {
+    if (!t.pixels || t.width <= 0 || t.height <= 0) return true;
+    if (n < 3 || n > 4096) return false;
+    thread_local std::vector<double> ix, iy, ox, oy;
+    thread_local std::vector<RingEdge> edges;
+    ix.resize(n), iy.resize(n), ox.resize(n), oy.resize(n);
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+    const uint32_t c0 = ColorOf(v[0]);
+    bool uniform = true;
+    for (size_t k = 0; k < n; ++k) {
+        const Vertex& in = v[2 * k];
+        const Vertex& out = v[2 * k + 1];
+        // Written so NaN fails too.
+        if (!(std::fabs(in.x) < kMaxCoord && std::fabs(in.y) < kMaxCoord && std::fabs(out.x) < kMaxCoord &&
+              std::fabs(out.y) < kMaxCoord))
+            return false;
+        if (out.a != 0 || out.r != in.r || out.g != in.g || out.b != in.b) return false;
+        uniform = uniform && ColorOf(in) == c0;
+        // Snapped as the triangle fill snaps its vertices.
+        ix[k] = double(Round(double(in.x) * kSub)) / kSub, iy[k] = double(Round(double(in.y) * kSub)) / kSub;
+        ox[k] = double(Round(double(out.x) * kSub)) / kSub, oy[k] = double(Round(double(out.y) * kSub)) / kSub;
+        minX = std::min({minX, ox[k], ix[k]}), maxX = std::max({maxX, ox[k], ix[k]});
+        minY = std::min({minY, oy[k], iy[k]}), maxY = std::max({maxY, oy[k], iy[k]});
+    }
+    if (uniform && v[0].a == 0) return true;
+    const int right = std::min(t.width, t.clipX1), bottom = std::min(t.height, t.clipY1);
+    const int left = std::max(0, t.clipX0), top = std::max(0, t.clipY0);
+    if (!(maxX > left && minX < right && maxY > top && minY < bottom)) return true;
+    const int64_t x0 = std::max<int64_t>(left, int64_t(std::ceil(minX - 0.5)));
+    const int64_t x1 = std::min<int64_t>(right - 1, int64_t(std::floor(maxX - 0.5)));
+    const int64_t y0 = std::max<int64_t>(top, int64_t(std::ceil(minY - 0.5)));
+    const int64_t y1 = std::min<int64_t>(bottom - 1, int64_t(std::floor(maxY - 0.5)));
+    if (x0 > x1 || y0 > y1) return true;
+
+    double area = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t l = k + 1 == n ? 0 : k + 1;
+        area += ox[k] * oy[l] - ox[l] * oy[k];
+    }
+    if (std::fabs(area) < 1e-9) return false;
+    const double sign = area > 0 ? 1 : -1;
+
+    edges.clear();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t l = k + 1 == n ? 0 : k + 1;
+        const double dx = ox[l] - ox[k], dy = oy[l] - oy[k];
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (len < 1e-9) continue;
+        const double nx = -dy / len * sign, ny = dx / len * sign;  // inwards
+        const double wk = nx * (ix[k] - ox[k]) + ny * (iy[k] - oy[k]);
+        const double wl = nx * (ix[l] - ox[k]) + ny * (iy[l] - oy[k]);
+        const double w = 0.5 * (wk + wl);
+        if (!(w > 1e-6)) return false;
+        // Quads that overlap or leave gaps (an inner polygon turned inside out, a clamped miter)
+        // blend twice where they meet; only the triangles draw that as it always looked.
+        if (std::fabs(wk - wl) > 0.25 || (ix[l] - ix[k]) * dx + (iy[l] - iy[k]) * dy <= 0) return false;
+        RingEdge e;
+        const double a = nx / w, b = ny / w;
+        e.a = float(a);
+        e.b = float(b);
+        e.c = float(-(a * ox[k] + b * oy[k]) + 0.5 * a + 0.5 * b);
+        e.invA = std::fabs(a) > 1e-9 ? float(1.0 / a) : 0.f;
+        edges.push_back(e);
+    }
+    if (edges.size() < 3) return false;
+
+    // Colour: one value, or planes through three spread inner points, checked at all of them.
+    Plane plane[4];
+    if (!uniform) {
+        size_t p1 = 0, p2 = 0;
+        double best = -1;
+        for (size_t k = 1; k < n; ++k) {
+            const double d = (ix[k] - ix[0]) * (ix[k] - ix[0]) + (iy[k] - iy[0]) * (iy[k] - iy[0]);
+            if (d > best) best = d, p1 = k;
+        }
+        best = -1;
+        for (size_t k = 1; k < n; ++k) {
+            const double d = std::fabs((ix[p1] - ix[0]) * (iy[k] - iy[0]) - (iy[p1] - iy[0]) * (ix[k] - ix[0]));
+            if (d > best) best = d, p2 = k;
+        }
+        const double det = (ix[p1] - ix[0]) * (iy[p2] - iy[0]) - (iy[p1] - iy[0]) * (ix[p2] - ix[0]);
+        if (std::fabs(det) < 1e-3) return false;
+        for (int ch = 0; ch < 4; ++ch) {
+            auto val = [&](size_t k) { return double((&v[2 * k].r)[ch]); };
+            const double d1 = val(p1) - val(0), d2 = val(p2) - val(0);
+            const double gx = (d1 * (iy[p2] - iy[0]) - d2 * (iy[p1] - iy[0])) / det;
+            const double gy = (d2 * (ix[p1] - ix[0]) - d1 * (ix[p2] - ix[0])) / det;
+            const double g0 = val(0) - gx * ix[0] - gy * iy[0];
+            for (size_t k = 0; k < n; ++k)
+                if (std::fabs(gx * ix[k] + gy * iy[k] + g0 - val(k)) > 1.5) return false;
+            // Channel16 floors its 16.16 value; half a level up keeps the rounding of the vertices.
+            plane[ch] = {float(gx), float(gy), float(g0 + 0.5 * gx + 0.5 * gy + 0.5)};
+        }
+    }
+
+    const uint32_t r = v[0].r, g = v[0].g, b = v[0].b, a0 = v[0].a;
+    const uint32_t unitRB = (r << 16) | b, unitAG = 0x00FF0000u | g;
+    const uint32_t opaque = 0xFF000000u | (r << 16) | (g << 8) | b;
+    const float alpha0 = float(a0);
+    // Edges by the side of a row they bound (a > 0 left, a < 0 right, a = 0 neither), and all
+    // of them for the rim's coverage, as arrays so the row loops run without branches.
+    const size_t m = edges.size();
+    thread_local std::vector<float> soa;
+    soa.resize(10 * m);
+    float* ea = soa.data();
+    float* eb = ea + m;
+    float* ec = eb + m;
+    float* rowAt = ec + m;
+    float* sideB = rowAt + m;   // left edges from the front, right edges from the back
+    float* sideC = sideB + m;
+    float* sideInv = sideC + m;
+    size_t nLeft = 0, nRight = 0, nFlat = 0;
+    float* flatB = sideInv + m;  // flat edges need only b and c
+    float* sideA = flatB + m;
+    float* sideAt = sideA + m;
+    thread_local std::vector<float> flatC;
+    flatC.resize(m);
+    for (size_t k = 0; k < m; ++k) {
+        const RingEdge& e = edges[k];
+        ea[k] = e.a, eb[k] = e.b, ec[k] = e.c;
+        if (e.invA == 0.f) {
+            flatB[nFlat] = e.b, flatC[nFlat++] = e.c;
+        } else {
+            const size_t at = e.a > 0 ? nLeft++ : m - 1 - nRight++;
+            sideB[at] = e.b, sideC[at] = e.c, sideInv[at] = e.invA, sideA[at] = e.a;
+        }
+    }
+    uint32_t* row = t.pixels + y0 * t.pitch;
+    for (int64_t j = y0; j <= y1; ++j, row += t.pitch) {
+        const float fj = float(j);
+        float oLo = float(x0), oHi = float(x1), iLo = float(x0), iHi = float(x1);
+        float flatMin = 2.f;
+        for (size_t k = 0; k < nFlat; ++k) flatMin = std::min(flatMin, flatB[k] * fj + flatC[k]);
+        if (flatMin <= 0.f) continue;
+        for (size_t k = 0; k < nLeft; ++k) {
+            const float at = sideB[k] * fj + sideC[k];
+            sideAt[k] = at;
+            oLo = std::max(oLo, -at * sideInv[k]);
+            iLo = std::max(iLo, (1.f - at) * sideInv[k]);
+        }
+        for (size_t k = m - nRight; k < m; ++k) {
+            const float at = sideB[k] * fj + sideC[k];
+            sideAt[k] = at;
+            oHi = std::min(oHi, -at * sideInv[k]);
+            iHi = std::min(iHi, (1.f - at) * sideInv[k]);
+        }
+        if (oLo > oHi) continue;
+        const int64_t lo = int64_t(std::ceil(oLo)), hi = int64_t(std::floor(oHi));
+        if (lo > hi) continue;
+        int64_t inLo = hi + 1, inHi = hi;  // empty unless set
+        if (flatMin >= 1.f && iLo <= iHi) {
+            inLo = std::max(lo, int64_t(std::ceil(iLo)));
+            inHi = std::min(hi, int64_t(std::floor(iHi)));
+            if (inLo > inHi) inLo = hi + 1, inHi = hi;
+        }
+        // Left of a row's inner span the right and flat edges are at 1 or more, so only the
+        // left edges shape the rim there (and the other way round); a row without an inner
+        // span asks every edge.
+        const bool split = inLo <= inHi;
+        if (!split)
+            for (size_t k = 0; k < m; ++k) rowAt[k] = eb[k] * fj + ec[k];
+        auto coverageOver = [](const float* at, const float* slope, size_t count, float fi) {
+            // Four running minima keep the chain short.
+            float m0 = 1.f, m1 = 1.f, m2 = 1.f, m3 = 1.f;
+            size_t k = 0;
+            for (; k + 4 <= count; k += 4) {
+                m0 = std::min(m0, at[k] + slope[k] * fi);
+                m1 = std::min(m1, at[k + 1] + slope[k + 1] * fi);
+                m2 = std::min(m2, at[k + 2] + slope[k + 2] * fi);
+                m3 = std::min(m3, at[k + 3] + slope[k + 3] * fi);
+            }
+            for (; k < count; ++k) m0 = std::min(m0, at[k] + slope[k] * fi);
+            return std::max(std::min(std::min(m0, m1), std::min(m2, m3)), 0.f);
+        };
+        auto leftCoverage = [&](int64_t i) {
+            return split ? coverageOver(sideAt, sideA, nLeft, float(i)) : coverageOver(rowAt, ea, m, float(i));
+        };
+        auto rightCoverage = [&](int64_t i) {
+            return split ? coverageOver(sideAt + (m - nRight), sideA + (m - nRight), nRight, float(i))
+                         : coverageOver(rowAt, ea, m, float(i));
+        };
+        auto paint = [&](int64_t i, float cover) {
+            uint32_t* p = row + i;
+            if (uniform) {
+                const uint32_t a = uint32_t(alpha0 * cover);
+                if (a == 0) return;
+                *p = a == 255 ? opaque : Blend(*p, unitRB * a, unitAG * a, a);
+                return;
+            }
+            const float fi = float(i);
+            const uint32_t a = uint32_t(std::clamp(plane[3].At(fi, fj), 0.f, 255.f) * cover);
+            if (a == 0) return;
+            const uint32_t pr = Level(plane[0].At(fi, fj)), pg = Level(plane[1].At(fi, fj)),
+                           pb = Level(plane[2].At(fi, fj));
+            if (a == 255) *p = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
+            else *p = Blend(*p, ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
+        };
+        const int64_t leftEnd = std::min(hi, inLo - 1);
+        for (int64_t i = lo; i <= leftEnd; ++i) paint(i, leftCoverage(i));
+        if (inLo <= inHi) {
+            if (uniform && a0 == 255) {
+                std::fill_n(row + inLo, inHi - inLo + 1, opaque);
+            } else if (uniform) {
+                const uint32_t flatRB = unitRB * a0, flatAG = unitAG * a0;
+                for (int64_t i = inLo; i <= inHi; ++i) row[i] = Blend(row[i], flatRB, flatAG, a0);
+            } else {
+                // Stepped in 16.16 like the triangle fill's gradients.
+                int64_t acc[4], step[4];
+                for (int ch = 0; ch < 4; ++ch) {
+                    acc[ch] = Round(double(plane[ch].At(float(inLo), fj)) * 65536.0);
+                    step[ch] = Round(double(plane[ch].gx) * 65536.0);
+                }
+                for (int64_t i = inLo; i <= inHi; ++i) {
+                    const uint32_t a = Channel16(acc[3]);
+                    if (a != 0) {
+                        const uint32_t pr = Channel16(acc[0]), pg = Channel16(acc[1]), pb = Channel16(acc[2]);
+                        if (a == 255) row[i] = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
+                        else row[i] = Blend(row[i], ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
+                    }
+                    for (int ch = 0; ch < 4; ++ch) acc[ch] += step[ch];
+                }
+            }
+        }
+        for (int64_t i = std::max(leftEnd + 1, inHi + 1); i <= hi; ++i) paint(i, rightCoverage(i));
+    }
+    return true;
+}
+
+void FillList(const Target& target, const DrawList& list, size_t first, size_t count) {
+    const auto& vertices = list.Vertices();
+    const auto& indices = list.Indices();
+    const auto& rings = list.Rings();
+    if (first > indices.size() || count > indices.size() - first) return;
+    const size_t end = first + count;
+    auto it = std::lower_bound(rings.begin(), rings.end(), first,
+                               [](const DrawList::Ring& r, size_t at) { return r.firstIndex < at; });
+    size_t at = first;
+    for (; it != rings.end() && it->firstIndex < end; ++it) {
+        if (it->firstIndex < at || it->indexCount > end - it->firstIndex) continue;
+        if (it->firstVertex > vertices.size() || size_t(it->points) * 2 > vertices.size() - it->firstVertex) continue;
+        FillTriangles(target, vertices.data(), vertices.size(), indices.data() + at, it->firstIndex - at);
+        if (!FillRing(target, vertices.data() + it->firstVertex, it->points))
+            FillTriangles(target, vertices.data(), vertices.size(), indices.data() + it->firstIndex, it->indexCount);
+        at = it->firstIndex + it->indexCount;
+    }
+    FillTriangles(target, vertices.data(), vertices.size(), indices.data() + at, end - at);
+}
 
 void FillTriangles(const Target& target, const Vertex* vertices, size_t vertexCount, const int* indices,
                    size_t indexCount) {

@@ -28,4 +28,14 @@ struct Target {
 void FillTriangles(const Target& target, const DrawList::Vertex* vertices, size_t vertexCount, const int* indices,
                    size_t indexCount);
 
+// The `indexCount` indices from `firstIndex` of `list`, as FillTriangles would draw them, except
+// that its convex rings are filled in one pass each: solid across the inner polygon, and across
+// the rim alpha falling from the inner edge to zero at the outer one, as the rim's two
+// triangles per edge interpolate it. Rings whose colours are not one plane go by triangles.
+void FillList(const Target& target, const DrawList& list, size_t firstIndex, size_t indexCount);
+
+// One ring laid out as DrawList::Ring describes; false (nothing drawn) when it must go by
+// triangles instead.
+bool FillRing(const Target& target, const DrawList::Vertex* pairs, size_t points);
+
 }  // namespace engine::raster

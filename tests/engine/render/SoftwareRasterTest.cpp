@@ -169,3 +169,114 @@ TEST(SoftwareRasterEdgeTest, OutOfRangeIndicesAndHugeTrianglesAreIgnoredSafely) 
     raster::FillTriangles({px.data(), kW, kW, kH}, tri, 4, idx, 9);
     for (uint32_t p : px) ASSERT_EQ(p, 0xFF000000u);
 }
+
+// The one-pass ring fill against the triangles it stands for: the same lists drawn by
+// raster::FillList and by raster::FillTriangles look the same to a small tolerance.
+namespace {
+
+struct RingScene {
+    const char* name;
+    void (*build)(DrawList&);
+    double fastShare = 1.0;  // of the rings that must take the one-pass fill
+};
+
+void Characters(DrawList& l, float scale) {
+    for (int i = 0; i < 12; ++i) {
+        const float a = float(i) * 0.7f;
+        const Affine2 m{scale, 0, 0, -scale, 14.f + float(i % 4) * 22.3f, 20.f + float(i / 4) * 27.7f};
+        AddShape(l, Shape::Shadow({0, -0.05f}, {0.7f, 0.18f}, 6), m);
+        AddShape(l, Shape::Circle({0.1f * std::cos(a), 0.2f}, 0.08f, Color::Hex(0x3A7BD5)).WithOutline(2), m);
+        AddShape(l, Shape::RoundedRect({0, 0.05f}, {0.16f, 0.2f}, 0.05f, Color::Hex(0xF2C14E)).WithGradient(Color::Hex(0xC98A1B)), m);
+        AddShape(l, Shape::Capsule({0, 0}, {0.12f, 0.1f * std::sin(a)}, 0.05f, Color::Hex(0xE8E8E8)).WithOutline(2), m);
+    }
+}
+
+const RingScene kRingScenes[] = {
+    {"opaqueCircle", [](DrawList& l) { l.AddCircle({48.3f, 47.6f}, 30, Affine2{}, Color::Hex(0xE04040)); }},
+    {"translucentRotatedRect",
+     [](DrawList& l) { l.AddRect({}, {50, 30}, Affine2::TRS({45, 50}, 27, {1, 1}), Color(1, 1, 0, 0.5f)); }},
+    {"gradientOutlined",
+     [](DrawList& l) {
+         AddShape(l, Shape::Circle({}, 1, Color::Hex(0xF6C343)).WithGradient(Color::Hex(0xC07010)).WithOutline(2),
+                  Affine2{35, 0, 0, -35, 48, 48});
+     }},
+    {"softShadow", [](DrawList& l) { l.AddSoftShadow({48, 60}, {35, 12}, 10, Affine2{}, Color(0, 0, 0, 0.4f)); }},
+    {"charactersSmall", [](DrawList& l) { Characters(l, 40); }, 0.85},
+    {"charactersTiny", [](DrawList& l) { Characters(l, 12); }, 0.4},
+    {"subPixelDots",
+     [](DrawList& l) {
+         for (int i = 0; i < 40; ++i)
+             l.AddCircle({5.f + float(i % 8) * 11.1f, 8.f + float(i / 8) * 17.3f}, 0.2f + 0.1f * float(i % 7), Affine2{},
+                         Color(0.9f, 0.9f, 0.2f, 0.3f + 0.1f * float(i % 5)));
+     },
+     0.2},
+    {"partlyOffSurfaceAndClipped",
+     [](DrawList& l) {
+         l.AddEllipse({90, -5}, {40, 25}, Affine2{}, Color(0.5f, 0.2f, 0.8f, 0.7f));
+         l.AddRoundedRect({10, 80}, {50, 40}, 8, Affine2{}, Color::Hex(0x208040));
+     }},
+};
+
+class RingFillTest : public ::testing::TestWithParam<RingScene> {};
+
+}  // namespace
+
+TEST_P(RingFillTest, MatchesItsTriangles) {
+    DrawList list;
+    GetParam().build(list);
+    ASSERT_FALSE(list.Rings().empty());
+    std::vector<uint32_t> rings(size_t(kW * kH), kBackground);
+    const raster::Target target{rings.data(), kW, kW, kH, 3, 2, kW - 4, kH - 1};
+    raster::FillList(target, list, 0, list.Indices().size());
+    std::vector<uint32_t> triangles(size_t(kW * kH), kBackground);
+    raster::Target triangleTarget = target;
+    triangleTarget.pixels = triangles.data();
+    raster::FillTriangles(triangleTarget, list.Vertices().data(), list.Vertices().size(), list.Indices().data(),
+                          list.Indices().size());
+    // Rings take the one-pass fill, except shapes too small for an inner polygon.
+    size_t fast = 0;
+    for (const DrawList::Ring& r : list.Rings()) {
+        std::vector<uint32_t> scratch(size_t(kW * kH), kBackground);
+        fast += raster::FillRing({scratch.data(), kW, kW, kH}, list.Vertices().data() + r.firstVertex, r.points);
+    }
+    EXPECT_GE(double(fast), GetParam().fastShare * double(list.Rings().size()));
+    const Diff close = Compare(triangles, rings, 2);
+    EXPECT_LE(close.over, int(kW * kH) / 100) << "pixels differing by more than 2 (worst " << close.worst << ")";
+    const Diff far = Compare(triangles, rings, 24);
+    EXPECT_LE(far.over, 4) << "pixels differing grossly (worst " << far.worst << ")";
+    EXPECT_GT(Compare(rings, std::vector<uint32_t>(rings.size(), kBackground), 8).over, 20);
+    // Nothing outside the clip.
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (x < 3 || y < 2 || x >= kW - 4 || y >= kH - 1) ASSERT_EQ(rings[size_t(y * kW + x)], kBackground) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RingFillTest, ::testing::ValuesIn(kRingScenes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Rings whose colours are not one plane, or that are broken, go by triangles.
+TEST(RingFillEdgeTest, RingsItCannotFillAreLeftToTheTriangles) {
+    DrawList list;
+    const Vec2 square[] = {{10, 10}, {60, 10}, {60, 60}, {10, 60}};
+    const Color corners[] = {Color::Hex(0xFF0000), Color::Hex(0x00FF00), Color::Hex(0xFF0000), Color::Hex(0x00FF00)};
+    list.AddConvexPolygon(square, Affine2{}, std::span<const Color>(corners), 0.f);
+    ASSERT_EQ(list.Rings().size(), 1u);
+    std::vector<uint32_t> px(size_t(kW * kH), kBackground);
+    EXPECT_FALSE(raster::FillRing({px.data(), kW, kW, kH}, list.Vertices().data(), 4));
+    EXPECT_EQ(px, std::vector<uint32_t>(px.size(), kBackground));
+    std::vector<uint32_t> viaList(size_t(kW * kH), kBackground), viaTriangles(size_t(kW * kH), kBackground);
+    raster::FillList({viaList.data(), kW, kW, kH}, list, 0, list.Indices().size());
+    raster::FillTriangles({viaTriangles.data(), kW, kW, kH}, list.Vertices().data(), list.Vertices().size(),
+                          list.Indices().data(), list.Indices().size());
+    EXPECT_EQ(viaList, viaTriangles);
+
+    DrawList::Vertex broken[6];
+    for (int i = 0; i < 3; ++i) {
+        broken[2 * i] = {float(10 + 20 * i), std::nanf(""), 255, 0, 0, 255, 0, 0};
+        broken[2 * i + 1] = {float(10 + 20 * i), 30, 255, 0, 0, 0, 0, 0};
+    }
+    EXPECT_FALSE(raster::FillRing({px.data(), kW, kW, kH}, broken, 3));
+    // A range past the end of the list draws nothing and reads nothing past it.
+    raster::FillList({px.data(), kW, kW, kH}, list, list.Indices().size() - 3, 6);
+    EXPECT_EQ(px, std::vector<uint32_t>(px.size(), kBackground));
+}
