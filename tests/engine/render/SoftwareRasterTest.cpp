@@ -246,9 +246,13 @@ TEST_P(RingFillTest, MatchesItsTriangles) {
     EXPECT_LE(far.over, 4) << "pixels differing grossly (worst " << far.worst << ")";
     EXPECT_GT(Compare(rings, std::vector<uint32_t>(rings.size(), kBackground), 8).over, 20);
     // Nothing outside the clip.
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            if (x < 3 || y < 2 || x >= kW - 4 || y >= kH - 1) ASSERT_EQ(rings[size_t(y * kW + x)], kBackground) << x << "," << y;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            if (x < 3 || y < 2 || x >= kW - 4 || y >= kH - 1) {
+                ASSERT_EQ(rings[size_t(y * kW + x)], kBackground) << x << "," << y;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RingFillTest, ::testing::ValuesIn(kRingScenes),
