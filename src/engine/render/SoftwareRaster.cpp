@@ -273,6 +273,11 @@ struct Plane {
     float At(float i, float j) const { return gx * i + gy * j + g0; }
 };
 
+inline int64_t CeilNonNegative(float v) {
+    const int64_t i = int64_t(v);
+    return i + int64_t(float(i) < v);
+}
+
 inline uint32_t Level(float v) { return uint32_t(std::clamp(v, 0.f, 255.f)); }  // truncates, as Channel16
 
 }  // namespace
@@ -424,12 +429,13 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
             iHi = std::min(iHi, (1.f - at) * sideInv[k]);
         }
         if (oLo > oHi) continue;
-        const int64_t lo = int64_t(std::ceil(oLo)), hi = int64_t(std::floor(oHi));
+        // Here 0 <= oLo <= oHi (and below iLo <= iHi): truncation floors, without a libm call.
+        const int64_t lo = CeilNonNegative(oLo), hi = int64_t(oHi);
         if (lo > hi) continue;
         int64_t inLo = hi + 1, inHi = hi;  // empty unless set
         if (flatMin >= 1.f && iLo <= iHi) {
-            inLo = std::max(lo, int64_t(std::ceil(iLo)));
-            inHi = std::min(hi, int64_t(std::floor(iHi)));
+            inLo = std::max(lo, CeilNonNegative(iLo));
+            inHi = std::min(hi, int64_t(iHi));
             if (inLo > inHi) inLo = hi + 1, inHi = hi;
         }
         // Left of a row's inner span the right and flat edges are at 1 or more, so only the
