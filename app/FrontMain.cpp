@@ -1,6 +1,7 @@
 // spiresiege: the command players and designers type. `--help` and the level-sheet tools run
-// here, with nothing but the sheet parser loaded; everything else (the game, simulate, soak)
-// runs spiresiege-game, installed beside this program, with the same arguments.
+// here, with nothing but the sheet parser loaded; everything else (the game, simulate, soak,
+// levels solve and generate) runs spiresiege-game, installed beside this program, with the
+// same arguments.
 
 #include <unistd.h>
 
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
         std::cout << kGameHelp;
         return 0;
     }
-    if (first == "levels") {
+    // Proving levels measures the game's own scene: the game runs those.
+    const std::string_view second = argc > 2 ? argv[2] : "";
+    if (first == "levels" && second != "solve" && second != "generate") {
         CLI::App app{"Spire Siege: conquer tower after tower", "spiresiege"};
         LevelsCommand levels;
         AddLevelsCommand(app, levels);

@@ -201,6 +201,15 @@ int main(int argc, char** argv) {
         return RunSoak(soak, std::cout, std::cerr);
     }
     if (*levels.check) return RunLevelsCheck(levels.sheet, levels.json, std::cout, std::cerr);
+    if (*levels.solve) {
+        levels.solveCommand.geometry = MeasureGameGeometry();
+        return RunLevelsSolve(levels.solveCommand, std::cout, std::cerr);
+    }
+    if (*levels.generate) {
+        if (levels.generateCommand.sheet.empty()) levels.generateCommand.sheet = ShippedSheetPath();
+        levels.generateCommand.geometry = MeasureGameGeometry();
+        return RunLevelsGenerate(levels.generateCommand, std::cout, std::cerr);
+    }
     if (*simulate) {
         if (!simSeed.empty()) {
             sim.seed = ParseSeed(simSeed);

@@ -1,0 +1,255 @@
+#include "solver/LevelSolver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <thread>
+#include <unordered_map>
+
+namespace solver {
+
+namespace {
+
+// What the search knows of one state: the fewest taps to a win (-1: none) and how many complete
+// tap orders from here lose, out of how many.
+struct Node {
+    int dist = -1;
+    int best = -1;
+    double paths = 0;
+    double losing = 0;
+    bool open = false;
+};
+
+class Search {
+public:
+    explicit Search(size_t limit) : limit(limit) {}
+
+    Node Visit(const State& s) {
+        const uint64_t h = s.Hash();
+        if (auto it = memo.find(h); it != memo.end()) {
+            if (!it->second.open) return it->second;
+            return Node{-1, -1, 1, 1, false};  // a loop of taps wins nothing
+        }
+        if (memo.size() >= limit) {
+            aborted = true;
+            return Node{-1, -1, 1, 1, false};
+        }
+        memo[h].open = true;
+        Node n;
+        std::vector<Tap> moves = BattleModel::Moves(s);
+        for (size_t i = 0; i < moves.size(); ++i) {
+            State child = s;
+            TurnResult r = BattleModel::Play(child, moves[i]);
+            if (r.outcome == Outcome::REFUSED) continue;
+            int d = -1;
+            if (r.outcome == Outcome::WON) {
+                n.paths += 1;
+                d = 1;
+            } else if (r.outcome == Outcome::LOST) {
+                n.paths += 1;
+                n.losing += 1;
+            } else {
+                Node sub = Visit(child);
+                n.paths += sub.paths;
+                n.losing += sub.losing;
+                if (sub.dist >= 0) d = sub.dist + 1;
+            }
+            if (d >= 0 && (n.dist < 0 || d < n.dist)) {
+                n.dist = d;
+                n.best = int(i);
+            }
+        }
+        if (n.paths == 0) n.paths = n.losing = 1;  // nothing left to tap: the level is lost
+        memo[h] = n;
+        return n;
+    }
+
+    // The winning taps from a state the search has solved.
+    void Path(State s, std::vector<Tap>& taps, std::vector<bool>& waits) const {
+        for (int guard = 0; guard < 10000; ++guard) {
+            auto it = memo.find(s.Hash());
+            if (it == memo.end() || it->second.best < 0) return;
+            Tap tap = BattleModel::Moves(s)[size_t(it->second.best)];
+            TurnResult r = BattleModel::Play(s, tap);
+            taps.push_back(tap);
+            waits.push_back(r.needsWait);
+            if (r.outcome != Outcome::PLAYING) return;
+        }
+    }
+
+    size_t limit;
+    bool aborted = false;
+    std::unordered_map<uint64_t, Node> memo;
+};
+
+struct FirstTap {
+    int level = 0;  // index into the levels
+    Tap tap;
+    Outcome outcome = Outcome::REFUSED;
+    bool wait = false;
+    Node node;
+    std::vector<Tap> path;
+    std::vector<bool> waits;
+    int64_t states = 0;
+    bool aborted = false;
+};
+
+void Explore(const LevelData& level, FirstTap& job, size_t limit) {
+    State s = BattleModel::Build(level);
+    TurnResult r = BattleModel::Play(s, job.tap);
+    job.outcome = r.outcome;
+    job.wait = r.needsWait;
+    if (r.outcome == Outcome::WON) job.node = Node{0, -1, 1, 0, false};
+    else if (r.outcome == Outcome::LOST) job.node = Node{-1, -1, 1, 1, false};
+    if (r.outcome != Outcome::PLAYING) return;
+    Search search(limit);
+    job.node = search.Visit(s);
+    job.states = int64_t(search.memo.size());
+    job.aborted = search.aborted;
+    if (job.node.dist >= 0) search.Path(s, job.path, job.waits);
+}
+
+double SampledLosingShare(const LevelData& level, int samples, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    int lost = 0;
+    for (int i = 0; i < samples; ++i) {
+        State s = BattleModel::Build(level);
+        for (int turn = 0; turn < 2000; ++turn) {
+            std::vector<Tap> moves = BattleModel::Moves(s);
+            if (moves.empty()) {
+                ++lost;
+                break;
+            }
+            TurnResult r = BattleModel::Play(s, moves[rng() % moves.size()]);
+            if (r.outcome == Outcome::WON) break;
+            if (r.outcome == Outcome::LOST) {
+                ++lost;
+                break;
+            }
+        }
+    }
+    return samples > 0 ? double(lost) / samples : 0.0;
+}
+
+template <class F> void RunPool(size_t count, int threads, F&& work) {
+    int n = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    n = int(std::min<size_t>(size_t(n), std::max<size_t>(count, 1)));
+    std::atomic<size_t> next{0};
+    auto loop = [&] {
+        for (size_t i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < n; ++i) pool.emplace_back(loop);
+    loop();
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+std::string LevelReport::SolutionTokens() const {
+    std::string out;
+    for (size_t i = 0; i < solution.size(); ++i) {
+        if (!out.empty()) out += ",";
+        out += solution[i].Token();
+        if (i + 1 < solution.size() && i < waitAfter.size() && waitAfter[i]) out += std::string(",") + kWaitToken;
+    }
+    return out;
+}
+
+Tap LevelSolver::GreedyTap(const State& s) {
+    std::vector<Tap> moves = BattleModel::Moves(s);
+    for (const Tap& t : moves)
+        if (t.mine) return t;  // the hero's own items first
+    const Tap* best = nullptr;
+    int64_t bestStrength = 0;
+    bool bestBeatable = false;
+    for (const Tap& t : moves) {
+        const auto& units = s.towers[size_t(s.front)].floors[size_t(t.floor)].units;
+        if (units.empty()) continue;
+        const Unit& u = units.front();
+        int64_t shown = u.kind == Kind::SHIELD && u.shield > 0 ? u.shield : u.strength;
+        bool beatable = u.kind == Kind::BONUS || u.kind == Kind::SPELL || u.kind == Kind::PET || shown < s.hero || s.armor > 0;
+        if (!best || (beatable && !bestBeatable) || (beatable == bestBeatable && shown < bestStrength)) {
+            best = &t;
+            bestStrength = shown;
+            bestBeatable = beatable;
+        }
+    }
+    if (best) return *best;
+    return moves.empty() ? Tap{} : moves.front();
+}
+
+bool LevelSolver::GreedyWins(const LevelData& level) {
+    State s = BattleModel::Build(level);
+    for (int turn = 0; turn < 2000; ++turn) {
+        if (BattleModel::Moves(s).empty()) return false;
+        TurnResult r = BattleModel::Play(s, GreedyTap(s));
+        if (r.outcome == Outcome::WON) return true;
+        if (r.outcome != Outcome::PLAYING) return false;
+    }
+    return false;
+}
+
+std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels, const std::vector<int>& numbers,
+                                            const SolveOptions& options) {
+    std::vector<FirstTap> jobs;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        State root = BattleModel::Build(levels[i]);
+        for (const Tap& t : BattleModel::Moves(root)) {
+            FirstTap job;
+            job.level = int(i);
+            job.tap = t;
+            jobs.push_back(std::move(job));
+        }
+    }
+    // The largest searches first, so no core waits for a late giant.
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return jobs[a].level > jobs[b].level; });
+    RunPool(jobs.size(), options.threads, [&](size_t k) {
+        FirstTap& job = jobs[order[k]];
+        Explore(levels[size_t(job.level)], job, options.stateLimit);
+    });
+    std::vector<LevelReport> reports(levels.size());
+    std::vector<double> paths(levels.size(), 0.0), losing(levels.size(), 0.0);
+    for (size_t i = 0; i < levels.size(); ++i) reports[i].level = i < numbers.size() ? numbers[i] : int(i) + 1;
+    for (const FirstTap& job : jobs) {
+        LevelReport& r = reports[size_t(job.level)];
+        if (job.outcome == Outcome::REFUSED) continue;
+        ++r.firstTaps;
+        r.states += job.states + 1;
+        if (job.aborted) r.complete = false;
+        paths[size_t(job.level)] += job.node.paths;
+        losing[size_t(job.level)] += job.node.losing;
+        if (job.node.dist < 0) {
+            ++r.losingFirstTaps;
+            continue;
+        }
+        int taps = job.node.dist + 1;
+        if (!r.winnable || taps < r.Taps()) {
+            r.winnable = true;
+            r.solution = {job.tap};
+            r.waitAfter = {job.wait};
+            r.solution.insert(r.solution.end(), job.path.begin(), job.path.end());
+            r.waitAfter.insert(r.waitAfter.end(), job.waits.begin(), job.waits.end());
+        }
+    }
+    RunPool(levels.size(), options.threads, [&](size_t i) {
+        LevelReport& r = reports[i];
+        r.greedyWins = GreedyWins(levels[i]);
+        if (r.complete) {
+            r.losingOrderShare = paths[i] > 0 ? losing[i] / paths[i] : 1.0;
+            r.shareExact = true;
+        } else {
+            r.losingOrderShare = SampledLosingShare(levels[i], options.samples, options.seed + i);
+            r.shareExact = false;
+        }
+    });
+    return reports;
+}
+
+LevelReport LevelSolver::Solve(const LevelData& level, int number, const SolveOptions& options) {
+    return Solve(std::vector<LevelData>{level}, std::vector<int>{number}, options).front();
+}
+
+}  // namespace solver
