@@ -23,6 +23,9 @@ constexpr float kLauncherX = -0.32f, kLauncherY = 0.42f;
 constexpr float kSecondHeadX = -0.3f, kSecondHeadY = 0.62f;
 constexpr float kShotRaise = 0.4f;
 constexpr float kShotStepPerFrame = 9.f / 60.f;
+// The hero's jump back ends 0.1 s after its landing animation, while the tower that grows under
+// it has already lifted its floor that far: the hero stays this much below its landing point.
+constexpr float kGrowthLag = 0.878f;
 
 // When each reaction's blow lands, in seconds after the reactions start.
 constexpr double kShotDelay = 0.2;
@@ -179,17 +182,16 @@ struct Turn {
         if (!acting || acting->id == dying.id) return;
         if (NameContains(dying.type, "BONE_ARCHER") || NameContains(dying.type, "BOMBER")) return;
         int level = BossLevel(acting->origin);
+        if (dying.kind == Kind::GOBLIN && dying.heirOk) return;
         Unit bone = level == 0 ? MakeUnit(s, EntityType::LICH_KING_BONE_1, 100, "")
                                : MakeUnit(s, EntityType::LICH_KING_BONE_2, level == 1 ? 500 : 1500, "");
         auto& units = s.towers[size_t(t)].floors[size_t(f)].units;
         auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.id == dying.id; });
-        // A dying occupant already off its floor (a goblin that left its heir) is followed by a
-        // bone at the end of the floor.
-        int index = -1;
-        if (it != units.end()) {
-            index = int(it - units.begin());
-            units.erase(it);
-        }
+        // A goblin has already left its floor to its heir when it announces its death: the lich
+        // king finds no place for a bone and raises none.
+        if (it == units.end()) return;
+        int index = int(it - units.begin());
+        units.erase(it);
         Insert(t, f, index, bone);
     }
 
@@ -458,7 +460,7 @@ struct Turn {
         return std::ceil(dist / kShotStepPerFrame - 1e-4f) / 60.0;
     }
 
-    void Reactions(int heroFloor) {
+    void Reactions(int heroFloor, float heroDrop) {
         const int t = s.front;
         if (size_t(t) >= s.towers.size()) return;
         std::vector<Event> events;
@@ -469,7 +471,7 @@ struct Turn {
                 if (!IsEnemyRole(u.kind)) continue;
                 ++order;
                 float dx = kTowerDistance + u.x - kHeroPointX;
-                float dy = float(int(f) - heroFloor) * kStorey - kShotRaise;
+                float dy = float(int(f) - heroFloor) * kStorey + heroDrop - kShotRaise;
                 if (u.sleeping && IsRanged(u.kind)) continue;
                 switch (u.kind) {
                     case Kind::SHOOTER:
@@ -657,6 +659,7 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
     }
     TowerState& home = s.towers[size_t(s.mine)];
     int heroFloor = Turn::LandingFloor(home);
+    float heroDrop = 0.f;
     turn.ApplyGain();
     TowerState& fought = s.towers[size_t(t)];
     if (size_t(f) < fought.floors.size() && fought.floors[size_t(f)].units.empty()) {
@@ -664,9 +667,10 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
         turn.RecheckSleep(t);
         home.floors.insert(home.floors.begin(), FloorState{});
         ++heroFloor;
+        heroDrop = kGrowthLag;
     }
     turn.Poison();
-    turn.Reactions(heroFloor);
+    turn.Reactions(heroFloor, heroDrop);
     return finish(s.alive ? Outcome::PLAYING : Outcome::LOST);
 }
 
