@@ -24,13 +24,17 @@ class Search {
 public:
     explicit Search(size_t limit) : limit(limit) {}
 
-    Node Visit(const State& s) {
+    // Orders longer than this count as lost: no player taps that long, and the search's stack
+    // stays bounded.
+    static constexpr int kMaxDepth = 300;
+
+    Node Visit(const State& s, int depth = 0) {
         const uint64_t h = s.Hash();
         if (auto it = memo.find(h); it != memo.end()) {
             if (!it->second.open) return it->second;
             return Node{-1, -1, 1, 1, false};  // a loop of taps wins nothing
         }
-        if (memo.size() >= limit) {
+        if (memo.size() >= limit || depth >= kMaxDepth) {
             aborted = true;
             return Node{-1, -1, 1, 1, false};
         }
@@ -49,7 +53,7 @@ public:
                 n.paths += 1;
                 n.losing += 1;
             } else {
-                Node sub = Visit(child);
+                Node sub = Visit(child, depth + 1);
                 n.paths += sub.paths;
                 n.losing += sub.losing;
                 if (sub.dist >= 0) d = sub.dist + 1;
