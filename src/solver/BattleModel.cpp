@@ -182,16 +182,17 @@ struct Turn {
         if (!acting || acting->id == dying.id) return;
         if (NameContains(dying.type, "BONE_ARCHER") || NameContains(dying.type, "BOMBER")) return;
         int level = BossLevel(acting->origin);
-        if (dying.kind == Kind::GOBLIN && dying.heirOk) return;
         Unit bone = level == 0 ? MakeUnit(s, EntityType::LICH_KING_BONE_1, 100, "")
                                : MakeUnit(s, EntityType::LICH_KING_BONE_2, level == 1 ? 500 : 1500, "");
         auto& units = s.towers[size_t(t)].floors[size_t(f)].units;
         auto it = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.id == dying.id; });
-        // A goblin has already left its floor to its heir when it announces its death: the lich
-        // king finds no place for a bone and raises none.
-        if (it == units.end()) return;
-        int index = int(it - units.begin());
-        units.erase(it);
+        // A dying occupant already off its floor (a goblin that left its heir) is followed by a
+        // bone at the end of the floor.
+        int index = -1;
+        if (it != units.end()) {
+            index = int(it - units.begin());
+            units.erase(it);
+        }
         Insert(t, f, index, bone);
     }
 
