@@ -26,6 +26,7 @@
 #include "services/TalvexServices.h"
 #include "LevelsCommand.h"
 #include "tools/LevelsTool.h"
+#include "tools/ModelGeometry.h"
 #include "tools/LinkTool.h"
 #include "tools/ServicePreview.h"
 #include "tools/PopupGallery.h"

@@ -169,6 +169,7 @@ int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream&
         asked = *levels;
         for (size_t i = 0; i < asked.size(); ++i) numbers.push_back(int(i) + 1);
     }
+    solver::BattleModel::SetGeometry(command.geometry);
     solver::SolveOptions options;
     options.threads = command.threads;
     auto reports = solver::LevelSolver::Solve(asked, numbers, options);
@@ -195,6 +196,7 @@ int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::os
         return 2;
     }
     const LevelData& model = (*levels)[size_t(command.from - 1)];
+    solver::BattleModel::SetGeometry(command.geometry);
     solver::SolveOptions options;
     options.threads = command.threads;
     options.stateLimit = 200000;

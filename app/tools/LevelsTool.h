@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "level/LevelData.h"
+#include "solver/BattleModel.h"
 
 int RunLevelsCheck(const std::string& sheet, bool json, std::ostream& out, std::ostream& err);
 
@@ -24,6 +25,7 @@ struct SolveCommand {
     int level = 0;  // 0: every level
     bool json = false;
     int threads = 0;  // 0: every core
+    solver::Geometry geometry;  // the scene's layout (ModelGeometry measures the game's)
 };
 int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream& err);
 
@@ -35,6 +37,7 @@ struct GenerateCommand {
     int from = 1;
     uint64_t seed = 1;
     int threads = 0;
+    solver::Geometry geometry;
 };
 int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::ostream& err);
 

@@ -14,18 +14,11 @@ int32_t Sat(int64_t v) {
 }
 int32_t Add(int32_t a, int64_t b) { return Sat(int64_t(a) + b); }
 
-// Where things stand, in world units, as the battle scene lays them out.
-constexpr float kTowerDistance = 2.5f;
-constexpr float kStorey = 1.35f + 0.12f;
-constexpr float kEnemyDistance = 0.6f;
-constexpr float kHeroPointX = 0.05f;
-constexpr float kLauncherX = -0.32f, kLauncherY = 0.42f;
-constexpr float kSecondHeadX = -0.3f, kSecondHeadY = 0.62f;
-constexpr float kShotRaise = 0.4f;
-constexpr float kShotStepPerFrame = 9.f / 60.f;
-// The hero's jump back ends 0.1 s after its landing animation, while the tower that grows under
-// it has already lifted its floor that far: the hero stays this much below its landing point.
-constexpr float kGrowthLag = 0.878f;
+Geometry& CurrentGeometry() {
+    static Geometry geometry;
+    return geometry;
+}
+constexpr float kFrame = 1.f / 60.f;
 
 // When each reaction's blow lands, in seconds after the reactions start.
 constexpr double kShotDelay = 0.2;
@@ -48,7 +41,8 @@ int BossLevel(int32_t origin) { return origin >= 2000 ? 2 : origin >= 500 ? 1 : 
 void Layout(FloorState& floor) {
     const size_t n = floor.units.size();
     if (n == 0) return;
-    float d = n == 2 ? kEnemyDistance * 1.15f : kEnemyDistance;
+    const float e = CurrentGeometry().enemyDistance;
+    float d = n == 2 ? e * 1.15f : e;
     float x = (n % 2 == 0 ? d / 2.f : 0.f) - d * float(n / 2);
     for (auto& u : floor.units) {
         u.x = x;
@@ -458,10 +452,11 @@ struct Turn {
 
     static double Flight(float dx, float dy) {
         float dist = std::sqrt(dx * dx + dy * dy);
-        return std::ceil(dist / kShotStepPerFrame - 1e-4f) / 60.0;
+        return std::ceil(dist / (CurrentGeometry().shotSpeed * kFrame) - 1e-4f) / 60.0;
     }
 
-    void Reactions(int heroFloor, float heroDrop) {
+    void Reactions(int heroFloor) {
+        const Geometry& g = CurrentGeometry();
         const int t = s.front;
         if (size_t(t) >= s.towers.size()) return;
         std::vector<Event> events;
@@ -471,17 +466,17 @@ struct Turn {
             for (auto& u : floors[f].units) {
                 if (!IsEnemyRole(u.kind)) continue;
                 ++order;
-                float dx = kTowerDistance + u.x - kHeroPointX;
-                float dy = float(int(f) - heroFloor) * kStorey + heroDrop - kShotRaise;
+                float dx = g.towerDistance + g.holderX + u.x - g.heroX;
+                float dy = float(int(f) - heroFloor) * g.storey + g.holderY - g.heroY - g.shotRaise;
                 if (u.sleeping && IsRanged(u.kind)) continue;
                 switch (u.kind) {
                     case Kind::SHOOTER:
                     case Kind::BONE_ARCHER:
-                        events.push_back({kShotDelay + Flight(dx + kLauncherX, dy + kLauncherY), order, Event::SHOT, u.id, u.strength});
+                        events.push_back({kShotDelay + Flight(dx + g.launcherX, dy + g.launcherY), order, Event::SHOT, u.id, u.strength});
                         break;
                     case Kind::DUAL_DRAGON:
-                        events.push_back({kShotDelay + Flight(dx + kLauncherX, dy + kLauncherY), order, Event::HEAD, u.id, 0});
-                        events.push_back({kSecondHeadStart + kShotDelay + Flight(dx + kSecondHeadX, dy + kSecondHeadY), order,
+                        events.push_back({kShotDelay + Flight(dx + g.launcherX, dy + g.launcherY), order, Event::HEAD, u.id, 0});
+                        events.push_back({kSecondHeadStart + kShotDelay + Flight(dx + g.secondHeadX, dy + g.secondHeadY), order,
                                           Event::HEAD, u.id, 0});
                         break;
                     case Kind::VAMPIRE:
@@ -582,6 +577,9 @@ Kind KindOf(EntityType type) {
     }
 }
 
+void BattleModel::SetGeometry(const Geometry& g) { CurrentGeometry() = g; }
+const Geometry& BattleModel::GetGeometry() { return CurrentGeometry(); }
+
 std::string Tap::Token() const { return (mine ? "p" : "e") + std::to_string(floor); }
 
 State BattleModel::Build(const LevelData& level) {
@@ -660,7 +658,6 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
     }
     TowerState& home = s.towers[size_t(s.mine)];
     int heroFloor = Turn::LandingFloor(home);
-    float heroDrop = 0.f;
     turn.ApplyGain();
     TowerState& fought = s.towers[size_t(t)];
     if (size_t(f) < fought.floors.size() && fought.floors[size_t(f)].units.empty()) {
@@ -668,10 +665,9 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
         turn.RecheckSleep(t);
         home.floors.insert(home.floors.begin(), FloorState{});
         ++heroFloor;
-        heroDrop = kGrowthLag;
     }
     turn.Poison();
-    turn.Reactions(heroFloor, heroDrop);
+    turn.Reactions(heroFloor);
     return finish(s.alive ? Outcome::PLAYING : Outcome::LOST);
 }
 

@@ -91,6 +91,21 @@ struct TurnResult {
     bool needsWait = false;  // a delayed step of this turn lands after the turn ends
 };
 
+// Where the battle scene puts things, in world units: what a shot's flight time depends on. The
+// defaults are the scene's at the time of writing; the tools measure the running game's own
+// (app/tools/ModelGeometry) and set them before solving.
+struct Geometry {
+    float towerDistance = 2.5f;  // from a floor of the hero's tower to the same floor of the next
+    float storey = 1.77f;        // from one floor to the next
+    float heroX = -0.2f, heroY = 0.12f;      // the hero's landing point on its floor
+    float holderX = 0.25f, holderY = 0.12f;  // the occupants' row on an enemy floor
+    float enemyDistance = 0.6f;              // between two occupants (1.15 times that for two)
+    float launcherX = -0.288f, launcherY = 0.378f;
+    float secondHeadX = -0.27f, secondHeadY = 0.558f;
+    float shotRaise = 0.4f;  // shots aim this far above the hero
+    float shotSpeed = 9.f;   // world units per second
+};
+
 // The waiting token a solution inserts after a turn that asks for one.
 inline constexpr const char* kWaitToken = "w1.5";
 
@@ -102,6 +117,9 @@ public:
     // the nearest enemy tower (empty ones too: clearing them grows the hero's tower).
     static std::vector<Tap> Moves(const State& state);
     static bool IsOver(const State& s) { return s.won || !s.alive; }
+    // Set before any state is built or played (not while other threads play).
+    static void SetGeometry(const Geometry& g);
+    static const Geometry& GetGeometry();
     static constexpr int kLockFloor = 4;
     static constexpr int kSleepFloor = 4;
 };

@@ -11,6 +11,7 @@
 #include "solver/LevelGenerator.h"
 #include "solver/LevelSolver.h"
 #include "support/GameDriver.h"
+#include "tools/ModelGeometry.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ solver::Tap PickTap(const solver::State& s, std::mt19937_64& rng) {
     return ::testing::AssertionSuccess();
 }
 
-class ModelVsGame : public ::testing::TestWithParam<int> {};
+class ModelVsGame : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { solver::BattleModel::SetGeometry(MeasureGameGeometry()); }
+};
 
 TEST_P(ModelVsGame, ShippedLevelsAgreeTurnByTurn) {
     const std::string sheet = ShippedSheet();

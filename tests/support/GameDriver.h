@@ -1,5 +1,5 @@
 #pragma once
-// Plays taps on the real battle scene, one turn at a time, the way `simulate` does, and reads
+// Plays taps on the real battle scene, one turn at a time, as `simulate` does, and reads
 // the state the battle model keeps, so the two can be compared turn by turn.
 
 #include <string>
@@ -8,11 +8,13 @@
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/PreferenceStore.h"
 #include "engine/audio/Audio.h"
 #include "foundation/Utils.h"
 #include "level/LevelController.h"
 #include "solver/BattleModel.h"
+#include "tools/SimulateTool.h"
 #include "world/Enemy.h"
 #include "world/Floor.h"
 #include "world/PetDragon.h"
@@ -94,14 +96,19 @@ public:
     // False when the game does not accept the tap.
     bool Play(const solver::Tap& tap, bool waitAfter) {
         auto& eng = engine::Engine::Get();
+        SimulateProceed();  // a codex popup is closed as a player would
         GameController* gc = GameController::Instance();
         if (!gc) return false;
         Tower* tower = tap.mine ? gc->myTower.Get() : (gc->enemyTowers.empty() ? nullptr : gc->enemyTowers.front().Get());
         Floor* floor = tower ? tower->GetFloor(tap.floor) : nullptr;
         if (!floor) return false;
         int before = gc->AcceptedTaps();
-        gc->OnTouchFloor(floor);
-        if (gc->AcceptedTaps() == before) return false;
+        auto point = SimulateTouchPoint(floor);
+        if (!point) return false;
+        engine::Input::Tap({point->first, point->second});
+        eng.RunFrames(1);
+        gc = GameController::Instance();
+        if (!gc || gc->AcceptedTaps() == before) return false;
         eng.RunUntil([] {
             auto* g = GameController::Instance();
             return !g || Terminal(*g) || !g->IsFighting();

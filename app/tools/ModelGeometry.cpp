@@ -1,0 +1,86 @@
+#include "tools/ModelGeometry.h"
+
+#include "battle/BattleScene.h"
+#include "battle/GameController.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/PreferenceStore.h"
+#include "engine/audio/Audio.h"
+#include "level/LevelController.h"
+#include "world/Arrow.h"
+#include "world/DualDragon.h"
+#include "world/Floor.h"
+#include "world/Tower.h"
+
+namespace {
+
+constexpr const char* kProbeSheet =
+    "Level1,,,,\n,,,,End\nHero,Power,Tower1,Power,\n,,DUAL_DRAGON_1,10,\nMC,100,ARCHER,10,\nEnd,,,,\n";
+
+float ArrowSpeed(const char* templateName) {
+    engine::Node* n = engine::Prefabs::Instantiate(templateName, nullptr);
+    float v = 0.f;
+    if (n) {
+        if (auto* arrow = n->GetComponent<Arrow>()) v = arrow->velocity;
+        engine::Node::DestroyImmediate(n);
+    }
+    return v;
+}
+
+}  // namespace
+
+solver::Geometry MeasureGameGeometry() {
+    solver::Geometry g;
+    const bool synthesis = engine::Audio::SynthesisEnabled();
+    engine::Audio::SetSynthesisEnabled(false);
+    auto& store = engine::PreferenceStore::Get();
+    store.CloseToMemory();
+    auto& eng = engine::Engine::Get();
+    eng.Reset();
+    if (LevelController::ReplaceLevelDatas(kProbeSheet, nullptr, nullptr)) {
+        BattleSceneOptions options;
+        options.startLevel = 1;
+        BuildBattleScene(options);
+        eng.RunUntil([] {
+            auto* gc = GameController::Instance();
+            return gc && gc->HasLevel();
+        }, 10.f);
+        GameController* gc = GameController::Instance();
+        Tower* mine = gc ? gc->myTower.Get() : nullptr;
+        Tower* enemy = gc && !gc->enemyTowers.empty() ? gc->enemyTowers.front().Get() : nullptr;
+        Floor* home0 = mine ? mine->GetFloor(0) : nullptr;
+        Floor* home1 = mine ? mine->GetFloor(1) : nullptr;
+        Floor* e0 = enemy ? enemy->GetFloor(0) : nullptr;
+        Floor* e1 = enemy ? enemy->GetFloor(1) : nullptr;
+        auto* archer = e0 ? dynamic_cast<RangeEnemy*>(e0->FirstEnemy()) : nullptr;
+        auto* dragon = e1 ? dynamic_cast<DualDragon*>(e1->FirstEnemy()) : nullptr;
+        if (home0 && home1 && e0 && e1 && archer && dragon && home0->playerPositionJumpBack.Get() &&
+            archer->launcherPosition.Get() && dragon->launcherPosition2.Get()) {
+            const engine::Vec3 base = home0->GetNode()->Position();
+            const engine::Vec3 landing = home0->playerPositionJumpBack.Get()->Position();
+            const engine::Vec3 enemyBase = e0->GetNode()->Position();
+            const engine::Vec3 shooter = archer->Position();
+            const engine::Vec3 launcher = archer->launcherPosition.Get()->Position();
+            const engine::Vec3 head2 = dragon->launcherPosition2.Get()->Position();
+            const engine::Vec3 dragonAt = dragon->Position();
+            g.storey = home1->GetNode()->Position().y - base.y;
+            g.towerDistance = enemyBase.x - base.x;
+            g.heroX = landing.x - base.x;
+            g.heroY = landing.y - base.y;
+            g.holderX = shooter.x - enemyBase.x;
+            g.holderY = shooter.y - enemyBase.y;
+            g.enemyDistance = e0->enemyDistance;
+            g.launcherX = launcher.x - shooter.x;
+            g.launcherY = launcher.y - shooter.y;
+            g.secondHeadX = head2.x - dragonAt.x;
+            g.secondHeadY = head2.y - dragonAt.y;
+            g.shotRaise = Arrow::kTargetRaise;
+            if (float v = ArrowSpeed("Projectile/Arrow"); v > 0.f) g.shotSpeed = v;
+        }
+    }
+    eng.Reset();
+    store.CloseToMemory();
+    engine::Audio::SetSynthesisEnabled(synthesis);
+    return g;
+}
