@@ -3,6 +3,7 @@
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
 #include "engine/PreferenceStore.h"
@@ -32,6 +33,7 @@ float ArrowSpeed(const char* templateName) {
 
 solver::Geometry MeasureGameGeometry() {
     solver::Geometry g;
+    engine::Log::Capture quiet;  // the probe level's own log lines are nobody's concern
     const bool synthesis = engine::Audio::SynthesisEnabled();
     engine::Audio::SetSynthesisEnabled(false);
     auto& store = engine::PreferenceStore::Get();
