@@ -26,6 +26,7 @@
 #include "services/TalvexServices.h"
 #include "LevelsCommand.h"
 #include "tools/LevelsTool.h"
+#include "tools/LevelsToolSolve.h"
 #include "tools/ModelGeometry.h"
 #include "tools/LinkTool.h"
 #include "tools/ServicePreview.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
     // --- levels tool: levels check SHEET [--json] ---------------------------------
     LevelsCommand levels;
     AddLevelsCommand(app, levels);
+    LevelsProofCommands proofs;
+    AddLevelsProofCommands(*app.get_subcommand("levels"), proofs);
     // --- end levels tool ------------------------------------------------------------
 
     // --- simulate: play a level headless, tap by tap ---------------------------------
@@ -202,14 +205,14 @@ int main(int argc, char** argv) {
         return RunSoak(soak, std::cout, std::cerr);
     }
     if (*levels.check) return RunLevelsCheck(levels.sheet, levels.json, std::cout, std::cerr);
-    if (*levels.solve) {
-        levels.solveCommand.geometry = MeasureGameGeometry();
-        return RunLevelsSolve(levels.solveCommand, std::cout, std::cerr);
+    if (*proofs.solve) {
+        proofs.solveCommand.geometry = MeasureGameGeometry();
+        return RunLevelsSolve(proofs.solveCommand, std::cout, std::cerr);
     }
-    if (*levels.generate) {
-        if (levels.generateCommand.sheet.empty()) levels.generateCommand.sheet = ShippedSheetPath();
-        levels.generateCommand.geometry = MeasureGameGeometry();
-        return RunLevelsGenerate(levels.generateCommand, std::cout, std::cerr);
+    if (*proofs.generate) {
+        if (proofs.generateCommand.sheet.empty()) proofs.generateCommand.sheet = ShippedSheetPath();
+        proofs.generateCommand.geometry = MeasureGameGeometry();
+        return RunLevelsGenerate(proofs.generateCommand, std::cout, std::cerr);
     }
     if (*simulate) {
         if (!simSeed.empty()) {

@@ -29,7 +29,7 @@ fi
 # longest input. Uninstrumented sources carry helpers the target never calls: built in
 # per-function sections, the linker drops what is unused and nothing of the engine is needed.
 targets="LevelParser Preferences AnalyticsQueue RemoteConfig BuildSettings DeepLink"
-sources_LevelParser="src/level/EditUtils.cpp src/level/SheetFile.cpp src/solver/BattleModel.cpp src/solver/LevelSolver.cpp src/solver/LevelGenerator.cpp app/tools/LevelsTool.cpp"
+sources_LevelParser="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp"
 plain_LevelParser="src/foundation/Utils.cpp"
 libs_LevelParser="-lfmt"
 maxlen_LevelParser=2048
