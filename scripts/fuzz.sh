@@ -41,6 +41,7 @@ libs_Preferences="-lspdlog -lfmt"
 maxlen_Preferences=2048
 sources_AnalyticsQueue="src/services/AnalyticsQueue.cpp"
 maxlen_AnalyticsQueue=4096
+weight_AnalyticsQueue=3
 sources_RemoteConfig="src/services/RemoteConfig.cpp"
 maxlen_RemoteConfig=2048
 sources_BuildSettings="src/foundation/BuildSettings.cpp"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -35,6 +36,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// This thread's processor time: the cost of a frame without the time other programs took.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 using engine::Ref;
 
 // The open floor of the nearest enemy tower whose first occupant is the weakest.
@@ -218,6 +226,7 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
     }
 
     auto blockStart = Clock::now();
+    double cpuStart = ThreadSeconds();
     double simStart = engine::Time::unscaledTime;
     long frameStart = long(engine::Time::frameCount);
     auto sample = [&](int levels) {
@@ -230,7 +239,7 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
         s.liveObjects = engine::ObjectRegistry::LiveCount();
         s.components = engine::Scene::Current().ComponentCount();
         s.tweens = engine::Tween::ActiveCount();
-        s.updateMsPerFrame = frames > 0 ? 1000.0 * wall / double(frames) : 0;
+        s.updateMsPerFrame = frames > 0 ? 1000.0 * (ThreadSeconds() - cpuStart) / double(frames) : 0;
         s.realTimeFactor = wall > 0 ? (engine::Time::unscaledTime - simStart) / wall : 0;
         if (drawer) {
             const auto t0 = Clock::now();
@@ -240,6 +249,7 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
         result.samples.push_back(s);
         out << SampleLine(s) << "\n" << std::flush;
         blockStart = Clock::now();
+        cpuStart = ThreadSeconds();
         simStart = engine::Time::unscaledTime;
         frameStart = long(engine::Time::frameCount);
     };

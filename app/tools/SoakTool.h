@@ -27,7 +27,7 @@ struct SoakSample {
     size_t liveObjects = 0;
     size_t components = 0;
     size_t tweens = 0;
-    double updateMsPerFrame = 0;  // wall time of one logic frame, averaged over the block
+    double updateMsPerFrame = 0;  // processor time of one logic frame, averaged over the block
     double drawMs = 0;            // one software-rendered frame (when drawing)
     double realTimeFactor = 0;    // simulated seconds per wall second over the block
 };

@@ -92,8 +92,8 @@ void SdlPlatform::SyncTextInput() {
         Rect c = Input::TextInputCaret();
         float sx = float(Renderer::kLogicalWidth) / 540.f, sy = float(Renderer::kLogicalHeight) / 960.f;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        SDL_RenderLogicalToWindow(renderer_->Sdl(), c.x * sx, c.y * sy, &x0, &y0);
-        SDL_RenderLogicalToWindow(renderer_->Sdl(), (c.x + c.w) * sx, (c.y + c.h) * sy, &x1, &y1);
+        SDL_RenderLogicalToWindow(renderer_->WindowSdl(), c.x * sx, c.y * sy, &x0, &y0);
+        SDL_RenderLogicalToWindow(renderer_->WindowSdl(), (c.x + c.w) * sx, (c.y + c.h) * sy, &x1, &y1);
         SDL_Rect r{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
         SDL_SetTextInputRect(&r);
     }
@@ -190,7 +190,7 @@ void SdlPlatform::PollEvents() {
                 int w = 1, h = 1;
                 SDL_GetWindowSize(window_, &w, &h);
                 float lx = 0, ly = 0;
-                SDL_RenderWindowToLogical(renderer_->Sdl(), int(e.tfinger.x * float(w)), int(e.tfinger.y * float(h)), &lx, &ly);
+                SDL_RenderWindowToLogical(renderer_->WindowSdl(), int(e.tfinger.x * float(w)), int(e.tfinger.y * float(h)), &lx, &ly);
                 auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
                             : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
                                                      : PointerEvent::Type::Move;

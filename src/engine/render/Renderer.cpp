@@ -41,6 +41,21 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
         Log::Error("No renderer for the window: {}", SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        // SDL's software fill costs about a microsecond a triangle: draw with ours into an
+        // offscreen surface and show that as one scaled texture.
+        auto drawn = Software(width, height);
+        SDL_Texture* frame =
+            drawn ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height) : nullptr;
+        if (frame) {
+            drawn->presenter_ = r;
+            drawn->frame_ = frame;
+            SDL_RenderSetLogicalSize(r, width, height);
+            return drawn;
+        }
+        Log::Warning("No frame texture for the software window ({}); SDL draws every triangle", SDL_GetError());
+    }
     std::unique_ptr<Renderer> out(new Renderer());
     out->renderer_ = r;
     out->window_ = window;
@@ -78,6 +93,8 @@ Renderer::~Renderer() {
     for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    if (frame_) SDL_DestroyTexture(frame_);
+    if (presenter_) SDL_DestroyRenderer(presenter_);
 }
 
 void Renderer::Clear(Color c) {
@@ -140,7 +157,18 @@ void Renderer::Draw(const DrawList& list) {
     }
 }
 
-void Renderer::Present() { SDL_RenderPresent(renderer_); }
+void Renderer::Present() {
+    if (!presenter_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    SDL_UpdateTexture(frame_, nullptr, surface_->pixels, surface_->pitch);
+    SDL_SetRenderDrawColor(presenter_, 0, 0, 0, 255);
+    SDL_RenderClear(presenter_);
+    SDL_RenderCopy(presenter_, frame_, nullptr, nullptr);
+    SDL_RenderPresent(presenter_);
+}
 
 // --- text ---------------------------------------------------------------------------------
 

@@ -48,7 +48,11 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // The renderer drawn with (text textures belong to it).
     SDL_Renderer* Sdl() const { return renderer_; }
+    // The window's own renderer, for mapping window points to logical ones: Sdl() unless a
+    // software window draws offscreen with our fill and shows the result as one texture.
+    SDL_Renderer* WindowSdl() const { return presenter_ ? presenter_ : renderer_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -86,6 +90,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // owned by the software renderer
     SDL_Window* window_ = nullptr;
+    SDL_Renderer* presenter_ = nullptr;  // software window: shows frame_, the offscreen surface
+    SDL_Texture* frame_ = nullptr;
     int width_ = kLogicalWidth;
     int height_ = kLogicalHeight;
     FontLibrary fonts_;
