@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/Assets.h"
 #include "level/EditUtils.h"
 #include "solver/LevelSolver.h"
 #include "tools/ModelGeometry.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const char* const kSheet = SS_ASSET_DIR "/levels/ExcelLevelDesign.csv";
+const std::string kSheet = engine::AssetPath("levels/ExcelLevelDesign.csv").string();
 
 const std::vector<LevelData>& Shipped() {
     static const std::vector<LevelData> levels = [] {
