@@ -6,10 +6,13 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "battle/BattleScene.h"
 #include "engine/Assets.h"
 #include "engine/DataDirLock.h"
+#include "battle/CheatController.h"
+#include "battle/SceneFlow.h"
 #include "engine/Engine.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
@@ -32,12 +35,46 @@
 #include "tools/ServicePreview.h"
 #include "tools/PopupGallery.h"
 #include "tools/RequiredAssets.h"
+#include "tools/ScriptedTaps.h"
 #include "tools/SimulateTool.h"
 #include "tools/SoakTool.h"
 
 namespace {
 
 std::string ShippedSheetPath() { return engine::AssetPath("levels/ExcelLevelDesign.csv").string(); }
+
+// The whole sheet, or empty (with an error logged) when it cannot be read.
+std::string ReadText(const std::string& path) {
+    std::string text, error;
+    if (!SheetFile::Read(path, text, error)) {
+        engine::Log::Error("{}", error);
+        return {};
+    }
+    return text;
+}
+
+// --tap FRAME:X:Y: taps played through Input at those frames.
+bool InstallTaps(const std::vector<std::string>& texts) {
+    std::vector<ScriptedTaps::Tap> taps;
+    for (const auto& t : texts) {
+        ScriptedTaps::Tap tap;
+        if (!ScriptedTaps::Parse(t, tap)) {
+            std::cerr << "spiresiege: --tap takes FRAME:X:Y with X in 0..540 and Y in 0..960, not '" << t << "'\n";
+            return false;
+        }
+        taps.push_back(tap);
+    }
+    if (!taps.empty()) ScriptedTaps::Install(std::move(taps));
+    return true;
+}
+
+// StartScene → MainMenu → Tutorial or GameScene.
+void RegisterScenes() {
+    SceneFlowOptions flow;
+    flow.readLevelSheet = [] { return ReadText(ShippedSheetPath()); };
+    flow.readTutorialLevel = [] { return ReadText(engine::AssetPath("levels/Tutorial.csv").string()); };
+    RegisterGameScenes(flow);
+}
 
 // The shipped design sheet becomes the process-wide level list.
 bool LoadShippedLevels() {
@@ -127,7 +164,8 @@ int main(int argc, char** argv) {
     bool headless = false;
     int frames = 0;
     std::string screenshot;
-    std::string sceneName = "battle";
+    std::string sceneName = "start";
+    int startLevel = -1;
     app.add_option("--data-dir", dataDir, "Where settings and saves live");
     app.add_flag("--headless", headless, "Run without a window (dummy video and audio drivers)");
     app.add_option("--frames", frames, "Number of frames to run, then quit (headless default 120)")
@@ -145,8 +183,17 @@ int main(int argc, char** argv) {
     std::string popupName;
     app.add_option("--popup", popupName, "Battle: open this popup 1.5 s after start, to look at it (with --frames 150 or more)")
         ->check(CLI::IsMember(PopupGalleryNames()));
-    app.add_option("--scene", sceneName, "Scene to open: battle (the game) or kit (the character gallery)")
-        ->check(CLI::IsMember({"battle", "kit"}));
+    app.add_option("--scene", sceneName,
+                   "Scene to open: start (the game from its start scene), battle (straight into the battle) or kit "
+                   "(the character gallery)")
+        ->check(CLI::IsMember({"start", "battle", "kit"}));
+    app.add_option("--level", startLevel, "Open the battle directly at this level (from 1)")->check(CLI::PositiveNumber);
+    std::vector<std::string> tapTexts;
+    app.add_option("--tap", tapTexts, "Tap the screen at FRAME:X:Y (540x960 pixels); repeatable, for screenshots");
+    std::string designSheet;
+    app.add_option("--design-sheet", designSheet,
+                   "Design mode on a local sheet: reloads read this file, and every save of it reloads the level")
+        ->check(CLI::ExistingFile);
 
     // --- levels tool: levels check SHEET [--json] ---------------------------------
     LevelsCommand levels;
@@ -255,9 +302,18 @@ int main(int argc, char** argv) {
     eng.SetPlatform(engine::CreatePlatform(headless));
     StartServices(dir);
     StartLinkServices(dir, link);
-    RegisterBattleScene();
+    CheatController::commandLineSheet = designSheet;
+    if (!InstallTaps(tapTexts)) return 2;
+    RegisterScenes();
+    // A popup to look at, or a level, is shown on the battle itself.
+    if (sceneName == "start" && (!popupName.empty() || startLevel > 0)) sceneName = "battle";
     if (sceneName == "kit") BuildKitDemoScene();
-    else BuildBattleScene();
+    else if (sceneName == "battle") {
+        BattleSceneOptions battle;
+        battle.startLevel = startLevel;
+        BuildBattleScene(battle);
+    }
+    else engine::SceneManager::LoadScene("StartScene");
     if (!preview.empty()) ScheduleServicePreview(preview);
     if (!popupName.empty() && sceneName == "battle") ScheduleGalleryPopup(popupName);
     if (headless || eng.GetPlatform().IsHeadless()) {

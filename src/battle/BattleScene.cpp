@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "battle/BattleLayout.h"
+#include "battle/CheatController.h"
+#include "battle/FirstLevelHint.h"
 #include "battle/GameController.h"
 #include "battle/Hud.h"
 #include "battle/KeyboardControl.h"
@@ -52,7 +54,7 @@ void RegisterBattleTemplates() {
     PriestBuffEffectController::RegisterTemplates();
 }
 
-void BuildBattleScene(const BattleSceneOptions& options) {
+GameController* BuildBattleScene(const BattleSceneOptions& options) {
     RegisterBattleTemplates();
 
     // Camera rig: the rig moves, its shake axis shakes, the camera looks.
@@ -108,7 +110,8 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     cam->cameraShake = shake;
     cam->moveLeftButton = hud.moveLeftButton;
     cam->moveRightButton = hud.moveRightButton;
-    auto* gc = controllers->AddComponent<GameController>();
+    GameController* gc = options.makeController ? options.makeController(controllers)
+                                                : controllers->AddComponent<GameController>();
     gc->towerHolder = towerHolder;
     gc->jumpEffect = jumpEffect;
     gc->popupLose = popupLose;
@@ -142,6 +145,11 @@ void BuildBattleScene(const BattleSceneOptions& options) {
         auto* g = gcRef.Get();
         return g ? g->EnemyTowerCount() : 0;
     };
+
+    if (!options.withLevelController) return gc;
+    controllers->AddComponent<FirstLevelHint>();
+    CheatController* cheat = CheatController::Build(canvas, controllers);
+    gc->loading = cheat->busyIndicator;
 
     // The rating prompt listens to the level controller's advances.
     auto* rating = controllers->AddComponent<AskRatingController>();
@@ -204,6 +212,7 @@ void BuildBattleScene(const BattleSceneOptions& options) {
     lc->showComingSoonPanel = [panelRef] {
         if (auto* p = panelRef.Get()) p->SetActive(true);
     };
+    return gc;
 }
 
 void RegisterBattleScene() {

@@ -1,5 +1,8 @@
 #include "battle/GameController.h"
 
+#include "battle/DesignSheet.h"
+#include "battle/LogCanvas.h"
+
 #include <memory>
 
 #include "battle/TapFeedback.h"
@@ -320,6 +323,14 @@ void GameController::PlayJumpEffect(Vec3 worldPosition) {
     effect->SetPosition(worldPosition);
     if (auto* anim = effect->GetComponentInChildren<SkeletonAnimator>(true)) anim->SetAnimation("JumpEffect", nullptr, false, 1.f);
     else if (auto* dust = effect->GetComponentInChildren<engine::ParticleSystem>(true)) dust->Play();
+}
+
+// --- design mode ---------------------------------------------------------------------------------
+
+void GameController::OnReloadDesignButtonClick() { DesignSheet::Reload(*this); }
+
+void GameController::OnClearLogButtonClick() {
+    if (auto* log = LogCanvas::Instance()) log->Clear();
 }
 
 // --- turn resolution ------------------------------------------------------------------------------

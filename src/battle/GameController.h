@@ -99,6 +99,10 @@ public:
     Floor* AddFloorForPlayerTower();
     void PlayJumpEffect(engine::Vec3 worldPosition) override;
 
+    // --- design mode -----------------------------------------------------------------------------------
+    void OnReloadDesignButtonClick();
+    void OnClearLogButtonClick();
+
     // --- turn resolution ---------------------------------------------------------------------------
     void EnemyActionAfterMCJumpBack(Action callback);
     void OnCompleteTower();

@@ -118,6 +118,7 @@ void Engine::Reset() {
     HttpClient::Get().CancelAll();
     MainThread::Clear();
     Timers::Clear();
+    SceneManager::ClearPending();
     Scene::Current().Clear();
     TweenManager::Get().Clear();
     RoutineScheduler::Get().Clear();

@@ -19,6 +19,7 @@ Node::~Node() {
 Node* Node::Create(std::string name, Node* parent) {
     std::unique_ptr<Node> node(new Node(std::move(name)));
     Node* raw = node.get();
+    if (!parent) parent = Scene::Current().BuildParent();
     if (parent) {
         raw->parent_ = parent;
         raw->activeInHierarchy_ = parent->activeInHierarchy_;

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class Renderer;
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -22,6 +24,8 @@ public:
     // Window platforms: full screen on or off (remembered for the next start).
     virtual void SetFullscreen(bool /*on*/) {}
     virtual bool IsFullscreen() const { return false; }
+    // The renderer frames are drawn with, when one exists yet (font and text warm-up use it).
+    virtual Renderer* GetRenderer() { return nullptr; }
 };
 
 // A platform that neither reads events nor draws (logic-only runs and tests).

@@ -151,6 +151,7 @@ void Scene::Unload(const std::string& nextName) {
 }
 
 void Scene::Clear() {
+    buildParent_ = nullptr;
     persistent_.clear();
     while (!roots_.empty()) Node::DestroyImmediate(roots_.back().get());
     destroyQueue_.clear();
@@ -168,24 +169,50 @@ namespace {
 struct PendingLoad {
     std::string name;
     std::shared_ptr<SceneManager::AsyncOperation> op;  // null for an immediate load
-    int frames = 0;
+    size_t stepsDone = 0;                                // preload steps, then the build
+    ObjectRegistry::Id holder{};                         // the inactive holder of the built objects
+    bool built = false;
 };
 std::vector<PendingLoad>& Pending() {
     static std::vector<PendingLoad> pending;
     return pending;
 }
-void PerformLoad(const std::string& name, const SceneManager::Builder& build) {
-    Scene::Current().Unload(name);
+
+// Builds the scene's objects under a new inactive root of the current scene.
+Node* BuildStaged(const std::string& name, const SceneManager::Builder& build) {
+    Scene& scene = Scene::Current();
+    Node* holder = Node::Create("[loading] " + name);
+    holder->SetActive(false);
+    Node* previous = scene.BuildParent();
+    scene.SetBuildParent(holder);
     if (build) build();
+    scene.SetBuildParent(previous);
+    return holder;
+}
+
+// The old scene goes, the staged objects become the roots and wake.
+void Activate(const std::string& name, Node* holder) {
+    Scene& scene = Scene::Current();
+    holder->DontDestroyOnLoad();  // survives the unload below
+    scene.Unload(name);
+    std::vector<Node*> built;
+    for (auto& child : holder->Children()) built.push_back(child.get());
+    for (Node* n : built) n->SetParent(nullptr, false);
+    Node::DestroyImmediate(holder);
 }
 }  // namespace
 
-std::map<std::string, SceneManager::Builder>& SceneManager::Builders() {
-    static std::map<std::string, Builder> builders;
+std::map<std::string, SceneManager::Definition>& SceneManager::Builders() {
+    static std::map<std::string, Definition> builders;
     return builders;
 }
 
-void SceneManager::Register(const std::string& name, Builder build) { Builders()[name] = std::move(build); }
+void SceneManager::Register(const std::string& name, Builder build) { Register(name, std::move(build), {}); }
+
+void SceneManager::Register(const std::string& name, Builder build, std::vector<Builder> preload) {
+    Builders()[name] = Definition{std::move(build), std::move(preload)};
+}
+
 bool SceneManager::Has(const std::string& name) { return Builders().count(name) > 0; }
 
 void SceneManager::LoadScene(const std::string& name) {
@@ -193,7 +220,7 @@ void SceneManager::LoadScene(const std::string& name) {
         Log::Error("Scene '{}' is not registered", name);
         return;
     }
-    Pending().push_back({name, nullptr, 0});
+    Pending().push_back({name, nullptr});
 }
 
 std::shared_ptr<SceneManager::AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
@@ -202,34 +229,55 @@ std::shared_ptr<SceneManager::AsyncOperation> SceneManager::LoadSceneAsync(const
         Log::Error("Scene '{}' is not registered", name);
         return op;
     }
-    Pending().push_back({name, op, 0});
+    Pending().push_back({name, op});
     return op;
 }
 
 const std::string& SceneManager::ActiveSceneName() { return Scene::Current().Name(); }
 
+void SceneManager::ClearPending() {
+    for (auto& p : Pending())
+        if (Node* holder = dynamic_cast<Node*>(ObjectRegistry::Resolve(p.holder))) Node::DestroyImmediate(holder);
+    Pending().clear();
+}
+
 void SceneManager::ProcessPending() {
     auto& pending = Pending();
     for (size_t i = 0; i < pending.size(); ++i) {
         PendingLoad& p = pending[i];
-        if (p.op) {
-            // The "background" part: a few frames of progress up to 0.9.
-            constexpr int kLoadFrames = 6;
-            if (p.frames < kLoadFrames) {
-                ++p.frames;
-                p.op->progress = 0.9f * float(p.frames) / float(kLoadFrames);
-                continue;
-            }
-            if (!p.op->allowSceneActivation) continue;
+        const Definition& def = Builders()[p.name];
+        if (!p.op) {
+            // Immediate: every step now, the objects straight into the fresh scene.
+            PendingLoad load = std::move(p);
+            pending.erase(pending.begin() + long(i));
+            for (auto& step : def.preload)
+                if (step) step();
+            Scene::Current().Unload(load.name);
+            if (def.build) def.build();
+            return;  // one load per frame
         }
+        // Background: one unit of real work per frame while the current scene runs on.
+        const size_t total = def.preload.size() + 1;
+        if (p.stepsDone < def.preload.size()) {
+            if (auto& step = def.preload[p.stepsDone]) step();
+            p.op->progress = LoadProgress(++p.stepsDone, total);
+            continue;
+        }
+        if (!p.built) {
+            p.holder = BuildStaged(p.name, def.build)->GetId();
+            p.built = true;
+            p.op->progress = LoadProgress(++p.stepsDone, total);
+            continue;
+        }
+        if (!p.op->allowSceneActivation) continue;
         PendingLoad load = std::move(p);
         pending.erase(pending.begin() + long(i));
-        PerformLoad(load.name, Builders()[load.name]);
-        if (load.op) {
-            load.op->progress = 1.f;
-            load.op->isDone = true;
-        }
-        return;  // one load per frame
+        Node* holder = dynamic_cast<Node*>(ObjectRegistry::Resolve(load.holder));
+        if (holder) Activate(load.name, holder);
+        else Scene::Current().Unload(load.name);  // the holder was destroyed meanwhile
+        load.op->progress = 1.f;
+        load.op->isDone = true;
+        return;
     }
 }
 

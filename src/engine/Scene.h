@@ -54,6 +54,12 @@ public:
     void Clear();
     size_t ComponentCount() const;
 
+    // While set, a node created without a parent goes under this node instead of becoming a
+    // root: a scene loading in the background builds under an inactive holder, so its
+    // components wake only when the scene is activated.
+    void SetBuildParent(Node* holder) { buildParent_ = holder; }
+    Node* BuildParent() const { return buildParent_; }
+
 private:
     friend class Node;
     friend class Component;
@@ -72,6 +78,7 @@ private:
     std::vector<Component*> components_;  // creation order; null once freed
     std::vector<ObjectRegistry::Id> destroyQueue_;
     bool compactPending_ = false;
+    Node* buildParent_ = nullptr;
 };
 
 // Named scenes built by C++ functions, loaded at the end of the frame.
@@ -83,8 +90,13 @@ public:
     // Loads at the end of the current frame (or at once when no frame runs).
     static void LoadScene(const std::string& name);
 
-    // Background load: progress climbs to 0.9 over a few frames and the switch waits for
-    // allowSceneActivation.
+    // A scene with work that can be done ahead of its objects (templates, sounds, fonts):
+    // a background load runs one preload step per frame, then builds the objects under an
+    // inactive holder; an immediate load runs everything at once.
+    static void Register(const std::string& name, Builder build, std::vector<Builder> preload);
+
+    // Background load: progress counts the finished steps up to 0.9, where the load waits for
+    // allowSceneActivation; activating swaps the built objects in for the current scene.
     struct AsyncOperation {
         float progress = 0.f;
         bool allowSceneActivation = true;
@@ -94,9 +106,20 @@ public:
     static const std::string& ActiveSceneName();
     // Engine hook: advances background loads and performs a pending load.
     static void ProcessPending();
+    // Drops every pending load (tests and shutdown).
+    static void ClearPending();
+
+    // Progress of a load that has finished `done` of `total` steps (the last 0.1 is activation).
+    static float LoadProgress(size_t done, size_t total) {
+        return total == 0 ? 0.9f : 0.9f * float(done) / float(total);
+    }
 
 private:
-    static std::map<std::string, Builder>& Builders();
+    struct Definition {
+        Builder build;
+        std::vector<Builder> preload;
+    };
+    static std::map<std::string, Definition>& Builders();
 };
 
 }  // namespace engine

@@ -103,6 +103,10 @@ const std::vector<Rule>& Rules() {
          [](auto& v) {
              return TextThat(v, [](std::string_view s) { return !s.empty() && s.find('\0') == std::string_view::npos; });
          }},
+        {DesignSheetFile, Kind::Text, "a file path", false,
+         [](auto& v) {
+             return TextThat(v, [](std::string_view s) { return !s.empty() && s.find('\0') == std::string_view::npos; });
+         }},
         {PackageId, Kind::Text, "a package identifier like com.example.game", true,
          [](auto& v) { return TextThat(v, IsPackageId); }},
         {DesignAccessCode, Kind::Text, "a 4-digit code", true,

@@ -31,6 +31,7 @@ inline constexpr const char* PackageId = "app.packageId";                       
 inline constexpr const char* DesignAccessCode = "design.accessCode";              // 4 digits, secret
 inline constexpr const char* DesignDocumentId = "design.documentId";              // 44 of A-Z a-z 0-9 - _, secret
 inline constexpr const char* DesignHost = "design.host";                          // host name, secret
+inline constexpr const char* DesignSheetFile = "design.sheetFile";                // path (design mode reads it)
 inline constexpr const char* PlatformServicesStatus = "platformServices.status";  // "available" or a failure status
 inline constexpr const char* AdsFillRate = "ads.fillRate";                        // number 0..1 (default 1)
 inline constexpr const char* AdsFailure = "ads.failure";                          // none|initialize|load|display

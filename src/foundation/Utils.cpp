@@ -43,10 +43,31 @@ std::tm Utils::TimeStampToDate(int64_t secondsSinceEpoch) {
 
 void Utils::SetClockForTests(std::optional<int64_t> secondsSinceEpoch) { PinnedClock() = secondsSinceEpoch; }
 
+int Utils::Day0Value(int64_t secondsSinceEpoch) {
+    auto low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(secondsSinceEpoch)));
+    // -1 means "no first run yet"; the one second of 2106 that truncates to it moves back by one.
+    return low == -1 ? -2 : low;
+}
+
+int64_t Utils::Day0TimeStamp(int storedValue, int64_t now) {
+    constexpr int64_t kEra = int64_t{1} << 32;
+    const int64_t low = int64_t(static_cast<uint32_t>(storedValue));
+    // A clock set back a little (time zones, corrections) must not push the stamp an era back.
+    const int64_t latest = now + 2 * 86400;
+    int64_t era = latest >= low ? (latest - low) / kEra : -((low - latest + kEra - 1) / kEra);
+    return low + era * kEra;
+}
+
+bool Utils::RecordFirstRun() {
+    if (PPrefWrapper::GetInt(GameConstant::PPrefKey::Day0, -1) != -1) return false;
+    PPrefWrapper::SetInt(GameConstant::PPrefKey::Day0, Day0Value(GetLocalTimeStamp()));
+    return true;
+}
+
 bool Utils::IsDay0() {
     int stored = PPrefWrapper::GetInt(GameConstant::PPrefKey::Day0, -1);
     if (stored == -1) return true;
-    std::tm first = TimeStampToDate(stored);
+    std::tm first = TimeStampToDate(Day0TimeStamp(stored, GetLocalTimeStamp()));
     std::tm now = TimeStampToDate(GetLocalTimeStamp());
     return first.tm_mday == now.tm_mday && first.tm_mon == now.tm_mon && first.tm_year == now.tm_year;
 }

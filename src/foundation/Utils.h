@@ -75,6 +75,14 @@ public:
 
     // True on the local calendar day of the first run (and before it is recorded).
     static bool IsDay0();
+    // The first-run stamp under "Day0" is an int holding the seconds since 1970 truncated to
+    // 32 bits (readers expect an int, and -1 for "not yet"). From 2038 on the truncated value
+    // is negative, so it is read back modulo 2^32 as the latest moment not after now: correct
+    // for 136 years after the first run, in any era.
+    static int Day0Value(int64_t secondsSinceEpoch);
+    static int64_t Day0TimeStamp(int storedValue, int64_t now);
+    // Stores the stamp of now under "Day0" when none is there; true when it wrote one.
+    static bool RecordFirstRun();
     static int64_t GetLocalTimeStamp();
     static std::tm TimeStampToDate(int64_t secondsSinceEpoch);
     // Tests pin the wall clock; nullopt returns to the real one.

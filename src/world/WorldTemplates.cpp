@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Tween.h"
 #include "engine/Prefabs.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -29,6 +30,22 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
+
+// Bobs the tutorial hand towards what it points at while it is shown.
+class HandBob : public engine::Component {
+public:
+    void OnEnable() override {
+        if (engine::Node* n = GetNode())
+            bob = engine::Tween::LocalMove(n, {0.f, -0.12f, 0.f}, 0.45f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
+    }
+    void OnDisable() override {
+        bob.Kill(false);
+        if (engine::Node* n = GetNode()) n->SetLocalPosition({});
+    }
+
+private:
+    engine::TweenHandle bob;
+};
 
 // --- editor values -------------------------------------------------------------------------
 struct TowerLook {
@@ -139,14 +156,26 @@ Node* BuildFloor(Node* parent, bool enemy) {
 
     Node* focus = Node::Create("Focus", n);
     auto* focusSprite = focus->AddComponent<engine::SpriteRenderer>();
-    focusSprite->shapes.push_back(Shape::RoundedRect({0.f, h / 2.f}, {w + 0.1f, h + 0.1f}, 0.1f, Color(1, 1, 0.6f, 0.25f)));
+    focusSprite->sortingLayer = engine::SortingLayer::Effect;
+    focusSprite->shapes.push_back(Shape::RoundedRect({0.f, h / 2.f}, {w + 0.1f, h + 0.1f}, 0.1f, Color(1, 0.95f, 0.55f, 0.2f)));
+    const float gx = w / 2.f + 0.02f, gy0 = -0.02f, gy1 = h + 0.02f;
+    focusSprite->shapes.push_back(
+        Shape::Line({{-gx, gy0}, {gx, gy0}, {gx, gy1}, {-gx, gy1}, {-gx, gy0}}, 0.07f, Color::Hex(0xFFD84A)));
     focus->SetActive(false);
     floor->focusHighlight = focus;
+    // A pointing hand above the first occupant, bobbing towards it.
     Node* hand = Node::Create("Hand", n);
-    hand->SetLocalPosition({0.4f, 0.3f, 0.f});
-    auto* handSprite = hand->AddComponent<engine::SpriteRenderer>();
+    hand->SetLocalPosition({0.68f, 0.9f, 0.f});
+    Node* handShape = Node::Create("Shape", hand);
+    auto* handSprite = handShape->AddComponent<engine::SpriteRenderer>();
     handSprite->sortingLayer = engine::SortingLayer::Foreground;
-    handSprite->shapes.push_back(Shape::Circle({0.f, 0.f}, 0.16f, Color::Hex(0xFFE0C2)).WithOutline(2.f));
+    handSprite->sortingOrder = 40;
+    const Color skin = Color::Hex(0xFFE0C2);
+    handSprite->shapes.push_back(Shape::Capsule({0.f, 0.02f}, {0.f, -0.3f}, 0.11f, skin).WithOutline(2.f));
+    handSprite->shapes.push_back(Shape::RoundedRect({0.02f, 0.16f}, {0.3f, 0.28f}, 0.09f, skin).WithOutline(2.f));
+    handSprite->shapes.push_back(Shape::Capsule({-0.13f, 0.16f}, {-0.2f, 0.04f}, 0.08f, skin).WithOutline(2.f));
+    handSprite->shapes.push_back(Shape::RoundedRect({0.02f, 0.36f}, {0.34f, 0.14f}, 0.04f, Color::Hex(0x3A7BD5)).WithOutline(2.f));
+    handShape->AddComponent<HandBob>();
     hand->SetActive(false);
     floor->handTutorial = hand;
 

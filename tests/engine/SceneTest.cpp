@@ -178,3 +178,42 @@ TEST_F(SceneTest, TemplatesInstantiateUnderAParent) {
     EXPECT_NE(shelf->Find("Crate/Lid"), nullptr);
     EXPECT_EQ(Prefabs::Instantiate("NoSuchThing", shelf), nullptr);
 }
+
+TEST_F(SceneTest, BackgroundLoadWorksAcrossFramesWhileTheCurrentSceneRuns) {
+    std::vector<int64_t> stepFrames;
+    auto step = [&stepFrames] { stepFrames.push_back(Time::frameCount); };
+    SceneManager::Register("Staged", [] { Node::Create("staged-root")->AddComponent<Recorder>("staged"); },
+                           {step, step, step});
+    auto* menu = Node::Create("menu")->AddComponent<Recorder>("menu");
+    auto op = SceneManager::LoadSceneAsync("Staged");
+    op->allowSceneActivation = false;
+
+    std::vector<float> progress;
+    for (int i = 0; i < 6; ++i) {
+        RunFrames(1);
+        progress.push_back(op->progress);
+    }
+    ASSERT_EQ(stepFrames.size(), 3u);
+    EXPECT_EQ(stepFrames[1] - stepFrames[0], 1) << "one preload step per frame";
+    EXPECT_EQ(stepFrames[2] - stepFrames[1], 1);
+    const float expected[] = {0.225f, 0.45f, 0.675f, 0.9f, 0.9f, 0.9f};  // three steps, the build, the hold
+    for (size_t i = 0; i < progress.size(); ++i) EXPECT_NEAR(progress[i], expected[i], 1e-6f) << "frame " << i;
+    EXPECT_EQ(menu->updates, 6) << "the current scene kept running";
+    EXPECT_NE(Scene::Current().FindNode("staged-root"), nullptr) << "built already";
+    for (const auto& e : events) EXPECT_EQ(e.rfind("staged:", 0), std::string::npos) << "woke before activation: " << e;
+
+    events.clear();
+    op->allowSceneActivation = true;
+    RunFrames(1);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Staged");
+    EXPECT_EQ(Scene::Current().FindNode("menu"), nullptr);
+    Node* root = Scene::Current().FindNode("staged-root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetParent(), nullptr) << "the built objects are the new scene's roots";
+    EXPECT_TRUE(root->ActiveInHierarchy());
+    EXPECT_EQ(events, (std::vector<std::string>{"menu:OnDisable", "menu:OnDestroy", "staged:Awake", "staged:OnEnable"}));
+    RunFrames(1);
+    EXPECT_EQ(events.back(), "staged:Start");
+}

@@ -70,6 +70,38 @@ TEST_F(UtilsTest, IsDay0FollowsTheLocalCalendarDay) {
     }
 }
 
+TEST_F(UtilsTest, FirstRunStampSurvives2038) {
+    struct Case { const char* what; int64_t firstRun; int64_t later; };
+    const Case cases[] = {
+        {"an ordinary first run", LocalStamp(2026, 12, 23, 9, 0), LocalStamp(2027, 6, 1, 9, 0)},
+        {"the last second that fits", INT64_C(2147483647), INT64_C(2147483647) + 86400},
+        {"the first second past it", INT64_C(2147483648), INT64_C(2147483648) + 3600},
+        {"first run before, read after", LocalStamp(2037, 12, 31, 12, 0), LocalStamp(2040, 1, 1, 12, 0)},
+        {"a first run in 2090", LocalStamp(2090, 5, 5, 5, 5), LocalStamp(2091, 5, 5, 5, 5)},
+    };
+    for (const auto& c : cases) {
+        int stored = Utils::Day0Value(c.firstRun);
+        EXPECT_NE(stored, -1) << c.what;
+        EXPECT_EQ(Utils::Day0TimeStamp(stored, c.firstRun), c.firstRun) << c.what << ": read the same day";
+        EXPECT_EQ(Utils::Day0TimeStamp(stored, c.later), c.firstRun) << c.what << ": read later";
+    }
+    EXPECT_EQ(Utils::Day0Value(INT64_C(4294967295)), -2) << "the one stamp that truncates to 'none yet' moves a second";
+}
+
+TEST_F(UtilsTest, FirstRunIsRecordedOnceAndDay0HoldsAfter2038) {
+    int64_t firstRun = LocalStamp(2040, 2, 29, 10, 0);
+    Utils::SetClockForTests(firstRun);
+    EXPECT_TRUE(Utils::RecordFirstRun());
+    int stored = PPrefWrapper::GetInt("Day0", -1);
+    EXPECT_LT(stored, 0) << "2040 no longer fits a signed 32-bit stamp; it is kept truncated";
+    Utils::SetClockForTests(firstRun + 3600);
+    EXPECT_FALSE(Utils::RecordFirstRun()) << "written once";
+    EXPECT_EQ(PPrefWrapper::GetInt("Day0", -1), stored);
+    EXPECT_TRUE(Utils::IsDay0()) << "an hour later, same day";
+    Utils::SetClockForTests(LocalStamp(2040, 3, 1, 10, 0));
+    EXPECT_FALSE(Utils::IsDay0()) << "the next day";
+}
+
 TEST_F(UtilsTest, ShuffleAndPickKeepTheElements) {
     std::vector<int> v{1, 2, 3, 4, 5, 6, 7, 8};
     auto s = Utils::Shuffle(v);

@@ -41,7 +41,7 @@ public:
     static constexpr const char* kHeightKey = "WindowHeight";
     static constexpr const char* kFullscreenKey = "Fullscreen";
 
-    Renderer* GetRenderer() { return renderer_.get(); }
+    Renderer* GetRenderer() override { return renderer_.get(); }
     // Writes the next drawn frame as PNG.
     void RequestScreenshot(std::string path) { screenshot_ = std::move(path); lastOk_ = false; }
     // True when the last requested screenshot was written.
@@ -78,6 +78,8 @@ public:
     bool LastScreenshotOk() const { return lastOk_; }
     // Draws the current scene now (creating the software renderer on first use).
     Renderer* DrawNow();
+    // Null until a frame has been drawn: headless runs draw only for screenshots.
+    Renderer* GetRenderer() override { return renderer_.get(); }
 
 private:
     std::unique_ptr<Renderer> renderer_;

@@ -552,6 +552,16 @@ std::vector<Animation> HeroAnimations() {
                    Rot(ARM_F, {{0, 30}, {0.3f, 0}}),
                    Rot(ARM_B, {{0, -30}, {0.3f, 0}})};
     all.push_back(jump3);
+
+    // The main menu's send-off: a crouch, the sword raised high, a hop and a landing pose.
+    Animation start = Named("Start", 1.1f);
+    start.bones = {Scale(BODY, {{0, {1, 1}}, {0.25f, {1.12f, 0.86f}}, {0.45f, {0.9f, 1.14f}}, {0.8f, {1.08f, 0.92f}},
+                                {1.1f, {1, 1}}}),
+                   Move(BODY, {{0, {0, 0}}, {0.25f, {0, -3}}, {0.45f, {0, 16}}, {0.8f, {0, 0}}, {1.1f, {0, 0}}}),
+                   Rot(ARM_F, {{0, 0}, {0.25f, -30}, {0.45f, 170}, {0.8f, 150}, {1.1f, 0}}, Ease::OutQuad),
+                   Rot(ARM_B, {{0, 0}, {0.25f, 20}, {0.45f, -60}, {1.1f, 0}}),
+                   Rot(CAPE, {{0, 0}, {0.45f, 30}, {1.1f, 0}})};
+    all.push_back(start);
     return all;
 }
 

@@ -2,7 +2,7 @@
 // The hero's rig built in code: one bone layout, one animation set, attachments from looks.
 //
 // Every hero skeleton carries the animations the hero and the skin preview play: Idle, Attack,
-// Attack_1..3, Attack_LVL1..4, PowerUp, Die, Jump_1..3. The "sword" slot holds the blade.
+// Attack_1..3, Attack_LVL1..4, PowerUp, Die, Jump_1..3, and Start (the main menu's send-off). The "sword" slot holds the blade.
 
 #include <string>
 #include <utility>

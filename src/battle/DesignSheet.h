@@ -1,0 +1,23 @@
+#pragma once
+// Design mode's reload: the sheet comes from the local file when one is set, else from the
+// cloud export (MainMenuScene::DownloadDesignSheet); it is parsed with the game's parser, and
+// only a sheet that parses replaces the level list. Errors go to the on-screen log.
+
+#include <string>
+
+class GameController;
+
+namespace DesignSheet {
+
+inline constexpr const char* kDownloadFailed = "Can't get file design from google drive";
+inline constexpr const char* kParseFailed = "Parse design error, please check file design\n";
+
+// GameController::OnReloadDesignButtonClick.
+void Reload(GameController& controller);
+// A sheet's text arrived: replace the level list and restart the level, or log why not.
+// True when the sheet was applied.
+bool Apply(GameController& controller, const std::string& csvContent);
+// A line on the design log (nothing when there is no log).
+void Log(const std::string& line);
+
+}  // namespace DesignSheet

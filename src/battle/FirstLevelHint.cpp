@@ -1,0 +1,53 @@
+#include "battle/FirstLevelHint.h"
+
+#include "battle/GameController.h"
+#include "engine/Time.h"
+#include "level/LevelController.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+#include "world/Tower.h"
+
+Floor* FirstLevelHint::SuggestedFloor() {
+    GameController* gc = GameController::Instance();
+    Player* hero = gc ? gc->player.Get() : nullptr;
+    if (!hero || gc->enemyTowers.empty()) return nullptr;
+    Tower* nearest = gc->enemyTowers.front().Get();
+    for (int i = 0; nearest && i < nearest->FloorCount(); ++i) {
+        Floor* f = nearest->GetFloor(i);
+        if (!f || f->IsLocked()) continue;
+        if (Entity* first = f->FirstEnemy(); first && first->strength < hero->strength) return f;
+    }
+    return nullptr;
+}
+
+void FirstLevelHint::Update() {
+    GameController* gc = GameController::Instance();
+    LevelController* lc = LevelController::Instance();
+    Player* hero = gc ? gc->player.Get() : nullptr;
+    bool waiting = gc && lc && lc->CurrentLevel() == 1 && gc->HasLevel() && !gc->IsFighting() && !gc->completed &&
+                   hero && hero->IsAlive;
+    if (!waiting) {
+        idle = 0.f;
+        Hide();
+        return;
+    }
+    idle += engine::Time::unscaledDeltaTime;
+    if (idle < idleSeconds) return;
+    Floor* target = SuggestedFloor();
+    if (target == shown.Get()) return;
+    Hide();
+    if (!target) return;
+    target->ShowFocus(true);
+    target->ShowTutorialHand(true);
+    shown = target;
+}
+
+Floor* FirstLevelHint::Shown() const { return shown.Get(); }
+
+void FirstLevelHint::Hide() {
+    if (Floor* f = shown.Get()) {
+        f->ShowFocus(false);
+        f->ShowTutorialHand(false);
+    }
+    shown = nullptr;
+}

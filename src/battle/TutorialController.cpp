@@ -1,0 +1,349 @@
+#include "battle/TutorialController.h"
+
+#include <memory>
+
+#include "battle/TutorialActor.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Prefabs.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/ui/UIText.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
+#include "foundation/Utils.h"
+#include "presentation/BGController.h"
+#include "presentation/BloodEffectController.h"
+#include "presentation/CameraController.h"
+#include "presentation/Intro.h"
+#include "services/PlatformAnalyticsManager.h"
+#include "services/ProductAnalyticsManager.h"
+#include "services/TrackingKey.h"
+#include "world/Enemy.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+#include "world/Tower.h"
+
+using engine::Node;
+using engine::Ref;
+using engine::Tween;
+using engine::Vec3;
+
+namespace {
+void SendToBoth(const std::string& eventName) {
+    PlatformAnalyticsManager::LogEvent(eventName);
+    ProductAnalyticsManager::LogEvent(eventName);
+}
+}  // namespace
+
+void TutorialController::Start() {
+    if (auto* bg = BGController::Instance()) bg->UpdateBG();
+    InitLevel(levelDesign.levelData);
+    Ref<TutorialController> self(this);
+    auto opened = [self] {
+        if (auto* t = self.Get()) t->ShowTutorialStep1();
+    };
+    if (auto* i = intro.Get()) i->Show(opened);
+    else opened();
+}
+
+// --- level ---------------------------------------------------------------------------------
+
+Tower* TutorialController::CreateNewTower(float& startPos, const std::string& templateName) {
+    Node* node = engine::Prefabs::Instantiate(templateName, towerHolder.Get());
+    Tower* tower = node ? node->GetComponent<Tower>() : nullptr;
+    if (!tower) {
+        engine::Log::Error("Tower template '{}' has no Tower", templateName);
+        if (node) Node::DestroyImmediate(node);
+        return nullptr;
+    }
+    node->SetLocalPosition({startPos, 0.f, 0.f});
+    Ref<TutorialController> self(this);
+    Ref<Tower> towerRef(tower);
+    tower->SetOnCompleteTowerCallback([self, towerRef] {
+        TutorialController* t = self.Get();
+        // Collecting the hero's own tower is no conquest.
+        if (!t || t->enemyTowers.empty() || !(t->enemyTowers.front() == towerRef)) return;
+        t->OnCompleteTower();
+    });
+    startPos += towerDistance;
+    return tower;
+}
+
+void TutorialController::InitLevel(const LevelData& data) {
+    if (data.enemyTowerDatas.size() != 1)
+        engine::Log::Warning("The tutorial level has {} enemy towers; it is made for one", data.enemyTowerDatas.size());
+    float startPos = 0.f;
+    Ref<TutorialController> self(this);
+    auto tapHandler = [self](Floor* f) {
+        if (auto* t = self.Get()) t->OnTouchFloor(f);
+    };
+
+    Tower* mine = CreateNewTower(startPos, towerTemplate);
+    if (!mine) return;
+    myTower = mine;
+    for (int i = 0; i < data.myTowerData.floorCount; ++i) {
+        Floor* f = mine->AddFloorWithOutAnim();
+        f->parentTower = mine;
+        f->SetOnMouseUpCallback(tapHandler);
+    }
+    if (data.myTowerData.HasBonus)
+        for (const auto& bonus : data.myTowerData.bonusData)
+            if (Floor* f = mine->GetFloor(bonus.floorIndex)) {
+                EntityData item(bonus.bonusData.type, bonus.bonusData.strength, "");
+                if (Entity* e = NameContains(item.type, "BONUS") ? CreateBonusEntity(item) : CreateEntity(item)) {
+                    e->extendData.clear();
+                    f->AddEnemy(e, -1);
+                }
+            }
+    // No death callback: a death in the tutorial starts no loss sequence.
+    Player* hero = CreatePlayer(data.myTowerData.strength);
+    if (!hero) return;
+    player = hero;
+    int start = std::clamp(data.myTowerData.startIndex, 0, std::max(0, mine->FloorCount() - 1));
+    if (Floor* startFloor = mine->GetFloor(start)) {
+        lastMyFloor = startFloor;
+        startFloor->AddPlayer(hero, true);
+    }
+    mine->faction = Faction::PLAYER;
+    mine->OnCompleteInit();
+
+    enemyTowers.clear();
+    int maxStrength = -1;
+    for (const auto& towerData : data.enemyTowerDatas) {
+        Tower* tower = CreateNewTower(startPos, enemyTowerTemplate);
+        if (!tower) continue;
+        tower->faction = Faction::ENEMY;
+        enemyTowers.push_back(tower);
+        for (const auto& floorData : towerData.floorDatas) {
+            Floor* f = tower->AddFloorWithOutAnim();
+            f->parentTower = tower;
+            f->SetOnMouseUpCallback(tapHandler);
+            for (const auto& e : floorData.enemyDatas) {
+                maxStrength = std::max(maxStrength, e.strength);
+                // Pets and spells are not recognised here, and no extra data is copied.
+                Entity* occupant = NameContains(e.type, "BONUS") ? static_cast<Entity*>(CreateBonusEntity(e))
+                                                                  : static_cast<Entity*>(CreateEnemy(e));
+                if (occupant) f->AddEnemy(occupant, -1);
+            }
+        }
+        tower->OnCompleteInit();
+    }
+    InitNPCData();
+    if (auto* blood = BloodEffectController::Instance()) blood->SetMaxStrength(maxStrength);
+    hasLevel = true;
+}
+
+void TutorialController::InitNPCData() {
+    Tower* mine = myTower.Get();
+    Floor* second = mine ? mine->GetFloor(1) : nullptr;
+    if (TutorialActor* hana = hanaNPC.Get(); hana && second) {
+        second->AddNPC(hana);
+        hana->GetNode()->SetParent(second->GetNode(), false);
+        hana->GetNode()->SetLocalPosition(hanaPosition);
+        hana->ShowChat(translate("TUTO_HANA"), false);
+    }
+    if (TutorialActor* daruka = dakuraNPC.Get()) daruka->HideChat();
+}
+
+// --- guidance ------------------------------------------------------------------------------
+
+Floor* TutorialController::GuidedFloor() const {
+    Tower* first = enemyTowers.empty() ? nullptr : enemyTowers.front().Get();
+    if (!first) return nullptr;
+    // A cleared floor shrinks away for a moment after the turn is released; the floor the
+    // player is led to is the lowest one that still holds someone.
+    for (int i = 0; i < first->FloorCount(); ++i)
+        if (Floor* f = first->GetFloor(i); f && !f->IsEmpty()) return f;
+    return nullptr;
+}
+
+int TutorialController::FloorsLeft() const {
+    Tower* first = enemyTowers.empty() ? nullptr : enemyTowers.front().Get();
+    int left = 0;
+    for (int i = 0; first && i < first->FloorCount(); ++i)
+        if (Floor* f = first->GetFloor(i); f && !f->IsEmpty()) ++left;
+    return left;
+}
+
+void TutorialController::ShowTutorialText(const std::string& text) {
+    if (auto* t = tutorialText.Get()) t->SetText(text);
+    if (Node* r = tutorialRibbon.Get()) r->SetActive(true);
+}
+
+void TutorialController::HideTutorialText() {
+    if (Node* r = tutorialRibbon.Get()) r->SetActive(false);
+}
+
+void TutorialController::ShowTutorialStep1() {
+    if (Floor* f = GuidedFloor()) {
+        f->ShowFocus(true);
+        f->ShowTutorialHand(true);
+    }
+}
+
+void TutorialController::ShowTutorialStep2() { StartHintLoop(); }
+
+void TutorialController::StartHintLoop() {
+    ++hintLoops;
+    StartRoutine(HintLoop());
+}
+
+engine::Routine TutorialController::HintLoop() {
+    while (!completed) {
+        co_await engine::Seconds(kHintInterval);
+        if (completed) co_return;
+        if (Floor* f = GuidedFloor()) f->ShowTutorialHandWithDuration(kHintShowSeconds);
+        ++showTutorialHandTime;
+        if (showTutorialHandTime <= kGuideHandEvents && Utils::IsDay0())
+            SendToBoth(GameConstant::TrackingKey::d0_guide_hand + std::to_string(showTutorialHandTime));
+    }
+}
+
+// --- turns ---------------------------------------------------------------------------------
+
+void TutorialController::SetIsFighting(bool fighting, float delay) { GameController::SetIsFighting(fighting, delay); }
+
+void TutorialController::OnTouchFloor(Floor* floor) {
+    if (!floor) return;
+    if (TutorialActor* hana = hanaNPC.Get()) hana->HideChat();
+    if (floor != GuidedFloor()) return;
+    const char* event = GameConstant::TrackingKey::d0_tutorial_step1;
+    if (FloorsLeft() == 1) {
+        completed = true;
+        floor->ShowTutorialHand(false);
+        event = GameConstant::TrackingKey::d0_tutorial_step2;
+    }
+    if (Utils::IsDay0()) SendToBoth(event);
+    HideTutorialText();
+    floor->ShowFocus(false);
+    floor->ShowTutorialHand(false);
+
+    Player* hero = player.Get();
+    if (floor->IsLocked() || isFighting || !hero || !hero->IsAlive) return;
+    ++acceptedTaps;
+    SetIsFighting(true, 0.f);
+    if (hero->GetCurrentFloor() == floor) {
+        TutorialStep(floor);
+        return;
+    }
+    Ref<TutorialController> self(this);
+    Ref<Floor> target(floor);
+    hero->JumpToFloor(floor, [self, target] {
+        TutorialController* t = self.Get();
+        Floor* f = target.Get();
+        if (t && f) t->TutorialStep(f);
+    });
+}
+
+void TutorialController::TutorialStep(Floor* floor) {
+    Player* hero = player.Get();
+    if (!hero) return;
+    floor->AddPlayer(hero, true);
+    Ref<TutorialController> self(this);
+    Ref<Floor> fought(floor);
+    floor->Combat([self, fought] {
+        if (auto* t = self.Get()) t->AfterTutorialExchange(fought.GetEvenIfDestroying());
+    });
+}
+
+void TutorialController::AfterTutorialExchange(Floor* floor) {
+    Player* hero = player.Get();
+    if (!hero || !hero->IsAlive) return;  // all input ends: the tutorial has no loss
+    BloodEffectController* blood = BloodEffectController::Instance();
+    if (completed) {
+        // The ending scene follows; the turn is never released.
+        if (blood) blood->MoveBloodToPlayer();
+        return;
+    }
+    Tower* mine = myTower.Get();
+    lastMyFloor = mine ? mine->GetFloor(mine->FloorCount() / 2) : nullptr;
+    if (blood) blood->MoveBloodToPlayer();
+    if (npc.Get())
+        if (auto* captive = dynamic_cast<TutorialActor*>(npc.Get())) captive->HideChat();
+    Ref<TutorialController> self(this);
+    Ref<Floor> fought(floor);
+    hero->JumpToFloor(lastMyFloor.Get(), [self, fought] {
+        TutorialController* t = self.Get();
+        Player* p = t ? t->player.Get() : nullptr;
+        if (!p) return;
+        t->HideTutorialText();
+        p->AddStrengthAfterJump([self] {
+            TutorialController* t2 = self.Get();
+            if (!t2) return;
+            t2->EnemyActionAfterMCJumpBack([self] {
+                TutorialController* t3 = self.Get();
+                if (!t3) return;
+                t3->StartHintLoop();
+                t3->SetIsFighting(false, 0.f);
+            });
+        });
+        Floor* f = fought.Get();
+        Tower* mineNow = t->myTower.Get();
+        if (f && !(mineNow && mineNow->ContainsFloor(f)) && f->IsEmpty()) {
+            if (Tower* owner = f->parentTower.Get()) owner->RemoveFloor(f, nullptr);
+            t->AddFloorForPlayerTower();
+        }
+    });
+}
+
+// --- the ending ----------------------------------------------------------------------------
+
+void TutorialController::OnCompleteTower() {
+    if (enemyTowers.size() == 1) {
+        completed = true;
+        PPrefWrapper::SetInt(GameConstant::PPrefKey::CompleteTutorialKey, 1);
+        PlayEnding();
+        return;
+    }
+    if (enemyTowers.empty()) return;
+    myTower = enemyTowers.front();
+    enemyTowers.erase(enemyTowers.begin());
+    if (auto* cam = CameraController::Instance()) {
+        cam->OnCompleteATower();
+        cam->MoveRight();
+    }
+    isFighting = true;
+}
+
+void TutorialController::PlayEnding() {
+    Ref<TutorialController> self(this);
+    Tween::DelayedCall(1.f, [self] {
+        TutorialController* t = self.Get();
+        TutorialActor* hana = t ? t->hanaNPC.Get() : nullptr;
+        TutorialActor* daruka = t ? t->dakuraNPC.Get() : nullptr;
+        if (!hana || !daruka) return;
+        Vec3 to = hana->GetNode()->Position();
+        to.y += 0.5f;
+        Tween::Move(daruka->GetNode(), to, 1.f).OnComplete([self] {
+            TutorialController* t2 = self.Get();
+            TutorialActor* h = t2 ? t2->hanaNPC.Get() : nullptr;
+            TutorialActor* d = t2 ? t2->dakuraNPC.Get() : nullptr;
+            if (!h || !d) return;
+            h->GetNode()->SetParent(d->GetNode(), true);
+            h->HideName();
+            d->ShowChat(t2->translate("TUTO_DARUKA"), true);
+            d->PlayAnimation("Kidnap", false);
+            h->PlayAnimation("Idle2", true);
+            Tween::DelayedCall(1.5f, [self] {
+                TutorialController* t3 = self.Get();
+                TutorialActor* d3 = t3 ? t3->dakuraNPC.Get() : nullptr;
+                if (!d3) return;
+                d3->PlayAnimation("Idle", true);
+                Vec3 p = d3->GetNode()->Position();
+                Tween::Move(d3->GetNode(), {p.x + 15.f, p.y + 5.f, 0.f}, 2.f);
+                Tween::DelayedCall(0.5f, [self] {
+                    TutorialController* t4 = self.Get();
+                    if (Player* hero = t4 ? t4->player.Get() : nullptr) hero->ShowText(t4->translate("TUTO_HIRO"));
+                });
+                Tween::DelayedCall(2.f, [self] {
+                    TutorialController* t5 = self.Get();
+                    auto load = [] { engine::SceneManager::LoadScene("GameScene"); };
+                    if (Intro* i = t5 ? t5->intro.Get() : nullptr) i->Close(load);
+                    else load();
+                });
+            });
+        });
+    });
+}

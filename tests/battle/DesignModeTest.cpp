@@ -1,0 +1,290 @@
+// Design mode on the real battle scene: the hidden button, the level jump, the access code,
+// the reload from a local HTTP server started here, and the watched local sheet.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "battle/BattleScene.h"
+#include "battle/CheatController.h"
+#include "battle/DesignSheet.h"
+#include "battle/GameController.h"
+#include "battle/LogCanvas.h"
+#include "battle/MainMenuScene.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/audio/Audio.h"
+#include "engine/net/HttpClient.h"
+#include "engine/ui/UIText.h"
+#include "foundation/BuildSettings.h"
+#include "level/LevelController.h"
+#include "support/EngineFixture.h"
+#include "support/LocalHttpServer.h"
+#include "support/SimHarness.h"
+#include "world/Entity.h"
+#include "world/Floor.h"
+#include "world/Tower.h"
+
+namespace {
+
+const std::string kTwoLevels = Level(1, 4, {"MC,10,SWORD_1,5"}) + Level(2, 4, {"MC,10,SWORD_1,6"});
+const std::string kThreeLevels =
+    Level(1, 4, {"MC,10,SWORD_1,7"}) + Level(2, 4, {"MC,10,SWORD_1,8"}) + Level(3, 4, {"MC,10,SWORD_1,9"});
+const std::string kDocument(44, 'a');
+const std::string kCode = "4321";
+
+class DesignModeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        synthesis = engine::Audio::SynthesisEnabled();
+        engine::Audio::SetSynthesisEnabled(false);
+        MainMenuScene::isDesigningLevel = false;
+        CheatController::commandLineSheet.clear();
+        BuildSettings::SetForTests({{"design.accessCode", kCode}, {"design.documentId", kDocument}});
+        ASSERT_TRUE(LevelController::ReplaceLevelDatas(kTwoLevels));
+    }
+    void TearDown() override {
+        engine::HttpClient::Get().CancelAll();
+        server.reset();
+        EngineTest::TearDown();
+        engine::Audio::SetSynthesisEnabled(synthesis);
+        MainMenuScene::isDesigningLevel = false;
+        MainMenuScene::designSheetServer.clear();
+        MainMenuScene::sheetTotalTimeoutMs = 20000;
+        MainMenuScene::sheetMaxBytes = size_t{16} << 20;
+        CheatController::commandLineSheet.clear();
+        BuildSettings::SetForTests(nlohmann::json::object());
+        LevelController::levelDatas.clear();
+        if (!sheetFile.empty()) std::filesystem::remove(sheetFile);
+    }
+    CheatController* StartBattle(int level = 1) {
+        BattleSceneOptions options;
+        options.startLevel = level;
+        BuildBattleScene(options);
+        RunFor(BattleSceneOptions::kOverviewSeconds);
+        cheat = engine::Scene::Current().FindComponent<CheatController>();
+        return cheat.Get();
+    }
+    static GameController* Gc() { return GameController::Instance(); }
+    static LevelController* Lc() { return LevelController::Instance(); }
+    static int FirstEnemyStrength() {
+        Tower* t = Gc()->enemyTowers.empty() ? nullptr : Gc()->enemyTowers.front().Get();
+        Floor* f = t ? t->GetFloor(0) : nullptr;
+        Entity* e = f ? f->FirstEnemy() : nullptr;
+        return e ? e->strength : -1;
+    }
+    std::vector<std::string> LogLines() {
+        auto* c = cheat.Get();
+        return c && c->logCanvas.Get() ? c->logCanvas.Get()->Lines() : std::vector<std::string>{};
+    }
+    bool LogHas(const std::string& prefix) {
+        for (const auto& l : LogLines())
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+    void Unlock() {
+        cheat.Get()->SelectField(CheatController::Field::Code);
+        for (char c : kCode) cheat.Get()->Type(c);
+        cheat.Get()->OnConfirmPassword();
+    }
+    // Frames run while the download's worker works in real time.
+    static bool WaitReal(const std::function<bool()>& done, float seconds, int* frames = nullptr) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            engine::Engine::Get().RunFrames(1);
+            if (frames) ++*frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    void ServeSheet(const std::string& body, int status = 200) {
+        server = std::make_unique<LocalHttpServer>();
+        LocalHttpServer* s = server.get();
+        s->http.Get("/spreadsheets/d/" + kDocument + "/export", [s, body, status](const httplib::Request& rq, httplib::Response& r) {
+            if (rq.get_param_value("format") != "csv") {
+                r.status = 400;
+                return;
+            }
+            if (status == 0) {
+                s->StallUntilReleased();
+                return;
+            }
+            r.status = status;
+            r.set_content(body, "text/csv");
+        });
+        s->Start();
+        MainMenuScene::designSheetServer = "http://127.0.0.1:" + std::to_string(s->Port());
+    }
+
+    engine::Ref<CheatController> cheat;
+    std::unique_ptr<LocalHttpServer> server;
+    std::filesystem::path sheetFile;
+    bool synthesis = true;
+};
+
+TEST_F(DesignModeTest, FiveQuickPressesOnTheHiddenButtonOpenThePanel) {
+    struct Case { const char* what; float gap; bool opens; };
+    const Case cases[] = {
+        {"five presses in 1.2 s", 0.3f, true},
+        {"five presses over 2.4 s: the first press's reset comes first", 0.6f, false},
+    };
+    for (const auto& c : cases) {
+        engine::Engine::Get().Reset();
+        ASSERT_TRUE(LevelController::ReplaceLevelDatas(kTwoLevels));
+        CheatController* ch = StartBattle();
+        ASSERT_NE(ch, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(ch->IsPanelOpen()) << c.what << ", press " << i;
+            engine::Input::Tap({30.f, 30.f});  // the top-left corner, through the interface
+            RunFrames(1);
+            if (i < 4) RunFor(c.gap);
+        }
+        EXPECT_EQ(ch->IsPanelOpen(), c.opens) << c.what;
+        EXPECT_EQ(Gc()->AcceptedTaps(), 0) << "presses on the interface never reach a floor";
+    }
+}
+
+TEST_F(DesignModeTest, LevelJumpReadsClampsAndLoads) {
+    CheatController* ch = StartBattle();
+    struct Case { const char* typed; int level; };
+    const Case cases[] = {{"2", 2}, {"0", 1}, {"99", 2}, {"", 1}};
+    for (const auto& c : cases) {
+        ch->OpenPanel();
+        ch->SetLevelText(c.typed);
+        ch->OnConfirmLevel();
+        EXPECT_FALSE(ch->IsPanelOpen()) << c.typed;
+        EXPECT_EQ(Lc()->CurrentLevel(), c.level) << "typed '" << c.typed << "'";
+        RunFor(0.5f);
+        EXPECT_EQ(FirstEnemyStrength(), c.level == 2 ? 6 : 5) << "level " << c.level << " was built";
+    }
+    EXPECT_FALSE(MainMenuScene::isDesigningLevel) << "the jump needs no code";
+}
+
+TEST_F(DesignModeTest, TheAccessCodeUnlocksDesignModeAndIsNeverLogged) {
+    engine::Log::Capture logged;
+    CheatController* ch = StartBattle();
+    ch->OpenPanel();
+    ch->SelectField(CheatController::Field::Code);
+    for (char c : std::string("1234")) ch->Type(c);
+    ch->OnConfirmPassword();
+    EXPECT_FALSE(MainMenuScene::isDesigningLevel) << "a wrong code does nothing";
+    EXPECT_TRUE(ch->IsPanelOpen());
+    EXPECT_EQ(ch->passWordText.Get()->text.find('4'), std::string::npos) << "the field shows dots, never digits";
+
+    Unlock();
+    EXPECT_TRUE(MainMenuScene::isDesigningLevel);
+    EXPECT_FALSE(ch->IsPanelOpen());
+    EXPECT_FALSE(ch->passwordRow.Get()->ActiveSelf());
+    EXPECT_TRUE(ch->designingPopup.Get()->ActiveSelf());
+    EXPECT_EQ(LogLines(), std::vector<std::string>{CheatController::kDesignModeActive});
+    for (const auto& line : logged.Lines()) EXPECT_EQ(line.text.find(kCode), std::string::npos) << line.text;
+
+    ch->logCanvas.Get()->ShowLog("x");
+    Gc()->OnClearLogButtonClick();
+    RunFrames(1);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(DesignModeTest, WithoutAConfiguredCodeNothingUnlocks) {
+    BuildSettings::SetForTests({{"design.documentId", kDocument}});
+    CheatController* ch = StartBattle();
+    ch->OpenPanel();
+    ch->SelectField(CheatController::Field::Code);
+    ch->OnConfirmPassword();  // an empty field against an empty setting
+    EXPECT_FALSE(MainMenuScene::isDesigningLevel);
+}
+
+TEST_F(DesignModeTest, ReloadFromTheCloudReplacesTheLevelsAndRestarts) {
+    ServeSheet(kThreeLevels);
+    StartBattle(2);
+    Unlock();
+    Gc()->OnReloadDesignButtonClick();
+    EXPECT_TRUE(cheat.Get()->busyIndicator.Get()->ActiveSelf()) << "busy while the sheet comes";
+    ASSERT_TRUE(WaitReal([] { return LevelController::levelDatas.size() == 3; }, 5.f));
+    EXPECT_FALSE(cheat.Get()->busyIndicator.Get()->ActiveSelf());
+    EXPECT_EQ(Lc()->totalLevel, 3);
+    EXPECT_EQ(Lc()->CurrentLevel(), 2) << "the level number stays";
+    EXPECT_TRUE(Gc()->isRestarting);
+    RunFor(2.f);
+    EXPECT_EQ(FirstEnemyStrength(), 8) << "level 2 of the new sheet plays";
+}
+
+TEST_F(DesignModeTest, FailedReloadsKeepTheLevelsAndSayWhy) {
+    struct Case {
+        const char* what;
+        int status;  // 0: the server never answers
+        std::string body;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"not found", 404, "", DesignSheet::kDownloadFailed},
+        {"a stalled server", 0, "", DesignSheet::kDownloadFailed},
+        {"a body over the cap", 200, std::string(4096, ','), DesignSheet::kDownloadFailed},
+        {"a sheet that does not parse", 200, Level(1, 4, {"MC,10,GHOST_KING,5"}), DesignSheet::kParseFailed},
+    };
+    for (const auto& c : cases) {
+        engine::HttpClient::Get().CancelAll();
+        server.reset();
+        engine::Engine::Get().Reset();
+        MainMenuScene::isDesigningLevel = false;
+        ASSERT_TRUE(LevelController::ReplaceLevelDatas(kTwoLevels));
+        MainMenuScene::sheetTotalTimeoutMs = 600;
+        MainMenuScene::sheetMaxBytes = 1024;
+        ServeSheet(c.body, c.status);
+        StartBattle();
+        Unlock();
+        Gc()->OnReloadDesignButtonClick();
+        int frames = 0;
+        EXPECT_TRUE(WaitReal([&] { return LogHas(c.logged); }, 5.f, &frames)) << c.what;
+        if (c.status == 0) {
+            EXPECT_GT(frames, 30) << "the game kept drawing frames while the server stalled";
+        }
+        EXPECT_EQ(LevelController::levelDatas.size(), 2u) << c.what << ": the old list stays";
+        EXPECT_FALSE(cheat.Get()->busyIndicator.Get()->ActiveSelf()) << c.what;
+        EXPECT_FALSE(Gc()->isRestarting) << c.what;
+        if (std::string(c.logged) == DesignSheet::kParseFailed) {
+            EXPECT_TRUE(LogHas("Something gone wrong, level 1")) << "the parser's own line is shown in design mode";
+        }
+    }
+}
+
+TEST_F(DesignModeTest, AWatchedLocalSheetReloadsOnSave) {
+    sheetFile = std::filesystem::temp_directory_path() / ("ss-design-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(sheetFile) << kTwoLevels;
+    CheatController::commandLineSheet = sheetFile;
+    CheatController* ch = StartBattle();
+    EXPECT_TRUE(MainMenuScene::isDesigningLevel) << "starting on a local sheet is design mode";
+    EXPECT_EQ(FirstEnemyStrength(), 5);
+
+    // A designer saves a new export: level 1 now holds a 7.
+    std::ofstream(sheetFile, std::ios::trunc) << kThreeLevels;
+    ASSERT_TRUE(engine::Engine::Get().RunUntil([] { return LevelController::levelDatas.size() == 3; }, 3.f));
+    RunFor(2.f);
+    EXPECT_EQ(FirstEnemyStrength(), 7) << "the edited level plays";
+
+    // A save that does not parse keeps the level and shows why.
+    std::ofstream(sheetFile, std::ios::trunc) << Level(1, 4, {"MC,10,GHOST_KING,5"});
+    RunFor(2.f);
+    EXPECT_EQ(LevelController::levelDatas.size(), 3u);
+    EXPECT_TRUE(LogHas(DesignSheet::kParseFailed));
+
+    // The reload button reads the same file.
+    std::filesystem::remove(sheetFile);
+    ch->logCanvas.Get()->Clear();
+    Gc()->OnReloadDesignButtonClick();
+    RunFrames(1);
+    EXPECT_FALSE(LogLines().empty()) << "a missing file is reported";
+    EXPECT_EQ(LevelController::levelDatas.size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Level 1 points at a floor the hero can beat while the player waits.
+#include <gtest/gtest.h>
+
+#include "battle/BattleScene.h"
+#include "battle/FirstLevelHint.h"
+#include "battle/GameController.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "level/LevelController.h"
+#include "support/EngineFixture.h"
+#include "support/SimHarness.h"
+#include "world/Floor.h"
+#include "world/Tower.h"
+
+namespace {
+
+BattleSceneOptions AtLevel(int level) {
+    BattleSceneOptions o;
+    o.startLevel = level;
+    return o;
+}
+
+class FirstLevelHintTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        synthesis = engine::Audio::SynthesisEnabled();
+        engine::Audio::SetSynthesisEnabled(false);
+        // Level 1: the bottom floor is too strong, the one above is beatable.
+        ASSERT_TRUE(LevelController::ReplaceLevelDatas(Level(1, 4, {",,SWORD_1,20", ",,SWORD_1/SWORD_2,4/30", "MC,10,SWORD_1,50"}) +
+                                                       Level(2, 4, {"MC,10,SWORD_1,5"})));
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::Audio::SetSynthesisEnabled(synthesis);
+        LevelController::levelDatas.clear();
+    }
+    bool synthesis = true;
+};
+
+TEST_F(FirstLevelHintTest, PointsAtABeatableFloorWhileThePlayerWaits) {
+    GameController* gc = BuildBattleScene(AtLevel(1));
+    engine::Ref<GameController> ref(gc);
+    auto* hint = engine::Scene::Current().FindComponent<FirstLevelHint>();
+    ASSERT_NE(hint, nullptr);
+    RunFor(BattleSceneOptions::kOverviewSeconds);
+    EXPECT_EQ(hint->Shown(), nullptr) << "not at once";
+    RunFor(3.2f);
+    Floor* shown = hint->Shown();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, gc->enemyTowers.front().Get()->GetFloor(1)) << "the first one the hero can beat, from the bottom";
+    EXPECT_TRUE(shown->handTutorial.Get()->ActiveSelf());
+    EXPECT_TRUE(shown->focusHighlight.Get()->ActiveSelf());
+    // The pointer rests on the open ground, off the interface, when a floor is tapped.
+    engine::Input::Tap({270.f, 950.f});
+    RunFrames(1);
+    shown->OnTap();
+    RunFrames(2);
+    EXPECT_TRUE(gc->IsFighting());
+    EXPECT_EQ(hint->Shown(), nullptr);
+    EXPECT_FALSE(shown->handTutorial.Get()->ActiveSelf()) << "hidden while the turn runs";
+}
+
+TEST_F(FirstLevelHintTest, LaterLevelsPlayWithoutIt) {
+    BuildBattleScene(AtLevel(2));
+    RunFor(BattleSceneOptions::kOverviewSeconds + 6.f);
+    EXPECT_EQ(engine::Scene::Current().FindComponent<FirstLevelHint>()->Shown(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The guided first fight, on the real tutorial scene: which taps count, its analytics, the
+// repeating hint and the ending.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "battle/TutorialActor.h"
+#include "battle/TutorialController.h"
+#include "battle/TutorialScene.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
+#include "foundation/Utils.h"
+#include "presentation/PopupLose.h"
+#include "services/AnalyticsLog.h"
+#include "support/EngineFixture.h"
+#include "support/SimHarness.h"
+#include "world/Floor.h"
+#include "world/Player.h"
+#include "world/Tower.h"
+
+namespace {
+
+constexpr int64_t kNow = 1798000000;
+
+int CountEvents(const std::string& name) {
+    int n = 0;
+    for (const auto& e : AnalyticsLog::SentEvents()) n += e.name == name && e.service == AnalyticsLog::kPlatform;
+    return n;
+}
+int CountPrefix(const std::string& prefix) {
+    int n = 0;
+    for (const auto& e : AnalyticsLog::SentEvents()) n += e.name.rfind(prefix, 0) == 0 && e.service == AnalyticsLog::kPlatform;
+    return n;
+}
+
+class TutorialTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        synthesis = engine::Audio::SynthesisEnabled();
+        engine::Audio::SetSynthesisEnabled(false);
+        AnalyticsLog::ClearSentEvents();
+        Utils::SetClockForTests(kNow);
+        engine::SceneManager::Register("GameScene", [] { engine::Node::Create("battle-after-tutorial"); });
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        engine::Audio::SetSynthesisEnabled(synthesis);
+        Utils::SetClockForTests(std::nullopt);
+        AnalyticsLog::ClearSentEvents();
+    }
+    // Builds the tutorial on a level whose rows are given top first, and waits for its
+    // opening transition and the first hand.
+    TutorialController* Start(const std::vector<std::string>& rows, bool day0 = true) {
+        PPrefWrapper::SetInt(GameConstant::PPrefKey::Day0, Utils::Day0Value(day0 ? kNow - 60 : kNow - 3 * 86400));
+        TutorialController* t = BuildTutorialScene(Level(1, 4, rows));
+        EXPECT_NE(t, nullptr);
+        tutorial = t;
+        RunFor(1.5f);
+        return t;
+    }
+    TutorialController* T() { return tutorial.Get(); }
+    bool WaitForTurn(float seconds = 10.f) {
+        return engine::Engine::Get().RunUntil([this] { return T() && !T()->IsFighting(); }, seconds);
+    }
+    static bool HandShown(Floor* f) { return f && f->handTutorial.Get() && f->handTutorial.Get()->ActiveSelf(); }
+    static bool FocusShown(Floor* f) { return f && f->focusHighlight.Get() && f->focusHighlight.Get()->ActiveSelf(); }
+
+    engine::Ref<TutorialController> tutorial;
+    bool synthesis = true;
+};
+
+const std::vector<std::string> kTwoFloors = {",,SWORD_1,12", "MC,10,SWORD_1,5"};
+const std::vector<std::string> kThreeFloors = {",,SWORD_1,20", ",,SWORD_1,12", "MC,10,SWORD_1,5"};
+
+TEST_F(TutorialTest, OpensPointingAtTheBottomEnemyFloorWithHanaTalking) {
+    TutorialController* t = Start(kTwoFloors);
+    Floor* guided = t->GuidedFloor();
+    ASSERT_NE(guided, nullptr);
+    EXPECT_EQ(guided, t->enemyTowers.front().Get()->GetFloor(0));
+    EXPECT_TRUE(HandShown(guided));
+    EXPECT_TRUE(FocusShown(guided));
+    TutorialActor* hana = t->hanaNPC.Get();
+    ASSERT_NE(hana, nullptr);
+    EXPECT_TRUE(hana->IsChatShown());
+    EXPECT_EQ(hana->ChatText(), t->translate("TUTO_HANA"));
+    EXPECT_EQ(hana->GetNode()->GetParent(), t->myTower.Get()->GetFloor(1)->GetNode()) << "on the player's floor 1";
+    EXPECT_FALSE(t->dakuraNPC.Get()->IsChatShown());
+    EXPECT_EQ(t->npc.Get(), nullptr) << "the controller's own captive stays empty";
+}
+
+TEST_F(TutorialTest, OnlyTheGuidedFloorTakesATap) {
+    TutorialController* t = Start(kTwoFloors);
+    Tower* mine = t->myTower.Get();
+    Tower* enemy = t->enemyTowers.front().Get();
+    struct Case { const char* what; Floor* floor; };
+    const Case cases[] = {
+        {"the hero's own floor", mine->GetFloor(0)},
+        {"Hana's floor", mine->GetFloor(1)},
+        {"the enemy floor above the guided one", enemy->GetFloor(1)},
+    };
+    for (const auto& c : cases) {
+        t->hanaNPC.Get()->ShowChat("again", true);
+        c.floor->OnTap();
+        RunFrames(2);
+        EXPECT_EQ(t->AcceptedTaps(), 0) << c.what;
+        EXPECT_FALSE(t->IsFighting()) << c.what;
+        EXPECT_FALSE(t->hanaNPC.Get()->IsChatShown()) << c.what << ": every tap hides Hana's bubble";
+        EXPECT_TRUE(HandShown(t->GuidedFloor())) << c.what;
+    }
+    EXPECT_EQ(CountPrefix("d0_tutorial_step"), 0);
+    Floor* guided = t->GuidedFloor();
+    guided->OnTap();
+    EXPECT_EQ(t->AcceptedTaps(), 1);
+    EXPECT_FALSE(HandShown(guided));
+    EXPECT_FALSE(FocusShown(guided));
+    EXPECT_FALSE(t->tutorialRibbon.Get()->ActiveSelf()) << "the banner goes with the first real tap";
+}
+
+TEST_F(TutorialTest, StepEventsOnTheFirstDayOnly) {
+    for (bool day0 : {true, false}) {
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+        AnalyticsLog::ClearSentEvents();
+        TutorialController* t = Start(kTwoFloors, day0);
+        t->GuidedFloor()->OnTap();
+        ASSERT_TRUE(WaitForTurn()) << day0;
+        // The very next tap, while the cleared floor may still be shrinking away, goes to the
+        // floor that is left.
+        Floor* last = T()->GuidedFloor();
+        ASSERT_NE(last, nullptr);
+        EXPECT_FALSE(last->IsEmpty());
+        last->OnTap();
+        EXPECT_EQ(T()->AcceptedTaps(), 2) << day0;
+        EXPECT_TRUE(T()->completed) << "the last floor's tap completes the tutorial";
+        EXPECT_EQ(CountEvents("d0_tutorial_step1"), day0 ? 1 : 0);
+        EXPECT_EQ(CountEvents("d0_tutorial_step2"), day0 ? 1 : 0);
+        EXPECT_EQ(CountPrefix("d0_tutorial_step"), day0 ? 2 : 0) << "nothing else";
+    }
+}
+
+TEST_F(TutorialTest, HintHandRepeatsAndItsEventsStopAfterTheTwelfth) {
+    TutorialController* t = Start(kThreeFloors);
+    t->GuidedFloor()->OnTap();
+    ASSERT_TRUE(WaitForTurn());
+    EXPECT_EQ(t->HintLoopsStarted(), 1);
+    Floor* guided = t->GuidedFloor();
+    RunFor(4.8f);
+    EXPECT_FALSE(HandShown(guided)) << "not before 5 s";
+    RunFor(0.4f);
+    EXPECT_TRUE(HandShown(guided));
+    EXPECT_EQ(CountEvents("d0_guide_hand_1"), 1);
+    RunFor(1.3f);
+    EXPECT_FALSE(HandShown(guided)) << "shown for 1.25 s";
+
+    t->showTutorialHandTime = 11;
+    RunFor(10.f);
+    EXPECT_EQ(t->showTutorialHandTime, 13);
+    EXPECT_EQ(CountEvents("d0_guide_hand_12"), 1);
+    EXPECT_EQ(CountEvents("d0_guide_hand_13"), 0) << "the thirteenth hint sends nothing";
+    EXPECT_EQ(CountPrefix("d0_guide_hand_"), 2);
+}
+
+TEST_F(TutorialTest, EveryFinishedTurnStartsAnotherHintLoop) {
+    TutorialController* t = Start(kThreeFloors);
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_TRUE(WaitForTurn());
+        t->GuidedFloor()->OnTap();
+        RunFrames(1);
+    }
+    ASSERT_TRUE(WaitForTurn());
+    EXPECT_EQ(t->HintLoopsStarted(), 2);
+    const int before = t->showTutorialHandTime;
+    RunFor(20.f);
+    EXPECT_GE(t->showTutorialHandTime - before, 7) << "two loops side by side: about eight hints in 20 s";
+    EXPECT_LE(t->showTutorialHandTime - before, 8);
+}
+
+TEST_F(TutorialTest, WinningStoresTheKeyThenTheEndingLoadsTheBattle) {
+    TutorialController* t = Start(kTwoFloors);
+    t->GuidedFloor()->OnTap();
+    ASSERT_TRUE(WaitForTurn());
+    TutorialActor* hana = t->hanaNPC.Get();
+    TutorialActor* daruka = t->dakuraNPC.Get();
+    t->GuidedFloor()->OnTap();
+    ASSERT_TRUE(engine::Engine::Get().RunUntil(
+        [] { return PPrefWrapper::GetInt(GameConstant::PPrefKey::CompleteTutorialKey, 0) == 1; }, 5.f));
+    const engine::Vec3 hanaAt = hana->GetNode()->Position();
+    EXPECT_NE(daruka->GetNode()->Position().y, hanaAt.y + 0.5f);
+    RunFor(2.05f);  // 1 s wait, 1 s flight
+    EXPECT_NEAR(daruka->GetNode()->Position().x, hanaAt.x, 0.05f);
+    EXPECT_NEAR(daruka->GetNode()->Position().y, hanaAt.y + 0.5f, 0.05f);
+    EXPECT_EQ(hana->GetNode()->GetParent(), daruka->GetNode()) << "she goes where he goes";
+    EXPECT_FALSE(hana->namePlate.Get()->ActiveSelf());
+    EXPECT_EQ(daruka->ChatText(), t->translate("TUTO_DARUKA"));
+    EXPECT_EQ(daruka->CurrentAnimation(), "Kidnap");
+    EXPECT_EQ(hana->CurrentAnimation(), "Idle2");
+    RunFor(1.5f);
+    EXPECT_EQ(daruka->CurrentAnimation(), "Idle");
+    RunFor(1.0f);
+    EXPECT_GT(daruka->GetNode()->Position().x, hanaAt.x + 3.f) << "carrying her off";
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Main") << "not before the closing transition";
+    ASSERT_TRUE(engine::Engine::Get().RunUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 3.f));
+    EXPECT_NE(engine::Scene::Current().FindNode("battle-after-tutorial"), nullptr);
+}
+
+TEST_F(TutorialTest, AHeroDeathEndsInputWithoutALossPopup) {
+    TutorialController* t = Start({",,SWORD_1,12", "MC,10,SWORD_1,50"});
+    t->GuidedFloor()->OnTap();
+    RunFor(5.f);
+    Player* hero = t->player.Get();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->IsAlive);
+    EXPECT_TRUE(t->IsFighting()) << "all input ends";
+    PopupLose* lose = t->popupLose.Get();
+    EXPECT_TRUE(!lose || !lose->GetNode()->ActiveInHierarchy()) << "the tutorial has no loss sequence";
+    t->GuidedFloor()->OnTap();
+    EXPECT_EQ(t->AcceptedTaps(), 1);
+}
+
+}  // namespace
