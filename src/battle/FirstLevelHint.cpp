@@ -1,7 +1,9 @@
 #include "battle/FirstLevelHint.h"
 
 #include "battle/GameController.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
+#include "meta/PopupEnemyInfo.h"
 #include "level/LevelController.h"
 #include "world/Floor.h"
 #include "world/Player.h"
@@ -26,6 +28,11 @@ void FirstLevelHint::Update() {
     Player* hero = gc ? gc->player.Get() : nullptr;
     bool waiting = gc && lc && lc->CurrentLevel() == 1 && gc->HasLevel() && !gc->IsFighting() && !gc->completed &&
                    hero && hero->IsAlive;
+    if (waiting) {
+        // Not while the codex introduces a kind: the hint would point from under the popup.
+        if (!codex.Get()) codex = engine::Scene::Current().FindComponent<PopupEnemyInfo>();
+        if (PopupEnemyInfo* popup = codex.Get(); popup && popup->IsShown()) waiting = false;
+    }
     if (!waiting) {
         idle = 0.f;
         Hide();

@@ -1,12 +1,13 @@
 #pragma once
 // Level 1 is the first battle after the tutorial: while the player waits there without a turn
 // running, the tutorial's hand and highlight point at a floor the hero can beat, so a new
-// player never faces it without a clue.
+// player never faces it without a clue (once the codex has introduced the level's enemy).
 
 #include "engine/Component.h"
 #include "engine/Object.h"
 
 class Floor;
+class PopupEnemyInfo;
 
 class FirstLevelHint : public engine::Component {
 public:
@@ -24,5 +25,6 @@ public:
 private:
     void Hide();
     engine::Ref<Floor> shown;
+    engine::Ref<PopupEnemyInfo> codex;
     float idle = 0.f;
 };

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "battle/TutorialActor.h"
+#include "battle/TutorialCast.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
@@ -20,6 +20,7 @@
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
 #include "services/TrackingKey.h"
+#include "meta/NPC.h"
 #include "world/Enemy.h"
 #include "world/Floor.h"
 #include "world/Player.h"
@@ -138,13 +139,13 @@ void TutorialController::InitLevel(const LevelData& data) {
 void TutorialController::InitNPCData() {
     Tower* mine = myTower.Get();
     Floor* second = mine ? mine->GetFloor(1) : nullptr;
-    if (TutorialActor* hana = hanaNPC.Get(); hana && second) {
+    if (NPC* hana = hanaNPC.Get(); hana && second) {
         second->AddNPC(hana);
         hana->GetNode()->SetParent(second->GetNode(), false);
         hana->GetNode()->SetLocalPosition(hanaPosition);
-        hana->ShowChat(translate("TUTO_HANA"), false);
+        hana->ShowText(translate("TUTO_HANA"), false);
     }
-    if (TutorialActor* daruka = dakuraNPC.Get()) daruka->HideChat();
+    if (NPC* daruka = dakuraNPC.Get()) daruka->HideText();
 }
 
 // --- guidance ------------------------------------------------------------------------------
@@ -207,7 +208,7 @@ void TutorialController::SetIsFighting(bool fighting, float delay) { GameControl
 
 void TutorialController::OnTouchFloor(Floor* floor) {
     if (!floor) return;
-    if (TutorialActor* hana = hanaNPC.Get()) hana->HideChat();
+    if (NPC* hana = hanaNPC.Get()) hana->HideText();
     if (floor != GuidedFloor()) return;
     const char* event = GameConstant::TrackingKey::d0_tutorial_step1;
     if (FloorsLeft() == 1) {
@@ -260,8 +261,7 @@ void TutorialController::AfterTutorialExchange(Floor* floor) {
     Tower* mine = myTower.Get();
     lastMyFloor = mine ? mine->GetFloor(mine->FloorCount() / 2) : nullptr;
     if (blood) blood->MoveBloodToPlayer();
-    if (npc.Get())
-        if (auto* captive = dynamic_cast<TutorialActor*>(npc.Get())) captive->HideChat();
+    if (NPC* captive = npc.Get()) captive->HideText();
     Ref<TutorialController> self(this);
     Ref<Floor> fought(floor);
     hero->JumpToFloor(lastMyFloor.Get(), [self, fought] {
@@ -311,26 +311,26 @@ void TutorialController::PlayEnding() {
     Ref<TutorialController> self(this);
     Tween::DelayedCall(1.f, [self] {
         TutorialController* t = self.Get();
-        TutorialActor* hana = t ? t->hanaNPC.Get() : nullptr;
-        TutorialActor* daruka = t ? t->dakuraNPC.Get() : nullptr;
+        NPC* hana = t ? t->hanaNPC.Get() : nullptr;
+        NPC* daruka = t ? t->dakuraNPC.Get() : nullptr;
         if (!hana || !daruka) return;
         Vec3 to = hana->GetNode()->Position();
         to.y += 0.5f;
         Tween::Move(daruka->GetNode(), to, 1.f).OnComplete([self] {
             TutorialController* t2 = self.Get();
-            TutorialActor* h = t2 ? t2->hanaNPC.Get() : nullptr;
-            TutorialActor* d = t2 ? t2->dakuraNPC.Get() : nullptr;
+            NPC* h = t2 ? t2->hanaNPC.Get() : nullptr;
+            NPC* d = t2 ? t2->dakuraNPC.Get() : nullptr;
             if (!h || !d) return;
             h->GetNode()->SetParent(d->GetNode(), true);
             h->HideName();
-            d->ShowChat(t2->translate("TUTO_DARUKA"), true);
-            d->PlayAnimation("Kidnap", false);
-            h->PlayAnimation("Idle2", true);
+            d->ShowText(t2->translate("TUTO_DARUKA"), true);
+            TutorialCast::PlayAnimation(d, "Kidnap", false);
+            TutorialCast::PlayAnimation(h, "Idle2", true);
             Tween::DelayedCall(1.5f, [self] {
                 TutorialController* t3 = self.Get();
-                TutorialActor* d3 = t3 ? t3->dakuraNPC.Get() : nullptr;
+                NPC* d3 = t3 ? t3->dakuraNPC.Get() : nullptr;
                 if (!d3) return;
-                d3->PlayAnimation("Idle", true);
+                TutorialCast::PlayAnimation(d3, "Idle", true);
                 Vec3 p = d3->GetNode()->Position();
                 Tween::Move(d3->GetNode(), {p.x + 15.f, p.y + 5.f, 0.f}, 2.f);
                 Tween::DelayedCall(0.5f, [self] {

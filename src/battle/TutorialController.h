@@ -12,7 +12,7 @@
 namespace engine {
 class UIText;
 }
-class TutorialActor;
+class NPC;
 
 class TutorialController : public GameController {
 public:
@@ -20,8 +20,8 @@ public:
     LevelDataSO levelDesign;
     engine::Ref<engine::Node> tutorialRibbon;
     engine::Ref<engine::UIText> tutorialText;
-    engine::Ref<TutorialActor> hanaNPC;
-    engine::Ref<TutorialActor> dakuraNPC;
+    engine::Ref<NPC> hanaNPC;
+    engine::Ref<NPC> dakuraNPC;
     int showTutorialHandTime = 0;
     // Where Hana stands on the player's floor 1 (the floor's own space): beside the hero's spot.
     engine::Vec3 hanaPosition{-0.5f, 0.15f, 0.f};

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "battle/BattleScene.h"
-#include "battle/TutorialActor.h"
+#include "battle/TutorialCast.h"
 #include "battle/TutorialController.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "level/EditUtils.h"
+#include "meta/NPC.h"
 #include "presentation/BGController.h"
 #include "presentation/UiStyle.h"
 
@@ -73,8 +74,8 @@ TutorialController* BuildTutorialScene(const std::string& levelSheet) {
         if (auto* bg = presentation->GetComponent<BGController>()) bg->currentLevel = [] { return 1; };
 
     Node* world = FindBuilt("World");
-    TutorialActor* hana = TutorialActor::BuildHana(world, "Hana");
-    TutorialActor* daruka = TutorialActor::BuildDaruka(world, "Daruka");
+    NPC* hana = TutorialCast::BuildHana(world);
+    NPC* daruka = TutorialCast::BuildDaruka(world);
     // Daruka waits out of sight, up and to the left, until he swoops in.
     daruka->GetNode()->SetPosition({-3.8f, 9.5f, 0.f});
     tutorial->hanaNPC = hana;

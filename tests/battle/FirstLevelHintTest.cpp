@@ -8,6 +8,9 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
+#include "meta/PopupEnemyInfo.h"
 #include "level/LevelController.h"
 #include "support/EngineFixture.h"
 #include "support/SimHarness.h"
@@ -41,6 +44,7 @@ protected:
 };
 
 TEST_F(FirstLevelHintTest, PointsAtABeatableFloorWhileThePlayerWaits) {
+    PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedEnemyInfo, "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]");
     GameController* gc = BuildBattleScene(AtLevel(1));
     engine::Ref<GameController> ref(gc);
     auto* hint = engine::Scene::Current().FindComponent<FirstLevelHint>();
@@ -53,14 +57,24 @@ TEST_F(FirstLevelHintTest, PointsAtABeatableFloorWhileThePlayerWaits) {
     EXPECT_EQ(shown, gc->enemyTowers.front().Get()->GetFloor(1)) << "the first one the hero can beat, from the bottom";
     EXPECT_TRUE(shown->handTutorial.Get()->ActiveSelf());
     EXPECT_TRUE(shown->focusHighlight.Get()->ActiveSelf());
-    // The pointer rests on the open ground, off the interface, when a floor is tapped.
-    engine::Input::Tap({270.f, 950.f});
+    // The pointer rests on the floor, off the interface, when it is tapped.
+    engine::Input::Push({engine::PointerEvent::Type::Move, {380.f, 560.f}});
     RunFrames(1);
+    ASSERT_FALSE(engine::Input::IsOverHandler(engine::Input::PointerPosition(), engine::Input::kWorldPriority));
     shown->OnTap();
     RunFrames(2);
     EXPECT_TRUE(gc->IsFighting());
     EXPECT_EQ(hint->Shown(), nullptr);
     EXPECT_FALSE(shown->handTutorial.Get()->ActiveSelf()) << "hidden while the turn runs";
+}
+
+TEST_F(FirstLevelHintTest, WaitsWhileTheCodexIntroducesTheEnemy) {
+    BuildBattleScene(AtLevel(1));
+    RunFor(BattleSceneOptions::kOverviewSeconds + 4.f);
+    auto* codex = engine::Scene::Current().FindComponent<PopupEnemyInfo>();
+    ASSERT_NE(codex, nullptr);
+    ASSERT_TRUE(codex->IsShown()) << "a fresh store meets SWORD_1 for the first time";
+    EXPECT_EQ(engine::Scene::Current().FindComponent<FirstLevelHint>()->Shown(), nullptr);
 }
 
 TEST_F(FirstLevelHintTest, LaterLevelsPlayWithoutIt) {

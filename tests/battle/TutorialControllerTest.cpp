@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "battle/TutorialActor.h"
+#include "battle/TutorialCast.h"
 #include "battle/TutorialController.h"
 #include "battle/TutorialScene.h"
 #include "engine/Engine.h"
@@ -15,6 +15,9 @@
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
 #include "foundation/Utils.h"
+#include "meta/Chatbox.h"
+#include "meta/NPC.h"
+#include "meta/TextInputEffect.h"
 #include "presentation/PopupLose.h"
 #include "services/AnalyticsLog.h"
 #include "support/EngineFixture.h"
@@ -36,6 +39,13 @@ int CountPrefix(const std::string& prefix) {
     int n = 0;
     for (const auto& e : AnalyticsLog::SentEvents()) n += e.name.rfind(prefix, 0) == 0 && e.service == AnalyticsLog::kPlatform;
     return n;
+}
+
+bool ChatShown(NPC* c) { return c && c->chatBox.Get() && c->chatBox.Get()->IsShown(); }
+std::string ChatText(NPC* c) {
+    Chatbox* box = c ? c->chatBox.Get() : nullptr;
+    TextInputEffect* text = box ? box->text.Get() : nullptr;
+    return text ? text->Target() : std::string();
 }
 
 class TutorialTest : public EngineTest {
@@ -85,12 +95,12 @@ TEST_F(TutorialTest, OpensPointingAtTheBottomEnemyFloorWithHanaTalking) {
     EXPECT_EQ(guided, t->enemyTowers.front().Get()->GetFloor(0));
     EXPECT_TRUE(HandShown(guided));
     EXPECT_TRUE(FocusShown(guided));
-    TutorialActor* hana = t->hanaNPC.Get();
+    NPC* hana = t->hanaNPC.Get();
     ASSERT_NE(hana, nullptr);
-    EXPECT_TRUE(hana->IsChatShown());
-    EXPECT_EQ(hana->ChatText(), t->translate("TUTO_HANA"));
+    EXPECT_TRUE(ChatShown(hana));
+    EXPECT_EQ(ChatText(hana), t->translate("TUTO_HANA"));
     EXPECT_EQ(hana->GetNode()->GetParent(), t->myTower.Get()->GetFloor(1)->GetNode()) << "on the player's floor 1";
-    EXPECT_FALSE(t->dakuraNPC.Get()->IsChatShown());
+    EXPECT_FALSE(ChatShown(t->dakuraNPC.Get()));
     EXPECT_EQ(t->npc.Get(), nullptr) << "the controller's own captive stays empty";
 }
 
@@ -105,12 +115,12 @@ TEST_F(TutorialTest, OnlyTheGuidedFloorTakesATap) {
         {"the enemy floor above the guided one", enemy->GetFloor(1)},
     };
     for (const auto& c : cases) {
-        t->hanaNPC.Get()->ShowChat("again", true);
+        t->hanaNPC.Get()->ShowText("again", true);
         c.floor->OnTap();
         RunFrames(2);
         EXPECT_EQ(t->AcceptedTaps(), 0) << c.what;
         EXPECT_FALSE(t->IsFighting()) << c.what;
-        EXPECT_FALSE(t->hanaNPC.Get()->IsChatShown()) << c.what << ": every tap hides Hana's bubble";
+        EXPECT_FALSE(ChatShown(t->hanaNPC.Get())) << c.what << ": every tap hides Hana's bubble";
         EXPECT_TRUE(HandShown(t->GuidedFloor())) << c.what;
     }
     EXPECT_EQ(CountPrefix("d0_tutorial_step"), 0);
@@ -185,8 +195,8 @@ TEST_F(TutorialTest, WinningStoresTheKeyThenTheEndingLoadsTheBattle) {
     TutorialController* t = Start(kTwoFloors);
     t->GuidedFloor()->OnTap();
     ASSERT_TRUE(WaitForTurn());
-    TutorialActor* hana = t->hanaNPC.Get();
-    TutorialActor* daruka = t->dakuraNPC.Get();
+    NPC* hana = t->hanaNPC.Get();
+    NPC* daruka = t->dakuraNPC.Get();
     t->GuidedFloor()->OnTap();
     ASSERT_TRUE(engine::Engine::Get().RunUntil(
         [] { return PPrefWrapper::GetInt(GameConstant::PPrefKey::CompleteTutorialKey, 0) == 1; }, 5.f));
@@ -196,12 +206,14 @@ TEST_F(TutorialTest, WinningStoresTheKeyThenTheEndingLoadsTheBattle) {
     EXPECT_NEAR(daruka->GetNode()->Position().x, hanaAt.x, 0.05f);
     EXPECT_NEAR(daruka->GetNode()->Position().y, hanaAt.y + 0.5f, 0.05f);
     EXPECT_EQ(hana->GetNode()->GetParent(), daruka->GetNode()) << "she goes where he goes";
-    EXPECT_FALSE(hana->namePlate.Get()->ActiveSelf());
-    EXPECT_EQ(daruka->ChatText(), t->translate("TUTO_DARUKA"));
-    EXPECT_EQ(daruka->CurrentAnimation(), "Kidnap");
-    EXPECT_EQ(hana->CurrentAnimation(), "Idle2");
-    RunFor(1.5f);
-    EXPECT_EQ(daruka->CurrentAnimation(), "Idle");
+    EXPECT_FALSE(hana->name.Get()->ActiveSelf());
+    RunFor(0.4f);  // the bubble pops in, then writes
+    EXPECT_TRUE(ChatShown(daruka));
+    EXPECT_EQ(ChatText(daruka), t->translate("TUTO_DARUKA"));
+    EXPECT_EQ(TutorialCast::CurrentAnimation(daruka), "Kidnap");
+    EXPECT_EQ(TutorialCast::CurrentAnimation(hana), "Idle2");
+    RunFor(1.15f);
+    EXPECT_EQ(TutorialCast::CurrentAnimation(daruka), "Idle") << "1.5 s after the grab";
     RunFor(1.0f);
     EXPECT_GT(daruka->GetNode()->Position().x, hanaAt.x + 3.f) << "carrying her off";
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Main") << "not before the closing transition";
