@@ -148,7 +148,7 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
 
     if (!options.withLevelController) return gc;
     controllers->AddComponent<FirstLevelHint>();
-    CheatController* cheat = CheatController::Build(canvas, controllers);
+    CheatController* cheat = CheatController::Build(canvas, controllers, hud.cheatButton);
     gc->loading = cheat->busyIndicator;
 
     // The rating prompt listens to the level controller's advances.

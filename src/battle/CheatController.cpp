@@ -190,7 +190,7 @@ engine::UIText* FieldBox(Node* parent, const char* name, engine::Vec2 at, std::f
 
 }  // namespace
 
-CheatController* CheatController::Build(Node* canvas, Node* host) {
+CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenButton) {
     auto* cheat = host->AddComponent<CheatController>();
     Ref<CheatController> self(cheat);
     auto call = [self](void (CheatController::*fn)()) {
@@ -199,15 +199,10 @@ CheatController* CheatController::Build(Node* canvas, Node* host) {
         };
     };
 
-    // The hidden button: the top-left corner, drawn as nothing.
-    Node* secret = Node::Create("CheatButton", canvas);
-    auto* secretFace = secret->AddComponent<engine::UIImage>();
-    secretFace->SetAnchor({0.f, 0.f});
-    secretFace->pivot = {0.f, 0.f};
-    secretFace->size = {80.f, 80.f};
-    secretFace->color = engine::Color(1, 1, 1, 0);
-    secret->AddComponent<engine::UIButton>()->onClick = call(&CheatController::OnCheatButtonClick);
-    cheat->cheatButton = secret;
+    // The HUD's hidden button counts the presses.
+    if (hiddenButton)
+        if (auto* button = hiddenButton->GetComponent<engine::UIButton>()) button->onClick = call(&CheatController::OnCheatButtonClick);
+    cheat->cheatButton = hiddenButton;
 
     // The log, and the design controls under the level badge.
     cheat->logCanvas = LogCanvas::Build(canvas);

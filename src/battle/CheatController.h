@@ -1,6 +1,6 @@
 #pragma once
-// The hidden design panel of the battle screen. Five quick presses on a small unmarked button
-// open it; it jumps to any level, and the access code (a build setting) turns on design mode:
+// The hidden design panel of the battle screen. Five quick presses on the HUD's unmarked button
+// (between the settings gear and the level badge) open it; it jumps to any level, and the access code (a build setting) turns on design mode:
 // the on-screen log and the reload and clear-log buttons. A designer can also point the game at
 // a local sheet (--design-sheet or the "design.sheetFile" setting): reloads then read that file,
 // and every save of it reloads by itself.
@@ -73,8 +73,9 @@ public:
     // Design mode on: log, controls, and the watched local sheet when there is one.
     void ActivateDesignMode();
 
-    // The panel, the hidden button, the log and the design controls on the battle's canvas.
-    static CheatController* Build(engine::Node* canvas, engine::Node* host);
+    // The panel, the log and the design controls on the battle's canvas; presses on
+    // `hiddenButton` (a UIButton) open the panel.
+    static CheatController* Build(engine::Node* canvas, engine::Node* host, engine::Node* hiddenButton);
 
 private:
     void RefreshFields();

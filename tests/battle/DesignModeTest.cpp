@@ -26,6 +26,8 @@
 #include "engine/net/HttpClient.h"
 #include "engine/ui/UIText.h"
 #include "foundation/BuildSettings.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
 #include "level/LevelController.h"
 #include "support/EngineFixture.h"
 #include "support/LocalHttpServer.h"
@@ -52,6 +54,12 @@ protected:
         CheatController::commandLineSheet.clear();
         BuildSettings::SetForTests({{"design.accessCode", kCode}, {"design.documentId", kDocument}});
         ASSERT_TRUE(LevelController::ReplaceLevelDatas(kTwoLevels));
+        KnowEveryEnemy();
+    }
+    // The codex has introduced every kind: no popup covers the battle.
+    static void KnowEveryEnemy() {
+        PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedEnemyInfo,
+                                "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]");
     }
     void TearDown() override {
         engine::HttpClient::Get().CancelAll();
@@ -140,12 +148,14 @@ TEST_F(DesignModeTest, FiveQuickPressesOnTheHiddenButtonOpenThePanel) {
     };
     for (const auto& c : cases) {
         engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+        KnowEveryEnemy();
         ASSERT_TRUE(LevelController::ReplaceLevelDatas(kTwoLevels));
         CheatController* ch = StartBattle();
         ASSERT_NE(ch, nullptr);
         for (int i = 0; i < 5; ++i) {
             EXPECT_FALSE(ch->IsPanelOpen()) << c.what << ", press " << i;
-            engine::Input::Tap({30.f, 30.f});  // the top-left corner, through the interface
+            engine::Input::Tap({126.f, 56.f});  // the HUD's hidden button, through the interface
             RunFrames(1);
             if (i < 4) RunFor(c.gap);
         }
