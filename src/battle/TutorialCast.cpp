@@ -125,8 +125,8 @@ NPC* Build(Node* parent, const char* nodeName, const char* nameKey, engine::Skel
     plateText->sortingOrder = 1;
     npc->name = plate;
 
-    // Wide enough for the longest tutorial line at the bubble's type size, tail by the head.
-    npc->chatBox = SpeechBubble::BuildWorld(root, {1.25f, 1.45f, 0.f}, 3.2f);
+    // The bubble grows to the right from its left end, its tail by the head.
+    npc->chatBox = SpeechBubble::BuildWorld(root, {-0.25f, 1.45f, 0.f}, 1.6f);
     return npc;
 }
 
