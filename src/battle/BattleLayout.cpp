@@ -26,16 +26,7 @@ constexpr float kRoofShown = 0.6f;    // world units of roof kept on screen abov
 constexpr float kGroundShown = 0.1f;  // and of the ground slab below the bottom one
 
 Rect ScreenBox(const engine::Affine2& localToScreen, Vec2 lo, Vec2 hi) {
-    Vec2 c[4] = {localToScreen.Apply(lo), localToScreen.Apply({hi.x, lo.y}), localToScreen.Apply(hi),
-                 localToScreen.Apply({lo.x, hi.y})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (Vec2 p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return engine::TransformedBounds(localToScreen, lo, hi);
 }
 
 // Whether an interface element puts anything on the screen.

@@ -122,17 +122,7 @@ engine::Rect MinusStrengthText::PathFor(const std::string& text, float fontSize,
 
 engine::Rect MinusStrengthText::WorldBox(const engine::TextLabel& text) {
     float w = TextMetrics::NumberWidth(text.text, text.fontSize), h = text.fontSize * TextMetrics::kLineHeight;
-    engine::Affine2 m = text.GetNode()->LocalToWorld();
-    engine::Vec2 c[4] = {m.Apply({-w / 2.f, -h / 2.f}), m.Apply({w / 2.f, -h / 2.f}), m.Apply({w / 2.f, h / 2.f}),
-                         m.Apply({-w / 2.f, h / 2.f})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (auto p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return engine::TransformedBounds(text.GetNode()->LocalToWorld(), {-w / 2.f, -h / 2.f}, {w / 2.f, h / 2.f});
 }
 
 engine::Rect MinusStrengthText::Shifted(const engine::Rect& r, Vec3 by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }

@@ -57,16 +57,7 @@ Affine2 UIElement::ToCanvas() const {
 
 engine::Rect UIElement::CanvasRect() const {
     engine::Rect r = LocalRect();
-    Affine2 m = ToCanvas();
-    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x, r.y + r.h})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (Vec2 p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return engine::TransformedBounds(ToCanvas(), {r.x, r.y}, {r.x + r.w, r.y + r.h});
 }
 
 bool UIElement::HitTest(Vec2 canvasPoint) const {
