@@ -22,6 +22,7 @@
 #include "meta/looks/HeroLooks.h"
 #include "presentation/UiStyle.h"
 #include "services/AppOpenAdManager.h"
+#include "services/GameConfigController.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
 #include "services/TrackingKey.h"
@@ -236,6 +237,15 @@ MainMenuScene* MainMenuScene::Build() {
     };
     menu->ads.blockShow = [] {
         if (auto* aoa = AppOpenAdManager::Instance()) aoa->blockShow = true;
+    };
+    // The remote switches as the configuration holds them when the ad is due (off by default).
+    menu->ads.enableAOA = [] {
+        const auto* config = GameConfigController::Instance();
+        return config && config->enableAOA;
+    };
+    menu->ads.showAOAOnFirstLaunch = [] {
+        const auto* config = GameConfigController::Instance();
+        return config && config->showAOAOnFirstLaunch;
     };
     menu->mcSkeleton = hero;
     menu->loadingZone = zone;

@@ -21,6 +21,7 @@
 #include "foundation/Utils.h"
 #include "level/LevelController.h"
 #include "services/AnalyticsLog.h"
+#include "services/GameConfigController.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "support/EngineFixture.h"
 #include "support/SimHarness.h"
@@ -186,6 +187,20 @@ TEST_F(SceneFlowTest, AppOpenAdWaitsThreeSecondsFromItsLoad) {
         ASSERT_GE(shown, 0) << c.what;
         EXPECT_NEAR(shown - loadStart, *c.shownAt, 0.05) << c.what;
     }
+}
+
+// The menu's ad switches follow the remote configuration: off without it, then as configured.
+TEST_F(SceneFlowTest, AppOpenAdSwitchesFollowTheRemoteConfiguration) {
+    MainMenuScene* menu = MainMenuScene::Build();
+    EXPECT_FALSE(menu->ads.enableAOA()) << "no configuration yet";
+    EXPECT_FALSE(menu->ads.showAOAOnFirstLaunch());
+    auto* config = engine::Node::Create("GameConfigController")->AddComponent<GameConfigController>();
+    RunFrames(1);
+    EXPECT_FALSE(menu->ads.enableAOA()) << "the defaults are off";
+    config->enableAOA = true;
+    config->showAOAOnFirstLaunch = true;
+    EXPECT_TRUE(menu->ads.enableAOA());
+    EXPECT_TRUE(menu->ads.showAOAOnFirstLaunch());
 }
 
 }  // namespace
