@@ -129,10 +129,7 @@ std::optional<std::vector<EnemyType>> PopupEnemyInfo::Parse(const std::string& t
 PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
     Node* root = Node::Create("PopupEnemyInfo", canvas);
     UiStyle::Dim(root);
-    Node* panel = Node::Create("Panel", root);
-    auto* face = UiStyle::Face(panel, {470.f, 680.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "Panel", {470.f, 680.f}, 36.f);
 
     engine::UIText* header = UiStyle::PhraseLabel(panel, "Header", "ENEMY_INFO_TITLE", {400.f, 44.f}, 30.f);
     header->SetPosition({0.f, -295.f});
@@ -167,11 +164,10 @@ PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
     popup->enemyInfos = EnemyCodex::Entries();
     popup->useBonusColor = EnemyCodex::BonusColored();
     engine::Ref<PopupEnemyInfo> self(popup);
-    Node* button = UiStyle::Button(panel, "CloseButton", {240.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    UiStyle::PhraseButton(panel, "CloseButton", {0.f, 272.f}, {240.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "ENEMY_INFO_OK", {210.f, 64.f}, 36.f, [self] {
         if (auto* p = self.Get()) p->Close();
     });
-    button->GetComponent<engine::UIImage>()->SetPosition({0.f, 272.f});
-    UiStyle::PhraseLabel(button, "Label", "ENEMY_INFO_OK", {210.f, 64.f}, 36.f);
     root->SetActive(false);
     return popup;
 }

@@ -45,11 +45,10 @@ PopupNPC* PopupNPC::Build(Node* canvas) {
     auto* popup = root->AddComponent<PopupNPC>();
     popup->npcHolder = holder;
     engine::Ref<PopupNPC> self(popup);
-    Node* button = UiStyle::Button(root, "CloseButton", {240.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    UiStyle::PhraseButton(root, "CloseButton", {0.f, 330.f}, {240.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "NPC_CLOSE", {210.f, 64.f}, 36.f, [self] {
         if (auto* p = self.Get()) p->Hide();
     });
-    button->GetComponent<engine::UIImage>()->SetPosition({0.f, 330.f});
-    UiStyle::PhraseLabel(button, "Label", "NPC_CLOSE", {210.f, 64.f}, 36.f);
     root->SetActive(false);
     return popup;
 }

@@ -309,10 +309,7 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     SkinAvatar::RegisterTemplate();
     Node* root = Node::Create("PopupSkin", canvas);
     UiStyle::Dim(root);
-    Node* panel = Node::Create("Panel", root);
-    auto* face = UiStyle::Face(panel, {520.f, 930.f}, UiStyle::kPanel, UiStyle::kPanelDark, 40.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "Panel", {520.f, 930.f}, 40.f);
     auto* popup = root->AddComponent<PopupSkin>();
     Ref<PopupSkin> self(popup);
 
@@ -323,11 +320,10 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     Node* npcHolder = Node::Create("NpcHolder", npcTab);
     npcHolder->AddComponent<engine::UIElement>()->size = {420.f, 440.f};
     npcHolder->GetComponent<engine::UIElement>()->SetPosition({0.f, -20.f});
-    Node* npcNext = UiStyle::Button(npcTab, "ContinueButton", {280.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    UiStyle::PhraseButton(npcTab, "ContinueButton", {0.f, 370.f}, {280.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "NPC_CLOSE", {250.f, 70.f}, 38.f, [self] {
         if (auto* p = self.Get()) p->HideNpc();
     });
-    npcNext->GetComponent<engine::UIImage>()->SetPosition({0.f, 370.f});
-    UiStyle::PhraseLabel(npcNext, "Label", "NPC_CLOSE", {250.f, 70.f}, 38.f);
 
     // Skin tab: the preview, the selected skin's name, the list and one of the two buttons.
     Node* skinTab = Node::Create("SkinTab", panel);
@@ -383,11 +379,10 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     videoFace->SetPosition({-105.f, 0.f});
     videoFace->icon = {engine::Shape::Polygon({{-6.f, -9.f}, {-6.f, 9.f}, {9.f, 0.f}}, Color(1, 1, 1, 1))};
     UiStyle::PhraseLabel(unlock, "Label", "SKIN_UNLOCK", {190.f, 70.f}, 38.f)->SetPosition({25.f, 0.f});
-    Node* next = UiStyle::Button(skinTab, "NextLevelButton", {300.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    Node* next = UiStyle::PhraseButton(skinTab, "NextLevelButton", {0.f, 410.f}, {300.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                                       "SKIN_NEXT_LEVEL", {270.f, 70.f}, 38.f, [self] {
         if (auto* p = self.Get()) p->OnNextLevelButtonClick();
     });
-    next->GetComponent<engine::UIImage>()->SetPosition({0.f, 410.f});
-    UiStyle::PhraseLabel(next, "Label", "SKIN_NEXT_LEVEL", {270.f, 70.f}, 38.f);
 
     popup->previewSkeleton = graphic;
     popup->skinHolder = content;

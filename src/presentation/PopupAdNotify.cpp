@@ -35,19 +35,15 @@ PopupAdNotify* PopupAdNotify::Build(Node* canvas) {
     Node* root = Node::Create("PopupAdNotify", canvas);
     UiStyle::Dim(root);
     auto* popup = root->AddComponent<PopupAdNotify>();
-    Node* panel = Node::Create("Content", root);
-    auto* face = UiStyle::Face(panel, {440.f, 300.f}, UiStyle::kPanel, UiStyle::kPanelDark, 34.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "Content", {440.f, 300.f}, 34.f);
     engine::UIText* text = UiStyle::Label(panel, "Text", "", {400.f, 150.f}, 30.f);
     text->SetPosition({0.f, -45.f});
     popup->content = text;
     Ref<PopupAdNotify> self(popup);
-    Node* close = UiStyle::Button(panel, "CloseButton", {240.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    Node* close = UiStyle::PhraseButton(panel, "CloseButton", {0.f, 85.f}, {240.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                                        "CLOSE", {210.f, 60.f}, 34.f, [self] {
         if (auto* p = self.Get()) p->Hide();
     });
-    close->GetComponent<engine::UIImage>()->SetPosition({0.f, 85.f});
-    UiStyle::PhraseLabel(close, "Label", "CLOSE", {210.f, 60.f}, 34.f);
     popup->closeButton = close;
     root->AddComponent<PopupEffect>()->scaleContent = panel;
     root->SetActive(false);

@@ -13,10 +13,7 @@ using engine::Node;
 engine::Node* PopupAskRating::Build(Node* canvas, std::function<void()> onYes) {
     Node* root = Node::Create("PopupAskRating", canvas);
     UiStyle::Dim(root);
-    Node* panel = Node::Create("Panel", root);
-    auto* face = UiStyle::Face(panel, {440.f, 470.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "Panel", {440.f, 470.f}, 36.f);
 
     UiStyle::PhraseLabel(panel, "Title", "RATING_TITLE", {380.f, 70.f}, 44.f)->SetPosition({0.f, -165.f});
 
@@ -41,16 +38,14 @@ engine::Node* PopupAskRating::Build(Node* canvas, std::function<void()> onYes) {
 
     UiStyle::PhraseLabel(panel, "Question", "RATING_ASK", {390.f, 120.f}, 28.f)->SetPosition({0.f, 10.f});
 
-    Node* yes = UiStyle::Button(panel, "YesButton", {180.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark, std::move(onYes));
-    yes->GetComponent<engine::UIImage>()->SetPosition({95.f, 160.f});
-    UiStyle::PhraseLabel(yes, "Label", "RATING_YES", {160.f, 64.f}, 34.f);
+    UiStyle::PhraseButton(panel, "YesButton", {95.f, 160.f}, {180.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "RATING_YES", {160.f, 64.f}, 34.f, std::move(onYes));
 
     engine::Ref<Node> rootRef(root);
-    Node* later = UiStyle::Button(panel, "LaterButton", {180.f, 80.f}, Color::Hex(0x9A8FBF), Color::Hex(0x6C618F), [rootRef] {
+    UiStyle::PhraseButton(panel, "LaterButton", {-95.f, 160.f}, {180.f, 80.f}, Color::Hex(0x9A8FBF), Color::Hex(0x6C618F),
+                          "RATING_LATER", {160.f, 64.f}, 34.f, [rootRef] {
         if (auto* r = rootRef.Get()) r->SetActive(false);
     });
-    later->GetComponent<engine::UIImage>()->SetPosition({-95.f, 160.f});
-    UiStyle::PhraseLabel(later, "Label", "RATING_LATER", {160.f, 64.f}, 34.f);
 
     root->SetActive(false);
     return root;

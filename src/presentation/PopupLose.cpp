@@ -39,10 +39,7 @@ PopupLose* PopupLose::Build(Node* canvas) {
     Node* root = Node::Create("PopupLose", canvas);
     UiStyle::Dim(root);
 
-    Node* panel = Node::Create("LoseImage", root);
-    auto* face = UiStyle::Face(panel, {420.f, 360.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "LoseImage", {420.f, 360.f}, 36.f);
 
     Node* title = Node::Create("Title", panel);
     auto* titleText = title->AddComponent<engine::UIText>();
@@ -72,11 +69,10 @@ PopupLose* PopupLose::Build(Node* canvas) {
     auto* popup = root->AddComponent<PopupLose>();
     popup->loseImage = panel;
     Ref<PopupLose> self(popup);
-    Node* button = UiStyle::Button(panel, "RestartButton", {190.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    UiStyle::PhraseButton(panel, "RestartButton", {-100.f, 105.f}, {190.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "RESTART", {170.f, 70.f}, 36.f, [self] {
         if (auto* p = self.Get()) p->OnRestartButton();
     });
-    button->GetComponent<engine::UIImage>()->SetPosition({-100.f, 105.f});
-    UiStyle::PhraseLabel(button, "Label", "RESTART", {170.f, 70.f}, 36.f);
     // Skipping the level costs a rewarded video: the button carries a small play mark.
     Node* skip = UiStyle::Button(panel, "SkipButton", {190.f, 86.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {
         if (auto* p = self.Get(); p && p->onSkip) p->onSkip();

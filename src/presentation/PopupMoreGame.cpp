@@ -29,10 +29,7 @@ PopupMoreGame* PopupMoreGame::Build(Node* canvas) {
     Node* root = Node::Create("PopupMoreGame", canvas);
     root->SetActive(false);
     UiStyle::Dim(root);
-    Node* panel = Node::Create("Content", root);
-    auto* face = UiStyle::Face(panel, {450.f, 420.f}, UiStyle::kPanel, UiStyle::kPanelDark, 34.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "Content", {450.f, 420.f}, 34.f);
     engine::UIText* title = UiStyle::PhraseLabel(panel, "Title", "MORE_GAMES", {380.f, 64.f}, 44.f);
     title->SetPosition({0.f, -150.f});
     title->color = UiStyle::kGold;
@@ -42,17 +39,15 @@ PopupMoreGame* PopupMoreGame::Build(Node* canvas) {
     auto* popup = root->AddComponent<PopupMoreGame>();
     popup->contentText = text;
     Ref<PopupMoreGame> self(popup);
-    Node* open = UiStyle::Button(panel, "MoreGameButton", {200.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {
+    Node* open = UiStyle::PhraseButton(panel, "MoreGameButton", {-105.f, 125.f}, {200.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark,
+                                       "OK", {170.f, 60.f}, 34.f, [self] {
         if (auto* p = self.Get()) p->Hide();
     });
-    open->GetComponent<engine::UIImage>()->SetPosition({-105.f, 125.f});
-    UiStyle::PhraseLabel(open, "Label", "OK", {170.f, 60.f}, 34.f);
     open->AddComponent<MoreGameButton>();
-    Node* close = UiStyle::Button(panel, "CloseButton", {200.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    UiStyle::PhraseButton(panel, "CloseButton", {105.f, 125.f}, {200.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "CLOSE", {170.f, 60.f}, 34.f, [self] {
         if (auto* p = self.Get()) p->Hide();
     });
-    close->GetComponent<engine::UIImage>()->SetPosition({105.f, 125.f});
-    UiStyle::PhraseLabel(close, "Label", "CLOSE", {170.f, 60.f}, 34.f);
     root->AddComponent<PopupEffect>()->scaleContent = panel;
     return popup;
 }

@@ -104,10 +104,7 @@ PopupSetting* PopupSetting::Build(Node* canvas) {
         if (auto* p = self.Get()) p->Hide();
     };
 
-    Node* panel = Node::Create("Content", root);
-    auto* face = UiStyle::Face(panel, {470.f, 560.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "Content", {470.f, 560.f}, 36.f);
     panel->AddComponent<engine::UIButton>()->pressedLook = false;  // a press on the panel itself does nothing
 
     engine::UIText* title = UiStyle::PhraseLabel(panel, "Title", "SETTINGS", {340.f, 70.f}, 48.f);
@@ -128,18 +125,16 @@ PopupSetting* PopupSetting::Build(Node* canvas) {
     slider->GetComponent<engine::UIElement>()->SetPosition({135.f, 0.f});
     popup->audioSliderButton = slider;
 
-    Node* more = UiStyle::Button(panel, "MoreGamesButton", {300.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {
+    UiStyle::PhraseButton(panel, "MoreGamesButton", {0.f, 115.f}, {300.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark,
+                          "MORE_GAMES", {270.f, 60.f}, 32.f, [self] {
         if (auto* p = self.Get())
             if (auto fn = p->onMoreGames) fn();
     });
-    more->GetComponent<engine::UIImage>()->SetPosition({0.f, 115.f});
-    UiStyle::PhraseLabel(more, "Label", "MORE_GAMES", {270.f, 60.f}, 32.f);
 
-    Node* close = UiStyle::Button(panel, "CloseButton", {260.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    UiStyle::PhraseButton(panel, "CloseButton", {0.f, 210.f}, {260.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "CLOSE", {230.f, 60.f}, 34.f, [self] {
         if (auto* p = self.Get()) p->Hide();
     });
-    close->GetComponent<engine::UIImage>()->SetPosition({0.f, 210.f});
-    UiStyle::PhraseLabel(close, "Label", "CLOSE", {230.f, 60.f}, 34.f);
 
     root->AddComponent<PopupEffect>()->scaleContent = panel;
     root->SetActive(false);

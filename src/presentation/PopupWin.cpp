@@ -72,10 +72,7 @@ PopupWin* PopupWin::Build(Node* canvas) {
     Node* root = Node::Create("PopupWin", canvas);
     root->SetActive(false);
     UiStyle::Dim(root);
-    Node* panel = Node::Create("Content", root);
-    auto* face = UiStyle::Face(panel, {440.f, 440.f}, UiStyle::kPanel, UiStyle::kPanelDark, 36.f);
-    face->outlineWidth = 4.f;
-    face->shadowBlur = 18.f;
+    Node* panel = UiStyle::Panel(root, "Content", {440.f, 440.f}, 36.f);
     engine::UIText* title = UiStyle::PhraseLabel(panel, "Title", "VICTORY", {380.f, 80.f}, 56.f);
     title->SetPosition({0.f, -150.f});
     title->color = UiStyle::kGold;
@@ -94,14 +91,13 @@ PopupWin* PopupWin::Build(Node* canvas) {
     popup->winImg = img;
     popup->winSprites = DefaultSprites();
     Ref<PopupWin> self(popup);
-    Node* next = UiStyle::Button(panel, "ContinueButton", {260.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark, [self] {
+    UiStyle::PhraseButton(panel, "ContinueButton", {0.f, 145.f}, {260.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "CONTINUE", {230.f, 64.f}, 36.f, [self] {
         if (auto* p = self.Get()) {
             p->Hide();
             if (auto fn = p->onContinue) fn();
         }
     });
-    next->GetComponent<engine::UIImage>()->SetPosition({0.f, 145.f});
-    UiStyle::PhraseLabel(next, "Label", "CONTINUE", {230.f, 64.f}, 36.f);
     root->AddComponent<PopupEffect>()->scaleContent = panel;
     return popup;
 }

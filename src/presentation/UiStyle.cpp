@@ -19,6 +19,14 @@ engine::UIImage* Face(engine::Node* node, engine::Vec2 size, engine::Color top, 
     return face;
 }
 
+engine::Node* Panel(engine::Node* parent, const char* name, engine::Vec2 size, float radius) {
+    engine::Node* panel = engine::Node::Create(name, parent);
+    engine::UIImage* face = Face(panel, size, kPanel, kPanelDark, radius);
+    face->outlineWidth = 4.f;
+    face->shadowBlur = 18.f;
+    return panel;
+}
+
 engine::UIImage* Dim(engine::Node* node, engine::Color color) {
     auto* dim = node->AddComponent<engine::UIImage>();
     dim->Stretch();
@@ -48,6 +56,15 @@ engine::Node* Button(engine::Node* parent, const char* name, engine::Vec2 size, 
     engine::Node* n = engine::Node::Create(name, parent);
     Face(n, size, top, bottom, size.y / 2.f);
     n->AddComponent<engine::UIButton>()->onClick = std::move(onClick);
+    return n;
+}
+
+engine::Node* PhraseButton(engine::Node* parent, const char* name, engine::Vec2 at, engine::Vec2 size, engine::Color top,
+                           engine::Color bottom, const std::string& phraseKey, engine::Vec2 labelSize, float fontSize,
+                           std::function<void()> onClick) {
+    engine::Node* n = Button(parent, name, size, top, bottom, std::move(onClick));
+    n->GetComponent<engine::UIImage>()->SetPosition(at);
+    PhraseLabel(n, "Label", phraseKey, labelSize, fontSize);
     return n;
 }
 

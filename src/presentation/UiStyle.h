@@ -25,6 +25,8 @@ inline constexpr engine::Color kDim = engine::Color(0.08f, 0.05f, 0.15f, 0.55f);
 
 // A rounded face with a vertical gradient, a 3 px outline and a soft shadow.
 engine::UIImage* Face(engine::Node* node, engine::Vec2 size, engine::Color top, engine::Color bottom, float radius);
+// A popup's panel: a raised face in the panel colours on a new child of `parent`.
+engine::Node* Panel(engine::Node* parent, const char* name, engine::Vec2 size, float radius);
 // A full-screen veil that also keeps presses off the world behind a popup.
 engine::UIImage* Dim(engine::Node* node, engine::Color color = kDim);
 // Outlined text on a child node of `parent`.
@@ -35,5 +37,9 @@ engine::UIText* PhraseLabel(engine::Node* parent, const char* name, const std::s
 // A pill button (its face and its click) on a new child of `parent`.
 engine::Node* Button(engine::Node* parent, const char* name, engine::Vec2 size, engine::Color top, engine::Color bottom,
                      std::function<void()> onClick);
+// A pill button at `at` whose label (a child named "Label") shows a phrase.
+engine::Node* PhraseButton(engine::Node* parent, const char* name, engine::Vec2 at, engine::Vec2 size, engine::Color top,
+                           engine::Color bottom, const std::string& phraseKey, engine::Vec2 labelSize, float fontSize,
+                           std::function<void()> onClick);
 
 }  // namespace UiStyle
