@@ -7,14 +7,7 @@ void BlinkImage::Start() {
     auto* image = GetComponent<engine::UIImage>();
     if (!image) return;
     engine::Ref<engine::UIImage> target(image);
-    tween = engine::Tween::Value(image->color.a, _startValue, _speed,
-                                 [target](float a) {
-                                     if (auto* i = target.Get()) i->color.a = a;
-                                 })
-                .SetLoops(-1, engine::LoopType::Yoyo)
-                .SetEase(engine::Ease::Linear)
-                .SetUpdate(true)
-                .SetTarget(GetNode());
+    Run(image->color.a, [target](float a) {
+        if (auto* i = target.Get()) i->color.a = a;
+    });
 }
-
-void BlinkImage::OnDestroy() { tween.Kill(); }

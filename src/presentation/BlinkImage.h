@@ -2,18 +2,9 @@
 // Fades the alpha of the interface image on its node to _startValue over _speed seconds and
 // back, forever, from its first frame until the object is destroyed.
 
-#include "engine/Component.h"
-#include "engine/Tween.h"
+#include "presentation/BlinkAlpha.h"
 
-class BlinkImage : public engine::Component {
+class BlinkImage : public BlinkAlpha {
 public:
-    float _speed = 0.5f;
-    float _startValue = 0.3f;
-
     void Start() override;
-    void OnDestroy() override;
-    bool IsRunning() const { return tween.IsActive(); }
-
-private:
-    engine::TweenHandle tween;
 };
