@@ -353,14 +353,21 @@ GameController::TapVerdict GameController::JudgeTap(const Floor* floor) const {
     if (!onMine && floor->CurrentIndexInTower() >= floor->lockWhenHigherFloor) return TapVerdict::LOCKED;
     Player* hero = player.Get();
     if (isFighting || !hero || !hero->IsAlive) return TapVerdict::BUSY;
+    // Nothing is played under the coming-soon panel.
+    if (ComingSoonPanelUp()) return TapVerdict::BUSY;
     // Only the hero's tower and the nearest enemy tower take part; a tower already conquered
     // and left behind does not.
     if (!onMine && (enemyTowers.empty() || enemyTowers.front().Get() != tower)) return TapVerdict::FARTHER_TOWER;
     return TapVerdict::ACCEPTED;
 }
 
+bool GameController::ComingSoonPanelUp() const {
+    const Node* panel = comingSoonPanel.Get();
+    return panel && panel->ActiveInHierarchy();
+}
+
 bool GameController::IsPlayableFloor(const Floor* floor) const {
-    if (!floor) return false;
+    if (!floor || ComingSoonPanelUp()) return false;
     Tower* tower = floor->parentTower.Get();
     if (tower && tower == myTower.Get()) return true;
     if (floor->CurrentIndexInTower() >= floor->lockWhenHigherFloor) return false;

@@ -77,6 +77,7 @@ public:
     TapVerdict JudgeTap(const Floor* floor) const;
     // The same without the turn in progress: the floors the player may tap once it ends.
     bool IsPlayableFloor(const Floor* floor) const;
+    bool ComingSoonPanelUp() const;
 
     // --- overridable operations, in slot order --------------------------------------------------
     virtual void InitNPCData();

@@ -90,10 +90,21 @@ placed:
     start = start + chosen;
     path = Shifted(path, chosen);
     node->SetPosition(start);
-    Vec3 to = start + drift;
+    from = start;
+    this->drift = drift;
+    dodge = {};
+    progress = 0.f;
 
     Ref<MinusStrengthText> self(this);
-    moveTween = Tween::Move(node, to, kMoveDuration).OnComplete([self] {
+    moveTween = Tween::Value(0.f, 1.f, kMoveDuration,
+                             [self](float t) {
+                                 auto* s = self.Get();
+                                 if (!s) return;
+                                 s->progress = t;
+                                 s->GetNode()->SetPosition(s->from + s->drift * t + s->dodge);
+                             })
+                    .SetTarget(node)
+                    .OnComplete([self] {
         auto* s = self.Get();
         if (!s) return;
         engine::TextLabel* l = s->textMesh.Get();
@@ -111,6 +122,63 @@ placed:
                                if (auto* t = self.Get()) t->ReturnToPool();
                            });
     });
+}
+
+void MinusStrengthText::LateUpdate() { KeepClear(); }
+
+engine::Rect MinusStrengthText::Remaining() const {
+    const engine::TextLabel* label = textMesh.Get();
+    if (!label) return {};
+    return PathFor(label->text, label->fontSize, GetNode()->Position(), drift * (1.f - progress));
+}
+
+void MinusStrengthText::KeepClear() {
+    bool any = false;
+    for (auto& ref : allInstance())
+        if (MinusStrengthText* t = ref.Get(); t && t->InUse()) any = true;
+    if (!any) return;
+    std::vector<engine::Rect> badges;
+    for (engine::TextLabel* text : engine::Scene::Current().FindComponents<engine::TextLabel>()) {
+        if (!text->IsActiveAndEnabled() || text->text.empty() || text->color.a <= 0.01f || text->GetComponent<MinusStrengthText>())
+            continue;
+        badges.push_back(WorldBox(*text));
+    }
+    for (auto& ref : allInstance())
+        if (MinusStrengthText* t = ref.Get(); t && t->InUse()) t->StepAside(badges);
+}
+
+void MinusStrengthText::StepAside(const std::vector<engine::Rect>& badges) {
+    auto hits = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    engine::Rect rest = Remaining();
+    if (rest.w <= 0.f || std::none_of(badges.begin(), badges.end(), [&](const engine::Rect& b) { return hits(rest, b); }))
+        return;
+    std::vector<engine::Rect> taken = badges;
+    for (auto& ref : allInstance())
+        if (MinusStrengthText* other = ref.Get(); other && other != this && other->InUse()) taken.push_back(other->Remaining());
+    const engine::TextLabel* label = textMesh.Get();
+    const float w = TextMetrics::NumberWidth(label->text, label->fontSize), h = label->fontSize * TextMetrics::kLineHeight;
+    const float stepX = std::max(kDodge, w / 2.f), stepY = std::max(kDodgeDown, h / 2.f);
+    // The nearest spot clear of every badge and loss text; up first, as a loss rises from a hit.
+    Vec3 best{};
+    float bestCost = -1.f;
+    for (int ky : {0, 1, -1, 2, -2, 3, 4})
+        for (int kx : {0, 1, -1, 2, -2, 3, -3}) {
+            if (kx == 0 && ky == 0) continue;
+            Vec3 offset{float(kx) * stepX, float(ky) * stepY, 0.f};
+            engine::Rect p = Shifted(rest, offset);
+            if (std::any_of(taken.begin(), taken.end(), [&](const engine::Rect& o) { return hits(p, o); })) continue;
+            float cost = offset.x * offset.x + offset.y * offset.y;
+            if (bestCost < 0.f || cost < bestCost) {
+                bestCost = cost;
+                best = offset;
+            }
+        }
+    if (bestCost < 0.f) return;
+    dodge = dodge + best;
+    path = Shifted(path, best);
+    GetNode()->SetPosition(GetNode()->Position() + best);
 }
 
 engine::Rect MinusStrengthText::PathFor(const std::string& text, float fontSize, Vec3 start, Vec3 drift) {

@@ -1,7 +1,8 @@
 #pragma once
 // Floating "-N" over an entity that lost strength: appears at pos + (0, kRise), drifts sideways
 // and a little down for 0.5 s, fades for 0.5 s and goes back to the pool. It stays between the
-// owner's feet and its badge, and out of the way of the texts already floating.
+// owner's feet and its badge, and out of the way of the texts already floating. A badge that
+// moves under it later (a landing hero, a floor that shifts) makes it step aside again.
 
 #include <string>
 #include <vector>
@@ -30,12 +31,15 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
     void Show(int number, engine::Vec3 pos, bool isMoveToLeft);
     // Takes a free instance from the pool (making one when all are busy) and shows it.
     static MinusStrengthText* Spawn(int number, engine::Vec3 pos, bool isMoveToLeft);
     // Hides every instance that still exists.
     static void Clean();
+    // Every text in use that a badge now covers steps to the nearest clear spot.
+    static void KeepClear();
     // Instances made so far that still exist.
     static std::vector<MinusStrengthText*> Instances();
     static void RegisterTemplates();
@@ -48,6 +52,10 @@ private:
     static engine::Rect WorldBox(const engine::TextLabel& text);
     static engine::Rect Shifted(const engine::Rect& r, engine::Vec3 by);
     engine::Rect path;  // world box swept by the text while it moves
+    engine::Vec3 from, drift, dodge;  // the move, and the step aside added to it
+    float progress = 0.f;             // eased share of the move done
+    engine::Rect Remaining() const;
+    void StepAside(const std::vector<engine::Rect>& badges);
     static std::vector<engine::Ref<MinusStrengthText>>& allInstance();
 
     engine::Color _color;

@@ -7,6 +7,7 @@
 #include "engine/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
+#include "presentation/MinusStrengthText.h"
 #include "presentation/TextMetrics.h"
 #include "presentation/art/CharacterKit.h"
 #include "world/BossEntity.h"
@@ -237,4 +238,6 @@ void FloorBadges::Layout(bool glide) {
             Place(g.side.node, g.owner, {left + (g.sideW + icon) / 2.f, g.y + g.h * pulse / 2.f}, glide);
         }
     }
+    // Badges that moved keep clear of the loss texts already floating.
+    MinusStrengthText::KeepClear();
 }

@@ -11,6 +11,9 @@
 #include "engine/PreferenceStore.h"
 #include "support/SimHarness.h"
 #include "tools/SimulateTool.h"
+#include "battle/GameController.h"
+#include "world/Floor.h"
+#include "world/Tower.h"
 
 using nlohmann::json;
 
@@ -113,6 +116,24 @@ TEST_F(TurnTest, LastLevelShowsComingSoonAndSendsTheWinOnce) {
     for (auto& e : r["events"]) wins += e["name"] == "level_1_win";
     EXPECT_EQ(wins, 2) << "once to each analytics service";
     EXPECT_EQ(r["currentLevel"], 2);
+}
+
+TEST_F(TurnTest, NoFloorTakesATapUnderTheComingSoonPanel) {
+    // Tapping the hero's floors under the panel: nothing starts, nothing changes.
+    json r = Simulate(Level(1, 4, {",,SWORD_1,10", "MC,100,SWORD_1,40"}), 1, "e0,e0,w3,p0,p1");
+    ASSERT_EQ(r["outcome"], "coming_soon");
+    ASSERT_EQ(r["taps"].size(), 5u);
+    EXPECT_EQ(r["taps"][3]["accepted"], false);
+    EXPECT_EQ(r["taps"][4]["accepted"], false);
+    GameController* gc = GameController::Instance();
+    ASSERT_TRUE(gc && gc->ComingSoonShown());
+    Tower* mine = gc->myTower.Get();
+    ASSERT_TRUE(mine && mine->FloorCount() > 0);
+    for (int i = 0; i < mine->FloorCount(); ++i) {
+        EXPECT_NE(gc->JudgeTap(mine->GetFloor(i)), GameController::TapVerdict::ACCEPTED) << "my floor " << i;
+        EXPECT_FALSE(gc->IsPlayableFloor(mine->GetFloor(i))) << "my floor " << i;
+    }
+    EXPECT_FALSE(gc->IsFighting());
 }
 
 TEST_F(TurnTest, WinningShowsTheSkinPopupAndItsButtonLoadsTheNextLevel) {

@@ -67,6 +67,40 @@ TEST_F(MinusStrengthTextTest, NeighboursStruckAtOnceFloatApart) {
     }
 }
 
+TEST_F(MinusStrengthTextTest, ABadgeThatMovesUnderItLaterIsNotCovered) {
+    // The loss shows, then a badge (a hero landing, a floor shifting) moves to where it floats.
+    MinusStrengthText* t = MinusStrengthText::Spawn(328, {}, false);
+    ASSERT_TRUE(t && t->textMesh.Get());
+    engine::Node* n = engine::Node::Create("Badge", nullptr);
+    auto* badge = n->AddComponent<engine::TextLabel>("1255");
+    badge->fontSize = 0.3f;
+    n->SetPosition({5.f, 5.f, 0.f});
+    RunFrames(3);
+    auto box = [](engine::TextLabel* l) {
+        float w = 0.f;
+        for (char c : l->GetText()) w += c == '-' ? 0.42f : 0.7f;
+        w *= l->fontSize;
+        float h = l->fontSize * 1.17f;
+        Vec3 p = l->GetNode()->Position();
+        return engine::Rect{p.x - w / 2.f, p.y - h / 2.f, w, h};
+    };
+    auto apart = [](engine::Rect r, engine::Rect o) {
+        return r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y;
+    };
+    for (Vec3 at : {t->GetNode()->Position(), t->GetNode()->Position() + Vec3(0.2f, 0.f, 0.f)}) {
+        n->SetPosition(at);
+        RunFrames(1);
+        for (int frame = 0; frame < 20 && t->InUse(); ++frame) {
+            EXPECT_TRUE(apart(box(t->textMesh.Get()), box(badge))) << "frame " << frame;
+            RunFrames(1);
+        }
+    }
+    EXPECT_TRUE(t->InUse()) << "still floating while checked";
+    RunFor(MinusStrengthText::kMoveDuration + MinusStrengthText::kFadeDuration);
+    EXPECT_FALSE(t->InUse()) << "stepping aside does not keep it on screen longer";
+    engine::Node::Destroy(n);
+}
+
 TEST_F(MinusStrengthTextTest, BusyTextsAreNotTakenAndCleanHidesThemAll) {
     MinusStrengthText* a = MinusStrengthText::Spawn(5, {}, true);
     MinusStrengthText* b = MinusStrengthText::Spawn(6, {}, false);
