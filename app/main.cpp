@@ -305,8 +305,8 @@ int main(int argc, char** argv) {
     CheatController::commandLineSheet = designSheet;
     if (!InstallTaps(tapTexts)) return 2;
     RegisterScenes();
-    // A popup to look at, or a level, is shown on the battle itself.
-    if (sceneName == "start" && (!popupName.empty() || startLevel > 0)) sceneName = "battle";
+    // A popup or service screen to look at, or a level, is shown on the battle itself.
+    if (sceneName == "start" && (!popupName.empty() || !preview.empty() || startLevel > 0)) sceneName = "battle";
     if (sceneName == "kit") BuildKitDemoScene();
     else if (sceneName == "battle") {
         BattleSceneOptions battle;
