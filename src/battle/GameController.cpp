@@ -186,9 +186,10 @@ void GameController::InitLevel(const LevelData& data) {
     Player* hero = CreatePlayer(data.myTowerData.strength);
     if (!hero) return;
     player = hero;
-    hero->SetOnDieCallback([self](Entity*) {
-        if (auto* gc = self.Get()) gc->OnPlayerDie();
-    });
+    if (HeroDeathLosesLevel())
+        hero->SetOnDieCallback([self](Entity*) {
+            if (auto* gc = self.Get()) gc->OnPlayerDie();
+        });
     int start = std::clamp(data.myTowerData.startIndex, 0, std::max(0, mine->FloorCount() - 1));
     if (Floor* startFloor = mine->GetFloor(start)) {
         lastMyFloor = startFloor;
@@ -210,7 +211,7 @@ void GameController::InitLevel(const LevelData& data) {
             f->SetOnMouseUpCallback(tapHandler);
             for (const auto& e : floorData.enemyDatas) {
                 maxStrength = std::max(maxStrength, e.strength);
-                if (Entity* occupant = CreateEntity(e)) f->AddEnemy(occupant, -1);
+                if (Entity* occupant = CreateLevelOccupant(e)) f->AddEnemy(occupant, -1);
             }
         }
         tower->OnCompleteInit();

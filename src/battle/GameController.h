@@ -106,7 +106,7 @@ public:
 
     // --- turn resolution ---------------------------------------------------------------------------
     void EnemyActionAfterMCJumpBack(Action callback);
-    void OnCompleteTower();
+    virtual void OnCompleteTower();
     void DoWin();
     void OnPlayerDie();
     // Skips the level after a rewarded video (a button of the lose popup).
@@ -132,6 +132,10 @@ protected:
     void ResetAndInitGame();
     void RemoveAllOldLevel();
     void InitLevel(const LevelData& data);
+    // How a level's enemy-tower occupant is made, and whether the hero's death loses the level:
+    // the tutorial builds its occupants more plainly and has no loss.
+    virtual Entity* CreateLevelOccupant(const EntityData& data) { return CreateEntity(data); }
+    virtual bool HeroDeathLosesLevel() const { return true; }
     Tower* CreateNewTower(float& startPos, const std::string& templateName);
     void BattleStep(Floor* floor);
     void AfterExchange(Floor* floor);

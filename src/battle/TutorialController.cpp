@@ -51,89 +51,16 @@ void TutorialController::Start() {
 
 // --- level ---------------------------------------------------------------------------------
 
-Tower* TutorialController::CreateNewTower(float& startPos, const std::string& templateName) {
-    Node* node = engine::Prefabs::Instantiate(templateName, towerHolder.Get());
-    Tower* tower = node ? node->GetComponent<Tower>() : nullptr;
-    if (!tower) {
-        engine::Log::Error("Tower template '{}' has no Tower", templateName);
-        if (node) Node::DestroyImmediate(node);
-        return nullptr;
-    }
-    node->SetLocalPosition({startPos, 0.f, 0.f});
-    Ref<TutorialController> self(this);
-    Ref<Tower> towerRef(tower);
-    tower->SetOnCompleteTowerCallback([self, towerRef] {
-        TutorialController* t = self.Get();
-        // Collecting the hero's own tower is no conquest.
-        if (!t || t->enemyTowers.empty() || !(t->enemyTowers.front() == towerRef)) return;
-        t->OnCompleteTower();
-    });
-    startPos += towerDistance;
-    return tower;
-}
-
 void TutorialController::InitLevel(const LevelData& data) {
     if (data.enemyTowerDatas.size() != 1)
         engine::Log::Warning("The tutorial level has {} enemy towers; it is made for one", data.enemyTowerDatas.size());
-    float startPos = 0.f;
-    Ref<TutorialController> self(this);
-    auto tapHandler = [self](Floor* f) {
-        if (auto* t = self.Get()) t->OnTouchFloor(f);
-    };
+    GameController::InitLevel(data);
+}
 
-    Tower* mine = CreateNewTower(startPos, towerTemplate);
-    if (!mine) return;
-    myTower = mine;
-    for (int i = 0; i < data.myTowerData.floorCount; ++i) {
-        Floor* f = mine->AddFloorWithOutAnim();
-        f->parentTower = mine;
-        f->SetOnMouseUpCallback(tapHandler);
-    }
-    if (data.myTowerData.HasBonus)
-        for (const auto& bonus : data.myTowerData.bonusData)
-            if (Floor* f = mine->GetFloor(bonus.floorIndex)) {
-                EntityData item(bonus.bonusData.type, bonus.bonusData.strength, "");
-                if (Entity* e = NameContains(item.type, "BONUS") ? CreateBonusEntity(item) : CreateEntity(item)) {
-                    e->extendData.clear();
-                    f->AddEnemy(e, -1);
-                }
-            }
-    // No death callback: a death in the tutorial starts no loss sequence.
-    Player* hero = CreatePlayer(data.myTowerData.strength);
-    if (!hero) return;
-    player = hero;
-    int start = std::clamp(data.myTowerData.startIndex, 0, std::max(0, mine->FloorCount() - 1));
-    if (Floor* startFloor = mine->GetFloor(start)) {
-        lastMyFloor = startFloor;
-        startFloor->AddPlayer(hero, true);
-    }
-    mine->faction = Faction::PLAYER;
-    mine->OnCompleteInit();
-
-    enemyTowers.clear();
-    int maxStrength = -1;
-    for (const auto& towerData : data.enemyTowerDatas) {
-        Tower* tower = CreateNewTower(startPos, enemyTowerTemplate);
-        if (!tower) continue;
-        tower->faction = Faction::ENEMY;
-        enemyTowers.push_back(tower);
-        for (const auto& floorData : towerData.floorDatas) {
-            Floor* f = tower->AddFloorWithOutAnim();
-            f->parentTower = tower;
-            f->SetOnMouseUpCallback(tapHandler);
-            for (const auto& e : floorData.enemyDatas) {
-                maxStrength = std::max(maxStrength, e.strength);
-                // Pets and spells are not recognised here, and no extra data is copied.
-                Entity* occupant = NameContains(e.type, "BONUS") ? static_cast<Entity*>(CreateBonusEntity(e))
-                                                                  : static_cast<Entity*>(CreateEnemy(e));
-                if (occupant) f->AddEnemy(occupant, -1);
-            }
-        }
-        tower->OnCompleteInit();
-    }
-    InitNPCData();
-    if (auto* blood = BloodEffectController::Instance()) blood->SetMaxStrength(maxStrength);
-    hasLevel = true;
+// Pets and spells are not recognised here, and no extra data is copied.
+Entity* TutorialController::CreateLevelOccupant(const EntityData& e) {
+    return NameContains(e.type, "BONUS") ? static_cast<Entity*>(CreateBonusEntity(e))
+                                         : static_cast<Entity*>(CreateEnemy(e));
 }
 
 void TutorialController::InitNPCData() {

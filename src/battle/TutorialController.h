@@ -44,8 +44,10 @@ public:
     void ShowTutorialStep2();
 
     void InitLevel(const LevelData& data);
-    Tower* CreateNewTower(float& startPos, const std::string& templateName);
-    void OnCompleteTower();
+    Entity* CreateLevelOccupant(const EntityData& data) override;
+    // A death in the tutorial starts no loss sequence.
+    bool HeroDeathLosesLevel() const override { return false; }
+    void OnCompleteTower() override;
 
     // The floor the tutorial points at: the bottom floor of the first enemy tower (a cleared
     // floor still shrinking away does not count).
