@@ -62,7 +62,8 @@ OUTPUT (one JSON object):
   level          the level number asked for
   outcome        "stuck" when any turn did not end within 120 s (--turn-limit; or the level was not
                  built), else "won" | "lost" | "coming_soon" (first terminal outcome
-                 reached), else "playing"
+                 reached; a hero killed by the blast of the bomber that cleared the last
+                 floor has lost: the game shows no win for it), else "playing"
   stuckAt        index in taps of the first turn that did not end, else null
   taps           [{token, accepted}] one per token; waits are always accepted
   hero           {strength, armor, alive, visualLevel, floorIndex (index in myTower, -1 if
@@ -92,8 +93,8 @@ Before each tap the tool does what a player would: it closes the codex popup, an
 it leaves the captive's thanks and presses the skin popup's next-level button, then waits for
 the next level and its camera overview.
 With --screenshot FILE the final frame is also written as a PNG picture.
-The state is taken when the last token's turn ended; for "won", at the moment the level is
-won, unless later tokens ran. Wall time is reported on standard error.
+The state is taken when the last token's turn ended; for "won", at the moment the last tower
+fell, unless later tokens ran. Wall time is reported on standard error.
 EXIT CODES: 0 every turn ended (whatever the outcome); 1 the sheet does not parse, a shipped
 skeleton is missing or the screenshot was not written; 2 bad arguments or an unreadable sheet; 3 stuck.)";
 
@@ -544,13 +545,21 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     std::optional<json> winSnapshot;
     bool lastEndedInWin = false;
     json taps = json::array();
+    // A dead hero has lost, even when the blast that killed him also cleared the last floor;
+    // a win counts once the hero has outlived that exchange and the win sequence runs.
     auto terminal = [&]() -> std::string {
         gc = GameController::Instance();
         if (!gc) return "";
-        if (gc->completed) return "won";
-        if (gc->ComingSoonShown()) return "coming_soon";
         if (Player* hero = gc->player.Get(); hero && !hero->IsAlive) return "lost";
+        if (gc->Won()) return "won";
+        if (gc->ComingSoonShown()) return "coming_soon";
         return "";
+    };
+    // The state reported for a win is the one of the moment the last tower fell.
+    std::optional<json> fallSnapshot;
+    auto noteFall = [&] {
+        GameController* g = GameController::Instance();
+        if (g && g->completed && !fallSnapshot) fallSnapshot = Snapshot(options.level, "won", taps, simStart);
     };
     std::optional<size_t> stuckAt;  // the first turn that did not end
     for (const Token& t : tokens) {
@@ -586,8 +595,10 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         if (accepted) {
             bool wasTerminal = !outcome.empty();
             MidVisitWatch watch(options, size_t(&t - tokens.data()), floor);
+            fallSnapshot.reset();
             bool ended = eng.RunUntil([&] {
                 watch.Poll();
+                if (outcome.empty()) noteFall();
                 std::string now = terminal();
                 if (!now.empty() && outcome.empty()) outcome = now;
                 GameController* g = GameController::Instance();
@@ -596,7 +607,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
             if (!ended && !stuckAt) stuckAt = taps.size() - 1;
             if (options.observe) options.observe(size_t(&t - tokens.data()), SimulateOptions::Moment::TURN_END);
             if (!wasTerminal && outcome == "won") {
-                winSnapshot = Snapshot(options.level, "won", taps, simStart);
+                winSnapshot = fallSnapshot ? *fallSnapshot : Snapshot(options.level, "won", taps, simStart);
                 lastEndedInWin = true;
             }
         } else if (outcome.empty()) {

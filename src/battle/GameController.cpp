@@ -87,7 +87,9 @@ void GameController::OnApplicationPause(bool paused) { engine::Time::timeScale =
 void GameController::LoadNewLevel() {
     if (auto* t = TimeController::Instance()) t->Reset();
     completed = false;
+    won = false;
     comingSoonShown = false;
+    comingSoonPending = false;
     Tween::KillAll(false);
     ResetAndInitGame();
     if (auto* p = popupLose.Get()) p->Hide();
@@ -290,6 +292,11 @@ void GameController::HUDRestart() { Restart(); }
 
 void GameController::RestartLevel() {
     Tween::KillAll(false);
+    // The rebuilt level starts unwon: a last tower that fell to a blast that also killed the hero
+    // must not hand the level to the next exchange.
+    completed = false;
+    won = false;
+    comingSoonPending = false;
     if (auto* buffs = PriestBuffEffectController::Instance()) buffs->ClearEffect();
     if (auto* blood = BloodEffectController::Instance()) blood->HideAll();
     if (auto* t = TimeController::Instance()) t->Reset();
@@ -425,6 +432,10 @@ void GameController::AfterExchange(Floor* floor) {
         DoWin();
         return;
     }
+    if (comingSoonPending) {
+        comingSoonPending = false;
+        ShowComingSoon();  // the turn goes on behind the panel
+    }
     Ref<GameController> self(this);
     Tower* mine = myTower.Get();
     BloodEffectController* blood = BloodEffectController::Instance();
@@ -508,14 +519,10 @@ void GameController::EnemyActionAfterMCJumpBack(Action callback) {
 void GameController::OnCompleteTower() {
     if (enemyTowers.size() == 1) {
         LevelController* lc = LevelController::Instance();
-        if (lc && lc->CanNextLevel()) {
-            completed = true;
-        } else {
-            comingSoonShown = true;
-            SendWinEvents();
-            if (lc) lc->OnShowComingSoon();
-            if (Node* panel = comingSoonPanel.Get()) panel->SetActive(true);
-        }
+        if (lc && lc->CanNextLevel()) completed = true;
+        // The last level's end waits for the exchange to end: a bomber's blast lands after its
+        // death, and a hero it kills has not won.
+        else comingSoonPending = true;
         return;
     }
     if (enemyTowers.empty()) return;
@@ -528,7 +535,15 @@ void GameController::OnCompleteTower() {
     isFighting = true;
 }
 
+void GameController::ShowComingSoon() {
+    comingSoonShown = true;
+    SendWinEvents();
+    if (LevelController* lc = LevelController::Instance()) lc->OnShowComingSoon();
+    if (Node* panel = comingSoonPanel.Get()) panel->SetActive(true);
+}
+
 void GameController::DoWin() {
+    won = true;
     Ref<GameController> self(this);
     // The last kill pays out on the spot, as every other one does after the jump back: its
     // droplets fly to the hero and his number counts up; the level closes only once it shows.

@@ -127,6 +127,9 @@ public:
     int AcceptedTaps() const { return acceptedTaps; }
     // The coming-soon panel was shown for the current level.
     bool ComingSoonShown() const { return comingSoonShown; }
+    // The win sequence has begun: the last tower fell and the hero outlived that exchange
+    // (`completed` is set when the tower falls, before a bomber's blast can still kill him).
+    bool Won() const { return won; }
 
 protected:
     void ResetAndInitGame();
@@ -142,10 +145,13 @@ protected:
     void SendLevelEnterEvents();
     void SendWinEvents();
     void SendLoseEvents();
+    void ShowComingSoon();
     template <class T> T* CreateFamily(const EntityData& data, Faction faction);
 
     bool isFighting = false;
     bool hasLevel = false;
     bool comingSoonShown = false;
+    bool comingSoonPending = false;  // the last level's last tower fell; shown once the exchange ends
+    bool won = false;
     int acceptedTaps = 0;
 };

@@ -12,7 +12,9 @@
 #include "support/SimHarness.h"
 #include "tools/SimulateTool.h"
 #include "battle/GameController.h"
+#include "engine/Input.h"
 #include "world/Floor.h"
+#include "world/Player.h"
 #include "world/Tower.h"
 
 using nlohmann::json;
@@ -150,6 +152,76 @@ TEST_F(TurnTest, WinningShowsTheSkinPopupAndItsButtonLoadsTheNextLevel) {
     EXPECT_TRUE(r["popup"].is_null());
     ASSERT_EQ(r["enemyTowers"].size(), 1u);
     EXPECT_EQ(Strengths(r["enemyTowers"][0]), (std::vector<int>{7}));
+}
+
+// A bomber's blast lands 0.2 s after its death, which may already have cleared the last floor:
+// a hero it kills has lost, with no win events, no coming-soon panel and no progress.
+TEST_F(TurnTest, AHeroKilledByTheLastBombersBlastHasNotWon) {
+    const std::string next = Level(2, 4, {"MC,100,SWORD_1,5"});
+    struct Case {
+        const char* what;
+        std::string sheet;
+        std::string outcome;
+        int heroAfter;  // -1: dead
+        int wins, fails, currentLevel;
+    };
+    const Case cases[] = {
+        {"a next level exists, the blast kills", Level(1, 4, {"MC,100,BOMBER_1,200"}) + next, "lost", -1, 0, 2, 1},
+        {"the last level, the blast kills", Level(1, 4, {"MC,100,BOMBER_1,200"}), "lost", -1, 0, 2, 1},
+        {"a next level exists, the hero outlives the blast", Level(1, 4, {"MC,100,BOMBER_1,60"}) + next, "won", 40, 2, 0, 1},
+        {"the last level, the hero outlives the blast", Level(1, 4, {"MC,100,BOMBER_1,60"}), "coming_soon", 40, 2, 0, 2},
+        {"armour takes the blast", Level(1, 4, {"BONUS_ARMOR_1,10,,", "MC,100,BOMBER_1,200"}) + next, "won", 100, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const bool armour = std::string(c.what).find("armour") != std::string::npos;
+        for (const char* taps : {"e0", "e0,w8"}) {
+            const std::string all = armour ? std::string("p1,") + taps : taps;
+            json r = Simulate(c.sheet, 1, all);
+            SCOPED_TRACE(std::string(c.what) + ", taps " + all);
+            EXPECT_EQ(r["outcome"], c.outcome);
+            EXPECT_EQ(r["currentLevel"], c.currentLevel);
+            EXPECT_EQ(r["highestLevel"], c.currentLevel);
+            if (std::string(taps) == "e0") continue;  // the rest is seen once the sequences have run
+            EXPECT_EQ(r["hero"]["alive"], c.heroAfter >= 0);
+            if (c.heroAfter >= 0) {
+                EXPECT_EQ(r["hero"]["strength"], c.heroAfter);
+            }
+            EXPECT_EQ(Count(r, "level_win"), c.wins);
+            EXPECT_EQ(Count(r, "level_fail"), c.fails);
+        }
+    }
+}
+
+// A restart rebuilds the level unwon, even after a blast that cleared the last floor and killed
+// the hero: the next exchange is an ordinary one.
+TEST_F(TurnTest, ARestartAfterTheLastBombersBlastStartsUnwon) {
+    const std::string sheet =
+        Level(1, 4, {",,BOMBER_1,200", "MC,100,SWORD_1,10"}) + Level(2, 4, {"MC,100,SWORD_1,5"});
+    json dead = Simulate(sheet, 1, "e0,e0,w8");
+    ASSERT_EQ(dead["outcome"], "lost");
+    GameController* gc = GameController::Instance();
+    ASSERT_TRUE(gc);
+    engine::Ref<Player> oldHero(gc->player.Get());
+    gc->Restart();
+    auto& eng = engine::Engine::Get();
+    ASSERT_TRUE(eng.RunUntil([&] {
+        GameController* g = GameController::Instance();
+        Player* hero = g ? g->player.Get() : nullptr;
+        return g && g->HasLevel() && hero && !(engine::Ref<Player>(hero) == oldHero);
+    }, 10.f));
+    eng.RunFor(2.f);
+    gc = GameController::Instance();
+    Tower* enemy = gc->enemyTowers.empty() ? nullptr : gc->enemyTowers.front().Get();
+    ASSERT_TRUE(enemy);
+    auto point = SimulateTouchPoint(enemy->GetFloor(0));
+    ASSERT_TRUE(point);
+    engine::Input::Tap({point->first, point->second});
+    eng.RunFor(3.f);
+    EXPECT_FALSE(gc->completed);
+    EXPECT_FALSE(gc->Won()) << "one sword of two is down: the level is not won";
+    EXPECT_FALSE(gc->IsFighting());
+    ASSERT_EQ(gc->enemyTowers.size(), 1u);
+    EXPECT_EQ(gc->enemyTowers.front()->FloorCount(), 1);
 }
 
 TEST_F(TurnTest, LevelEventsInOrder) {

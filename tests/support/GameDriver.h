@@ -113,8 +113,6 @@ public:
             auto* g = GameController::Instance();
             return !g || Terminal(*g) || !g->IsFighting();
         }, 120.f);
-        // A win is only a win if the hero outlives the exchange (a bomber's blast lands later).
-        if (gc->completed || gc->ComingSoonShown()) eng.RunFor(0.5f);
         if (waitAfter) eng.RunFor(1.5f);
         return true;
     }
@@ -130,7 +128,7 @@ public:
         v.hero = hero->strength;
         v.armor = hero->armor;
         v.pet = hero->GetPet() ? hero->GetPet()->strength : -1;
-        v.won = hero->IsAlive && (gc->completed || gc->ComingSoonShown());
+        v.won = hero->IsAlive && (gc->Won() || gc->ComingSoonShown());
         v.over = !hero->IsAlive || v.won;
         for (auto& t : gc->enemyTowers) {
             std::vector<std::vector<std::string>> floors;
@@ -149,7 +147,7 @@ public:
 private:
     static bool Terminal(GameController& gc) {
         Player* hero = gc.player.Get();
-        return gc.completed || gc.ComingSoonShown() || !hero || !hero->IsAlive;
+        return gc.Won() || gc.ComingSoonShown() || !hero || !hero->IsAlive;
     }
     bool synthesis = engine::Audio::SynthesisEnabled();
 };
