@@ -254,11 +254,13 @@ int main(int argc, char** argv) {
     if (*levels.check) return RunLevelsCheck(levels.sheet, levels.json, std::cout, std::cerr);
     if (*proofs.solve) {
         proofs.solveCommand.geometry = MeasureGameGeometry();
+        proofs.solveCommand.captiveLevels = CaptiveLevels();
         return RunLevelsSolve(proofs.solveCommand, std::cout, std::cerr);
     }
     if (*proofs.generate) {
         if (proofs.generateCommand.sheet.empty()) proofs.generateCommand.sheet = ShippedSheetPath();
         proofs.generateCommand.geometry = MeasureGameGeometry();
+        proofs.generateCommand.captiveLevels = CaptiveLevels();
         return RunLevelsGenerate(proofs.generateCommand, std::cout, std::cerr);
     }
     if (*simulate) {

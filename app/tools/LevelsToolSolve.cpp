@@ -78,6 +78,7 @@ int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream&
     solver::BattleModel::SetGeometry(command.geometry);
     solver::SolveOptions options;
     options.threads = command.threads;
+    options.captiveLevels = command.captiveLevels;
     auto reports = solver::LevelSolver::Solve(asked, numbers, options);
     bool all = true;
     Json list = Json::array();
@@ -105,6 +106,7 @@ int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::os
     solver::BattleModel::SetGeometry(command.geometry);
     solver::SolveOptions options;
     options.threads = command.threads;
+    options.captiveLevels = command.captiveLevels;
     options.stateLimit = 200000;
     const solver::LevelReport target = solver::LevelSolver::Solve(model, command.from, options);
     solver::LevelShape shape = solver::LevelGenerator::ShapeOf(model);

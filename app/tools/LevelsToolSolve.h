@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "solver/BattleModel.h"
 
@@ -19,6 +20,7 @@ struct SolveCommand {
     bool json = false;
     int threads = 0;            // 0: every core
     solver::Geometry geometry;  // the scene's layout (ModelGeometry measures the game's)
+    std::vector<int> captiveLevels;  // levels with a captive (ModelGeometry's CaptiveLevels)
 };
 int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream& err);
 
@@ -29,6 +31,7 @@ struct GenerateCommand {
     uint64_t seed = 1;
     int threads = 0;
     solver::Geometry geometry;
+    std::vector<int> captiveLevels;
 };
 int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::ostream& err);
 

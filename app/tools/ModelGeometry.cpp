@@ -9,9 +9,11 @@
 #include "engine/PreferenceStore.h"
 #include "engine/audio/Audio.h"
 #include "level/LevelController.h"
+#include "meta/captives/Captives.h"
 #include "world/Arrow.h"
 #include "world/DualDragon.h"
 #include "world/Floor.h"
+#include "world/Player.h"
 #include "world/Tower.h"
 
 namespace {
@@ -78,6 +80,9 @@ solver::Geometry MeasureGameGeometry() {
             g.secondHeadX = head2.x - dragonAt.x;
             g.secondHeadY = head2.y - dragonAt.y;
             g.shotRaise = Arrow::kTargetRaise;
+            // The hero lands beside a captive in the landing point's own units.
+            engine::Node* point = home0->playerPositionJumpBack.Get();
+            g.captiveShift = point->TransformPoint({Player::kBesideCaptiveX, 0.f}).x - point->TransformPoint({0.f, 0.f}).x;
             if (float v = ArrowSpeed("Projectile/Arrow"); v > 0.f) g.shotSpeed = v;
         }
     }
@@ -85,4 +90,11 @@ solver::Geometry MeasureGameGeometry() {
     store.CloseToMemory();
     engine::Audio::SetSynthesisEnabled(synthesis);
     return g;
+}
+
+std::vector<int> CaptiveLevels() {
+    std::vector<int> levels;
+    for (const NPCData& data : Captives::Records().npcDatas)
+        if (!data.npcTemplate.empty()) levels.push_back(data.level);
+    return levels;
 }

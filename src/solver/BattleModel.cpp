@@ -462,11 +462,12 @@ struct Turn {
         std::vector<Event> events;
         int order = 0;
         auto& floors = s.towers[size_t(t)].floors;
+        const float heroX = g.heroX + (s.mine == 0 && heroFloor == s.captive ? g.captiveShift : 0.f);
         for (size_t f = 0; f < floors.size(); ++f)
             for (auto& u : floors[f].units) {
                 if (!IsEnemyRole(u.kind)) continue;
                 ++order;
-                float dx = g.towerDistance + g.holderX + u.x - g.heroX;
+                float dx = g.towerDistance + g.holderX + u.x - heroX;
                 float dy = float(int(f) - heroFloor) * g.storey + g.holderY - g.heroY - g.shotRaise;
                 if (u.sleeping && IsRanged(u.kind)) continue;
                 switch (u.kind) {
@@ -582,7 +583,7 @@ const Geometry& BattleModel::GetGeometry() { return CurrentGeometry(); }
 
 std::string Tap::Token() const { return (mine ? "p" : "e") + std::to_string(floor); }
 
-State BattleModel::Build(const LevelData& level) {
+State BattleModel::Build(const LevelData& level, bool captive) {
     State s;
     const MyTowerData& my = level.myTowerData;
     s.hero = my.strength;
@@ -594,6 +595,7 @@ State BattleModel::Build(const LevelData& level) {
             if (item.floorIndex < 0 || size_t(item.floorIndex) >= mine.floors.size()) continue;
             mine.floors[size_t(item.floorIndex)].units.push_back(MakeUnit(s, item.bonusData.type, item.bonusData.strength, ""));
         }
+    if (captive && mine.floors.size() > 1) s.captive = 1;
     s.towers.push_back(std::move(mine));
     for (const auto& towerData : level.enemyTowerDatas) {
         TowerState tower;
@@ -665,6 +667,7 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
         turn.RecheckSleep(t);
         home.floors.insert(home.floors.begin(), FloorState{});
         ++heroFloor;
+        if (s.mine == 0 && s.captive >= 0) ++s.captive;
     }
     turn.Poison();
     turn.Reactions(heroFloor);
@@ -685,6 +688,7 @@ std::string State::Key() const {
     Put(k, pet);
     Put(k, uint8_t(mine));
     Put(k, uint8_t(front));
+    Put(k, int8_t(captive));
     Put(k, uint8_t(stung.size()));
     for (uint16_t id : stung) Put(k, id);
     for (size_t t = size_t(std::max(0, mine)); t < towers.size(); ++t) {

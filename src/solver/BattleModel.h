@@ -10,6 +10,8 @@
 //    within the turn; a turn that leaves such a step pending asks for a wait before the next tap
 //    (`TurnResult::needsWait`, a `w` token in a solution);
 //  - poison ticks once per turn on an enemy floor, after the hero's gain and before the reactions;
+//  - on the captive's floor the hero lands `Geometry::captiveShift` to the right, which shortens
+//    the shots' flights;
 //  - the reactions start together; their blows land in time order: shots 0.2 s after the start
 //    plus the flight at 9 units per second from the shooter to the hero, the two-headed dragon's
 //    second head 0.6 s later, a priest's buff at 0.5 s, a vampire's blood at 0.75 s, its bite and
@@ -71,6 +73,7 @@ struct State {
     std::vector<TowerState> towers;  // 0: the hero's first tower, then the enemy towers nearest first
     int mine = 0;                    // the tower the hero belongs to
     int front = 1;                   // the nearest enemy tower still standing
+    int captive = -1;                // the floor of tower 0 a captive stands on (it moves up as floors are added), or -1
     uint16_t nextId = 1;
 
     uint64_t Hash() const;
@@ -104,6 +107,7 @@ struct Geometry {
     float secondHeadX = -0.27f, secondHeadY = 0.558f;
     float shotRaise = 0.4f;  // shots aim this far above the hero
     float shotSpeed = 9.f;   // world units per second
+    float captiveShift = 0.5f;  // on the captive's floor the hero lands this much further right
 };
 
 // The waiting token a solution inserts after a turn that asks for one.
@@ -111,7 +115,8 @@ inline constexpr const char* kWaitToken = "w1.5";
 
 class BattleModel {
 public:
-    static State Build(const LevelData& level);
+    // `captive`: the level has a captive, who stands on the second floor of the hero's tower.
+    static State Build(const LevelData& level, bool captive = false);
     static TurnResult Play(State& state, const Tap& tap);
     // Taps worth trying: every floor of the hero's tower with an item, every unlocked floor of
     // the nearest enemy tower (empty ones too: clearing them grows the hero's tower).

@@ -98,8 +98,8 @@ struct FirstTap {
     bool aborted = false;
 };
 
-void Explore(const LevelData& level, FirstTap& job, size_t limit) {
-    State s = BattleModel::Build(level);
+void Explore(const LevelData& level, bool captive, FirstTap& job, size_t limit) {
+    State s = BattleModel::Build(level, captive);
     TurnResult r = BattleModel::Play(s, job.tap);
     job.outcome = r.outcome;
     job.wait = r.needsWait;
@@ -113,11 +113,11 @@ void Explore(const LevelData& level, FirstTap& job, size_t limit) {
     if (job.node.dist >= 0) search.Path(s, job.path, job.waits);
 }
 
-double SampledLosingShare(const LevelData& level, int samples, uint64_t seed) {
+double SampledLosingShare(const LevelData& level, bool captive, int samples, uint64_t seed) {
     std::mt19937_64 rng(seed);
     int lost = 0;
     for (int i = 0; i < samples; ++i) {
-        State s = BattleModel::Build(level);
+        State s = BattleModel::Build(level, captive);
         for (int turn = 0; turn < 2000; ++turn) {
             std::vector<Tap> moves = BattleModel::Moves(s);
             if (moves.empty()) {
@@ -183,8 +183,8 @@ Tap LevelSolver::GreedyTap(const State& s) {
     return moves.empty() ? Tap{} : moves.front();
 }
 
-bool LevelSolver::GreedyWins(const LevelData& level) {
-    State s = BattleModel::Build(level);
+bool LevelSolver::GreedyWins(const LevelData& level, bool captive) {
+    State s = BattleModel::Build(level, captive);
     for (int turn = 0; turn < 2000; ++turn) {
         if (BattleModel::Moves(s).empty()) return false;
         TurnResult r = BattleModel::Play(s, GreedyTap(s));
@@ -196,9 +196,12 @@ bool LevelSolver::GreedyWins(const LevelData& level) {
 
 std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels, const std::vector<int>& numbers,
                                             const SolveOptions& options) {
+    std::vector<bool> captive(levels.size(), false);
+    for (size_t i = 0; i < levels.size() && i < numbers.size(); ++i)
+        captive[i] = std::find(options.captiveLevels.begin(), options.captiveLevels.end(), numbers[i]) != options.captiveLevels.end();
     std::vector<FirstTap> jobs;
     for (size_t i = 0; i < levels.size(); ++i) {
-        State root = BattleModel::Build(levels[i]);
+        State root = BattleModel::Build(levels[i], captive[i]);
         for (const Tap& t : BattleModel::Moves(root)) {
             FirstTap job;
             job.level = int(i);
@@ -212,7 +215,7 @@ std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return jobs[a].level > jobs[b].level; });
     RunPool(jobs.size(), options.threads, [&](size_t k) {
         FirstTap& job = jobs[order[k]];
-        Explore(levels[size_t(job.level)], job, options.stateLimit);
+        Explore(levels[size_t(job.level)], captive[size_t(job.level)], job, options.stateLimit);
     });
     std::vector<LevelReport> reports(levels.size());
     std::vector<double> paths(levels.size(), 0.0), losing(levels.size(), 0.0);
@@ -240,12 +243,12 @@ std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels
     }
     RunPool(levels.size(), options.threads, [&](size_t i) {
         LevelReport& r = reports[i];
-        r.greedyWins = GreedyWins(levels[i]);
+        r.greedyWins = GreedyWins(levels[i], captive[i]);
         if (r.complete) {
             r.losingOrderShare = paths[i] > 0 ? losing[i] / paths[i] : 1.0;
             r.shareExact = true;
         } else {
-            r.losingOrderShare = SampledLosingShare(levels[i], options.samples, options.seed + i);
+            r.losingOrderShare = SampledLosingShare(levels[i], captive[i], options.samples, options.seed + i);
             r.shareExact = false;
         }
     });

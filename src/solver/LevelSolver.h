@@ -35,6 +35,7 @@ struct SolveOptions {
     size_t stateLimit = 4'000'000;    // per first tap; beyond it the share is sampled
     int samples = 4000;               // random orders played when sampling
     uint64_t seed = 1;
+    std::vector<int> captiveLevels;   // level numbers that have a captive (the game's captive records)
 };
 
 class LevelSolver {
@@ -44,7 +45,7 @@ public:
                                           const SolveOptions& options);
     static LevelReport Solve(const LevelData& level, int number, const SolveOptions& options);
     // The greedy player's game: true when it wins.
-    static bool GreedyWins(const LevelData& level);
+    static bool GreedyWins(const LevelData& level, bool captive = false);
     static Tap GreedyTap(const State& state);
 };
 

@@ -125,7 +125,7 @@ void Player::JumpToPosition(Floor* floor, Node* point, Action callback) {
         // Local to the landing point, so a floor that moves meanwhile (the tower growing
         // under it) carries the hero with it and he lands on it.
         Vec3 dest{0.f, 0.f, 0.f};
-        if (Floor* f = floorRef.Get(); f && f->HasNPC()) dest.x += 0.5f;
+        if (Floor* f = floorRef.Get(); f && f->HasNPC()) dest.x += kBesideCaptiveX;
         Tween::LocalJump(p->GetNode(), dest, power, 1, 0.5f).SetEase(p->jumpCurve);
     });
 }

@@ -39,6 +39,10 @@ public:
     std::vector<LevelSkeletonInfo> levelSkeletons;
     engine::Ref<Chatbox> chatBox;  // the speech bubble
 
+    // On a floor with a captive the hero lands this far right of the floor's point (local units),
+    // beside the captive rather than on it.
+    static constexpr float kBesideCaptiveX = 0.5f;
+
     // --- operations ------------------------------------------------------------------------
     void JumpToFloor(Floor* floor, Action callback);
     void JumpBackToFloor(Floor* floor, Action callback);

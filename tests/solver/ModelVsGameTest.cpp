@@ -3,7 +3,10 @@
 // occupant must agree. Sharded so ctest runs the shards side by side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -34,17 +37,26 @@ solver::Tap PickTap(const solver::State& s, std::mt19937_64& rng) {
     return moves[rng() % moves.size()];
 }
 
+bool HasCaptive(int levelNumber) {
+    static const std::vector<int> levels = CaptiveLevels();
+    return std::find(levels.begin(), levels.end(), levelNumber) != levels.end();
+}
+
+// The next tap of an order, or none to stop.
+using TapChooser = std::function<std::optional<solver::Tap>(const solver::State&, int turn)>;
+
 // Plays one order on both sides; returns the number of turns played, or a failure.
-::testing::AssertionResult PlayBoth(const std::string& sheet, int levelNumber, const LevelData& level, uint64_t seed,
-                                    int& turns) {
-    std::mt19937_64 rng(seed);
-    solver::State model = solver::BattleModel::Build(level);
+::testing::AssertionResult PlayBoth(const std::string& sheet, int levelNumber, const LevelData& level,
+                                    const TapChooser& choose, int& turns) {
+    solver::State model = solver::BattleModel::Build(level, HasCaptive(levelNumber));
     GameDriver game;
     if (!game.Start(sheet, levelNumber)) return ::testing::AssertionFailure() << "level " << levelNumber << " did not build";
     std::string order;
     for (turns = 0; turns < 40; ++turns) {
         if (solver::BattleModel::Moves(model).empty()) break;
-        solver::Tap tap = PickTap(model, rng);
+        std::optional<solver::Tap> next = choose(model, turns);
+        if (!next) break;
+        solver::Tap tap = *next;
         solver::TurnResult r = solver::BattleModel::Play(model, tap);
         order += (order.empty() ? "" : ",") + tap.Token();
         if (r.needsWait) order += std::string(",") + solver::kWaitToken;
@@ -62,6 +74,12 @@ solver::Tap PickTap(const solver::State& s, std::mt19937_64& rng) {
                                                  << actual.Describe();
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PlayBoth(const std::string& sheet, int levelNumber, const LevelData& level, uint64_t seed,
+                                    int& turns) {
+    std::mt19937_64 rng(seed);
+    return PlayBoth(sheet, levelNumber, level, [&rng](const solver::State& s, int) { return PickTap(s, rng); }, turns);
 }
 
 class ModelVsGame : public ::testing::TestWithParam<int> {
@@ -107,5 +125,51 @@ TEST_P(ModelVsGame, RandomLevelsAgreeTurnByTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, ModelVsGame, ::testing::Range(0, kShards));
+
+// On the captive's floor the hero lands further right, nearer the shooters: here the dragon's first
+// head then lands before the priest's buff instead of after it. Level 4 holds a captive, level 5
+// the same battle without one.
+TEST(ModelVsGameCaptive, TheHeroLandsBesideTheCaptive) {
+    solver::BattleModel::SetGeometry(MeasureGameGeometry());
+    ASSERT_TRUE(HasCaptive(4));
+    ASSERT_FALSE(HasCaptive(5));
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;  // top floor first, the hero's row last
+        std::vector<solver::Tap> taps;
+    };
+    const solver::Tap e0{false, 0};
+    const Case cases[] = {
+        // Lands on floor 1 beside the captive; the dragon and the priest stand level with him.
+        {"beside the captive", {",,PRIEST_1/DUAL_DRAGON_1,5/10", "MC,100,SWORD_1/SWORD_1,10/1000"}, {e0}},
+        // The first turn adds a floor below, lifting the captive to floor 2; the second landing
+        // (the middle of three, floor 1) is no longer beside it.
+        {"the captive's floor moves up",
+         {",,PRIEST_1/DUAL_DRAGON_1,5/10", ",,SWORD_1/SWORD_1,5/1000", "MC,100,SWORD_1,10"},
+         {e0, e0}},
+    };
+    for (const Case& c : cases) {
+        std::string sheet;
+        for (int n = 1; n <= 3; ++n) sheet += "Level" + std::to_string(n) + ",,,,\nc0,c1,c2,c3,End\n,,,,\nMC,100,SWORD_1,5\nEnd,,,,\n";
+        for (int n = 4; n <= 5; ++n) {
+            sheet += "Level" + std::to_string(n) + ",,,,\nc0,c1,c2,c3,End\n,,,,\n";
+            for (const auto& row : c.rows) sheet += row + "\n";
+            sheet += "End,,,,\n";
+        }
+        auto levels = EditUtils::CreateLevelDatas(sheet, nullptr, nullptr);
+        ASSERT_TRUE(levels && levels->size() == 5u) << sheet;
+        for (int number : {4, 5}) {
+            int turns = 0;
+            EXPECT_TRUE(PlayBoth(sheet, number, (*levels)[size_t(number - 1)],
+                                 [&](const solver::State&, int turn) -> std::optional<solver::Tap> {
+                                     if (size_t(turn) >= c.taps.size()) return std::nullopt;
+                                     return c.taps[size_t(turn)];
+                                 },
+                                 turns))
+                << c.what << ", level " << number;
+            EXPECT_EQ(turns, int(c.taps.size())) << c.what << ", level " << number;
+        }
+    }
+}
 
 }  // namespace
