@@ -39,14 +39,27 @@ bool Draws(const engine::UIElement* e) {
     return typeid(*e) != typeid(engine::UIElement) && typeid(*e) != typeid(engine::UICanvas);
 }
 
-void CollectInterface(engine::Node* node, std::vector<Rect>& out) {
+// The part of `r` inside `clip` (an empty rect when they do not meet).
+Rect Intersect(const Rect& r, const Rect& clip) {
+    const float x0 = std::max(r.x, clip.x), y0 = std::max(r.y, clip.y);
+    const float x1 = std::min(r.x + r.w, clip.x + clip.w), y1 = std::min(r.y + r.h, clip.y + clip.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+// Drawn rects under `node`; an element that clips its children (a scroll list) hides what lies
+// outside it.
+void CollectInterface(engine::Node* node, std::vector<Rect>& out, Rect clip) {
     if (!node->ActiveSelf() || node->IsDestroying()) return;
     for (engine::UIElement* e : node->GetComponents<engine::UIElement>()) {
-        if (!e->IsEnabled() || !Draws(e)) continue;
+        if (!e->IsEnabled()) continue;
         Rect r = e->CanvasRect();
-        if (r.w > 0.f && r.h > 0.f) out.push_back(r);
+        if (Draws(e)) {
+            Rect seen = Intersect(r, clip);
+            if (seen.w > 0.f && seen.h > 0.f) out.push_back(seen);
+        }
+        if (e->clipChildren) clip = Intersect(r, clip);
     }
-    for (auto& child : node->Children()) CollectInterface(child.get(), out);
+    for (auto& child : node->Children()) CollectInterface(child.get(), out, clip);
 }
 
 float TowerTop(const Tower* tower) {
@@ -77,7 +90,7 @@ BattleLayout BattleLayout::Capture() {
         if (!canvas->IsActiveAndEnabled()) continue;
         engine::Node* parent = canvas->GetNode()->GetParent();
         if (parent && parent->GetComponentInParent<engine::UICanvas>()) continue;  // walked with its outer canvas
-        CollectInterface(canvas->GetNode(), layout.hud);
+        CollectInterface(canvas->GetNode(), layout.hud, {-1e6f, -1e6f, 2e6f, 2e6f});
     }
 
     engine::Camera* cam = engine::Camera::Main();

@@ -204,24 +204,30 @@ CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenBu
         if (auto* button = hiddenButton->GetComponent<engine::UIButton>()) button->onClick = call(&CheatController::OnCheatButtonClick);
     cheat->cheatButton = hiddenButton;
 
-    // The log, and the design controls under the level badge.
+    // The log, and the design controls in the strip's right column (the bottom band, clear of
+    // every floor).
     cheat->logCanvas = LogCanvas::Build(canvas);
     Node* controls = Node::Create("DesigningPopup", canvas);
     auto* controlsRect = controls->AddComponent<engine::UIElement>();
-    controlsRect->SetAnchor({0.f, 0.f});
-    controlsRect->pivot = {0.f, 0.f};
-    controlsRect->size = {360.f, 70.f};
-    controlsRect->SetPosition({16.f, 104.f});
-    Node* reload = UiStyle::Button(controls, "ReloadDesignButton", {170.f, 58.f}, kGreen, kGreenDark, [] {
+    const engine::Rect strip = LogCanvas::kRect;
+    const float column = LogCanvas::kControlsWidth - 4.f;
+    controlsRect->SetAnchor({0.f, 1.f});
+    controlsRect->pivot = {0.f, 1.f};
+    controlsRect->size = {column, strip.h};
+    controlsRect->SetPosition({strip.x + strip.w - column, strip.y + strip.h - 960.f});
+    const float buttonHeight = (strip.h - 4.f) / 2.f;
+    Node* reload = UiStyle::Button(controls, "ReloadDesignButton", {column, buttonHeight}, kGreen, kGreenDark, [] {
         if (auto* gc = GameController::Instance()) gc->OnReloadDesignButtonClick();
     });
-    reload->GetComponent<engine::UIImage>()->SetPosition({-95.f, 0.f});
-    UiStyle::PhraseLabel(reload, "Label", "DESIGN_RELOAD", {156.f, 46.f}, 26.f);
-    Node* clear = UiStyle::Button(controls, "ClearLogButton", {170.f, 58.f}, kPanel, kPanelDark, [] {
+    reload->GetComponent<engine::UIImage>()->SetPosition({0.f, -(buttonHeight + 4.f) / 2.f});
+    reload->GetComponent<engine::UIImage>()->cornerRadius = 14.f;
+    UiStyle::PhraseLabel(reload, "Label", "DESIGN_RELOAD", {column - 10.f, buttonHeight - 10.f}, 20.f);
+    Node* clear = UiStyle::Button(controls, "ClearLogButton", {column, buttonHeight}, kPanel, kPanelDark, [] {
         if (auto* gc = GameController::Instance()) gc->OnClearLogButtonClick();
     });
-    clear->GetComponent<engine::UIImage>()->SetPosition({85.f, 0.f});
-    UiStyle::PhraseLabel(clear, "Label", "DESIGN_CLEAR_LOG", {156.f, 46.f}, 26.f);
+    clear->GetComponent<engine::UIImage>()->SetPosition({0.f, (buttonHeight + 4.f) / 2.f});
+    clear->GetComponent<engine::UIImage>()->cornerRadius = 14.f;
+    UiStyle::PhraseLabel(clear, "Label", "DESIGN_CLEAR_LOG", {column - 10.f, buttonHeight - 10.f}, 20.f);
     Node* busy = Node::Create("Loading", canvas);
     auto* busyFace = UiStyle::Face(busy, {300.f, 60.f}, kPanel, kPanelDark, 30.f);
     busyFace->SetAnchor({0.5f, 0.5f});
@@ -231,6 +237,12 @@ CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenBu
     cheat->busyIndicator = busy;
     controls->SetActive(false);
     cheat->designingPopup = controls;
+    // Drawn with the HUD, under every popup: a popup's veil keeps presses off them too.
+    if (hiddenButton && hiddenButton->GetParent() == canvas) {
+        const int at = hiddenButton->GetSiblingIndex() + 1;
+        cheat->logCanvas.Get()->GetNode()->SetSiblingIndex(at);
+        controls->SetSiblingIndex(at + 1);
+    }
 
     // The panel.
     Node* panel = Node::Create("CheatPanel", canvas);

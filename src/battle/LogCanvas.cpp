@@ -2,36 +2,50 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/Platform.h"
 #include "engine/Prefabs.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UIText.h"
 
 using engine::Node;
 
 namespace {
-constexpr float kWidth = 500.f;
-constexpr float kHeight = 180.f;
-constexpr float kFont = 17.f;
-constexpr float kPad = 8.f;
+constexpr float kFont = 14.f;
+constexpr float kLineSpacing = 1.25f;
+constexpr float kPad = 6.f;
+constexpr float kCanvasHeight = 960.f;
 
-// Rough height of a line once wrapped (the log panel has room for about 52 characters a row).
-float LineHeight(const std::string& text) {
+float LogWidth() { return LogCanvas::kRect.w - LogCanvas::kControlsWidth; }
+float TextWidth() { return LogWidth() - 2.f * kPad; }
+
+// Rows a line takes once wrapped. With a renderer the label's own wrapping says; without one
+// (headless runs that draw nothing) a generous guess: a Japanese character counts twice.
+int Rows(engine::UIText& t) {
+    if (engine::Renderer* r = engine::Engine::Get().GetPlatform().GetRenderer()) {
+        t.size = {-2.f * kPad, 10000.f};
+        return std::max<int>(1, int(t.Layout(*r).lines.size()));
+    }
+    const float perRow = std::max(1.f, TextWidth() / (kFont * 0.66f));
     int rows = 1;
-    size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+    float run = 0.f;
+    for (size_t i = 0; i < t.text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(t.text[i]);
         if (c == '\n') {
             ++rows;
-            run = 0;
+            run = 0.f;
             continue;
         }
-        if ((c & 0xC0) != 0x80 && ++run > 52) {
+        if ((c & 0xC0) == 0x80) continue;
+        run += c >= 0xE0 ? 2.f : 1.f;
+        if (run > perRow) {
             ++rows;
-            run = 1;
+            run = c >= 0xE0 ? 2.f : 1.f;
         }
     }
-    return float(rows) * kFont * 1.25f;
+    return rows;
 }
 }  // namespace
 
@@ -63,7 +77,7 @@ void LogCanvas::ShowLog(const std::string& text) {
     t->SetText(text);
     lines.push_back(t);
     while (lines.size() > maxLines) {
-        if (auto* old = lines.front().Get()) Node::Destroy(old->GetNode());
+        if (auto* old = lines.front().Get()) Node::DestroyImmediate(old->GetNode());
         lines.erase(lines.begin());
     }
     Layout();
@@ -71,8 +85,9 @@ void LogCanvas::ShowLog(const std::string& text) {
 
 void LogCanvas::Clear() {
     for (auto& l : lines)
-        if (auto* t = l.Get()) Node::Destroy(t->GetNode());
+        if (auto* t = l.Get()) Node::DestroyImmediate(t->GetNode());
     lines.clear();
+    Layout();
 }
 
 std::vector<std::string> LogCanvas::Lines() const {
@@ -82,17 +97,34 @@ std::vector<std::string> LogCanvas::Lines() const {
     return out;
 }
 
+std::vector<engine::Rect> LogCanvas::LineRects() const {
+    std::vector<engine::Rect> out;
+    for (auto& l : lines)
+        if (auto* t = l.Get()) out.push_back(t->CanvasRect());
+    return out;
+}
+
+void LogCanvas::LateUpdate() {
+    if (!measured && !lines.empty() && engine::Engine::Get().GetPlatform().GetRenderer()) Layout();
+}
+
 void LogCanvas::Layout() {
-    // Newest at the bottom; lines that would rise above the panel are hidden.
-    float bottom = kHeight - kPad;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        engine::UIText* t = it->Get();
+    measured = engine::Engine::Get().GetPlatform().GetRenderer() != nullptr;
+    // Oldest at the top of the scrolled content; the view then rests on the newest.
+    float y = kPad;
+    for (auto& l : lines) {
+        engine::UIText* t = l.Get();
         if (!t) continue;
-        float h = LineHeight(t->text);
-        bottom -= h;
-        t->size = {-2 * kPad, h};
-        t->SetPosition({kPad, bottom});
-        t->GetNode()->SetActive(bottom >= 0.f);
+        float h = float(Rows(*t)) * kFont * kLineSpacing;
+        t->size = {-2.f * kPad, h};
+        t->SetPosition({kPad, y});
+        y += h;
+    }
+    if (Node* holder = logTextHolder.Get())
+        if (auto* content = holder->GetComponent<engine::UIElement>()) content->size = {0.f, y + kPad};
+    if (auto* s = scroll.Get()) {
+        s->StopMovement();
+        s->SetNormalizedPosition({0.f, 1.f});
     }
 }
 
@@ -100,19 +132,21 @@ LogCanvas* LogCanvas::Build(Node* canvas) {
     RegisterTemplates();
     Node* panel = Node::Create("LogCanvas", canvas);
     auto* face = panel->AddComponent<engine::UIImage>();
-    face->anchorMin = {0.5f, 1.f};
-    face->anchorMax = {0.5f, 1.f};
-    face->pivot = {0.5f, 1.f};
-    face->size = {kWidth, kHeight};
-    face->SetPosition({0.f, -6.f});
-    face->color = engine::Color(0.07f, 0.05f, 0.13f, 0.78f);
-    face->cornerRadius = 14.f;
-    face->raycastTarget = false;  // taps reach the floors behind it
-    Node* holder = Node::Create("Lines", panel);
-    auto* holderRect = holder->AddComponent<engine::UIElement>();
-    holderRect->Stretch();
+    face->anchorMin = {0.f, 1.f};
+    face->anchorMax = {0.f, 1.f};
+    face->pivot = {0.f, 1.f};
+    face->size = {LogWidth(), kRect.h};
+    face->SetPosition({kRect.x, kRect.y + kRect.h - kCanvasHeight});
+    face->color = engine::Color(0.07f, 0.05f, 0.13f, 0.82f);
+    face->cornerRadius = 12.f;
+    face->raycastTarget = false;
+    // The lines scroll inside the panel: a drag reads back, a new line brings the newest in view.
+    engine::UIScrollView* sv = engine::UIScrollView::Build(panel, {LogWidth(), kRect.h}, "Lines");
+    sv->Stretch();
+    sv->inertia = false;
     auto* log = panel->AddComponent<LogCanvas>();
-    log->logTextHolder = holder;
+    log->scroll = sv;
+    log->logTextHolder = sv->Content()->GetNode();
     panel->SetActive(false);
     return log;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "battle/BattleLayout.h"
 #include "battle/BattleScene.h"
 #include "battle/CheatController.h"
 #include "battle/DesignSheet.h"
@@ -22,6 +23,7 @@
 #include "engine/MainThread.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/PreferenceStore.h"
 #include "engine/audio/Audio.h"
 #include "engine/net/HttpClient.h"
 #include "engine/ui/UIText.h"
@@ -203,6 +205,47 @@ TEST_F(DesignModeTest, TheAccessCodeUnlocksDesignModeAndIsNeverLogged) {
     Gc()->OnClearLogButtonClick();
     RunFrames(1);
     EXPECT_TRUE(LogLines().empty());
+}
+
+// The log and its buttons sit in the band below the towers: a designer sees and taps every floor.
+TEST_F(DesignModeTest, TheLogAndItsButtonsCoverNoFloor) {
+    std::vector<std::string> tall(8, ",,SWORD_1,3");
+    tall.push_back("MC,10,SWORD_1,5");
+    struct Case { const char* what; std::string sheet; };
+    const Case cases[] = {{"a two-floor level", Level(1, 4, {",,SWORD_1,9", "MC,10,SWORD_1,5"})},
+                          {"a nine-floor tower (zoomed out)", Level(1, 4, tall)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+        KnowEveryEnemy();
+        ASSERT_TRUE(LevelController::ReplaceLevelDatas(c.sheet));
+        ASSERT_NE(StartBattle(), nullptr);
+        Unlock();
+        LogCanvas* log = cheat.Get()->logCanvas.Get();
+        for (int i = 0; i < 6; ++i)
+            log->ShowLog("Something gone wrong, level " + std::to_string(i + 1) +
+                         ", tower 1, row 3, enemy type SWORDX_1, power 1x5, ");
+        RunFor(1.f);
+        BattleLayout layout = BattleLayout::Capture();
+        int floors = 0;
+        for (const auto& f : layout.floors) {
+            if (!f.playable) continue;
+            ++floors;
+            for (const auto& h : layout.hud)
+                EXPECT_FALSE(BattleLayout::Overlap(f.rect, h))
+                    << "floor " << f.index << " of tower " << f.tower << " at y " << f.rect.y << ".." << f.rect.y + f.rect.h
+                    << " is under the interface rect at (" << h.x << ", " << h.y << ") " << h.w << "x" << h.h;
+        }
+        EXPECT_GE(floors, 3);
+        // The lines stack without touching, the newest in view at the bottom of the strip.
+        std::vector<engine::Rect> lines = log->LineRects();
+        ASSERT_GE(lines.size(), 7u) << "DesignModeActive and the six above";
+        for (size_t i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i].y, lines[i - 1].y + lines[i - 1].h - 0.5f) << i;
+        const engine::Rect strip = LogCanvas::kRect;
+        EXPECT_TRUE(BattleLayout::Inside(lines.back(), strip)) << "newest line at y " << lines.back().y;
+        EXPECT_LT(lines.front().y, strip.y) << "the oldest have scrolled up out of the strip";
+    }
 }
 
 TEST_F(DesignModeTest, WithoutAConfiguredCodeNothingUnlocks) {
