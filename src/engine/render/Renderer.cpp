@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -195,14 +197,123 @@ void Renderer::Evict() {
     }
 }
 
+namespace {
+
+// One stretch of a line drawn with one face.
+struct Run {
+    FontLibrary::Face face;
+    std::string text;
+};
+
+size_t CodepointBytes(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+
+uint32_t Codepoint(std::string_view ch) {
+    const auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(ch[i])); };
+    switch (ch.size()) {
+        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+        case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+        default: return b(0);
+    }
+}
+
+// The Japanese face has no bold: SDL_ttf widens its glyphs sideways, which turns small marks
+// such as the ellipsis's dots into dashes. In a bold Japanese line, the characters that are
+// neither ASCII nor Japanese are drawn with the Latin face's real bold when it has them.
+std::vector<Run> Runs(std::string_view utf8, FontLibrary& fonts, int pixelSize, bool bold) {
+    const FontLibrary::Face face = FontLibrary::FaceFor(utf8);
+    if (face == FontLibrary::Face::Latin || !bold) return {{face, std::string(utf8)}};
+    TTF_Font* latin = fonts.Get(FontLibrary::Face::Latin, pixelSize, true, 0);
+    std::vector<Run> runs;
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = std::min(CodepointBytes(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        const std::string_view ch = utf8.substr(i, n);
+        FontLibrary::Face f = FontLibrary::Face::Japanese;
+        if (n > 1 && latin && FontLibrary::FaceFor(ch) == FontLibrary::Face::Latin &&
+            TTF_GlyphIsProvided32(latin, Codepoint(ch)))
+            f = FontLibrary::Face::Latin;
+        if (runs.empty() || runs.back().face != f) runs.push_back({f, ""});
+        runs.back().text += ch;
+        i += n;
+    }
+    return runs;
+}
+
+// Where each run of a line starts (x from the left, y from the top so the baselines meet) and
+// the line's size, all without outline.
+struct RunPlacement {
+    std::vector<SDL_Point> at;
+    int width = 0, height = 0;
+};
+
+bool Place(const std::vector<Run>& runs, FontLibrary& fonts, int pixelSize, bool bold, RunPlacement& out) {
+    int ascent = 0;
+    for (const Run& r : runs) {
+        TTF_Font* font = fonts.Get(r.face, pixelSize, bold, 0);
+        if (!font) return false;
+        ascent = std::max(ascent, TTF_FontAscent(font));
+    }
+    int x = 0;
+    for (const Run& r : runs) {
+        TTF_Font* font = fonts.Get(r.face, pixelSize, bold, 0);
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(font, r.text.c_str(), &w, &h) != 0) return false;
+        const int y = ascent - TTF_FontAscent(font);
+        out.at.push_back({x, y});
+        x += w;
+        out.height = std::max(out.height, y + h);
+    }
+    out.width = x;
+    return true;
+}
+
+// The line in one colour; `outline` > 0 gives its outlined shape (the outline's own padding
+// around the line). Null when a font is missing or rasterising fails.
+SDL_Surface* RenderRuns(const std::vector<Run>& runs, FontLibrary& fonts, int pixelSize, bool bold, int outline,
+                        SDL_Color color) {
+    if (runs.size() == 1) {
+        TTF_Font* font = fonts.Get(runs[0].face, pixelSize, bold, outline);
+        return font ? TTF_RenderUTF8_Blended(font, runs[0].text.c_str(), color) : nullptr;
+    }
+    RunPlacement place;
+    if (!Place(runs, fonts, pixelSize, bold, place)) return nullptr;
+    SDL_Surface* line =
+        SDL_CreateRGBSurfaceWithFormat(0, place.width + 2 * outline, place.height + 2 * outline, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!line) return nullptr;
+    SDL_FillRect(line, nullptr, 0);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        TTF_Font* font = fonts.Get(runs[i].face, pixelSize, bold, outline);
+        SDL_Surface* part = font ? TTF_RenderUTF8_Blended(font, runs[i].text.c_str(), color) : nullptr;
+        if (!part) {
+            SDL_FreeSurface(line);
+            return nullptr;
+        }
+        // Fills sit side by side and are copied as they are; outlined runs overlap by their
+        // padding, so they are blended.
+        SDL_SetSurfaceBlendMode(part, outline > 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_Rect to{place.at[i].x, place.at[i].y, part->w, part->h};
+        SDL_BlitSurface(part, nullptr, line, &to);
+        SDL_FreeSurface(part);
+    }
+    return line;
+}
+
+}  // namespace
+
 Vec2 Renderer::MeasureText(std::string_view utf8, int pixelSize, const TextStyle& style) {
     if (utf8.empty()) return {};
-    auto face = FontLibrary::FaceFor(utf8);
-    TTF_Font* font = fonts_.Get(face, pixelSize, style.bold, 0);
-    if (!font) return {};
+    const std::vector<Run> runs = Runs(utf8, fonts_, pixelSize, style.bold);
     int w = 0, h = 0;
-    std::string s(utf8);
-    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return {};
+    if (runs.size() == 1) {
+        TTF_Font* font = fonts_.Get(runs[0].face, pixelSize, style.bold, 0);
+        if (!font) return {};
+        if (TTF_SizeUTF8(font, runs[0].text.c_str(), &w, &h) != 0) return {};
+    } else {
+        RunPlacement place;
+        if (!Place(runs, fonts_, pixelSize, style.bold, place)) return {};
+        w = place.width;
+        h = place.height;
+    }
     int o = int(std::lround(std::max(0.f, style.outlineWidth)));
     return {float(w + 2 * o), float(h + 2 * o)};
 }
@@ -222,23 +333,20 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
         return it->second.text.texture ? &it->second.text : nullptr;
     }
 
-    auto face = FontLibrary::FaceFor(utf8);
+    const std::vector<Run> runs = Runs(utf8, fonts_, pixelSize, style.bold);
     TextTexture result;
     result.pixelSize = pixelSize;
-    std::string s(utf8);
-    if (TTF_Font* font = fonts_.Get(face, pixelSize, style.bold, 0)) {
-        SDL_Surface* fill = TTF_RenderUTF8_Blended(font, s.c_str(), ToSdl(style.color, 1.f));
+    if (fonts_.Get(runs[0].face, pixelSize, style.bold, 0)) {
+        SDL_Surface* fill = RenderRuns(runs, fonts_, pixelSize, style.bold, 0, ToSdl(style.color, 1.f));
         SDL_Surface* image = fill;
         if (fill && outline > 0) {
-            if (TTF_Font* thick = fonts_.Get(face, pixelSize, style.bold, outline)) {
-                SDL_Surface* back = TTF_RenderUTF8_Blended(thick, s.c_str(), ToSdl(style.outlineColor, 1.f));
-                if (back) {
-                    SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
-                    SDL_Rect at{outline, outline, fill->w, fill->h};
-                    SDL_BlitSurface(fill, nullptr, back, &at);
-                    SDL_FreeSurface(fill);
-                    image = back;
-                }
+            SDL_Surface* back = RenderRuns(runs, fonts_, pixelSize, style.bold, outline, ToSdl(style.outlineColor, 1.f));
+            if (back) {
+                SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+                SDL_Rect at{outline, outline, fill->w, fill->h};
+                SDL_BlitSurface(fill, nullptr, back, &at);
+                SDL_FreeSurface(fill);
+                image = back;
             }
         }
         if (image) {
@@ -251,7 +359,7 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
                 SDL_SetTextureScaleMode(result.texture, SDL_ScaleModeLinear);
             }
         }
-        if (!result.texture) Log::Warning("Text \"{}\" could not be rasterised: {}", s, TTF_GetError());
+        if (!result.texture) Log::Warning("Text \"{}\" could not be rasterised: {}", std::string(utf8), TTF_GetError());
     }
     lru_.push_front(key);
     auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin()});

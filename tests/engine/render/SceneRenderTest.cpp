@@ -172,6 +172,64 @@ TEST(TextRenderTest, LatinJapaneseAndMixedStringsRasteriseInTheRightFace) {
     EXPECT_FLOAT_EQ(outlined.x, plain.x + 6);
 }
 
+// Bright blobs (4-connected) of an ARGB surface right of column x0: their boxes.
+std::vector<SDL_Rect> Blobs(SDL_Surface* s, int x0) {
+    std::vector<int> seen(size_t(s->w * s->h), 0);
+    auto lit = [&](int x, int y) {
+        uint32_t p = static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+        return ((p >> 8) & 0xFF) > 128;
+    };
+    std::vector<SDL_Rect> out;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = x0; x < s->w; ++x) {
+            if (seen[size_t(y * s->w + x)] || !lit(x, y)) continue;
+            SDL_Rect box{x, y, 1, 1};
+            int x1 = x, y1 = y;
+            std::vector<SDL_Point> stack{{x, y}};
+            seen[size_t(y * s->w + x)] = 1;
+            while (!stack.empty()) {
+                SDL_Point p = stack.back();
+                stack.pop_back();
+                box.x = std::min(box.x, p.x), box.y = std::min(box.y, p.y);
+                x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+                for (SDL_Point d : {SDL_Point{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    int nx = p.x + d.x, ny = p.y + d.y;
+                    if (nx < x0 || ny < 0 || nx >= s->w || ny >= s->h || seen[size_t(ny * s->w + nx)] || !lit(nx, ny)) continue;
+                    seen[size_t(ny * s->w + nx)] = 1;
+                    stack.push_back({nx, ny});
+                }
+            }
+            box.w = x1 - box.x + 1;
+            box.h = y1 - box.y + 1;
+            out.push_back(box);
+        }
+    return out;
+}
+
+// The Japanese face has no bold of its own; its ellipsis must still read as three dots.
+TEST(TextRenderTest, AnEllipsisInJapaneseReadsAsThreeDotsBoldOrNot) {
+    for (bool bold : {true, false}) {
+        SCOPED_TRACE(bold ? "bold" : "regular");
+        auto r = Renderer::Software(200, 80);
+        ASSERT_NE(r, nullptr);
+        TextStyle style{Color(1, 1, 1, 1), Color(), 0.f, bold};
+        const TextTexture* t = r->Text("中…", 32, style);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(r->MeasureText("中…", 32, style).x, float(t->width)) << "measured as drawn, so wrapping is right";
+        r->Clear(Color(0, 0, 0, 1));
+        SDL_Rect to{0, 0, t->width, t->height};
+        ASSERT_EQ(SDL_RenderCopy(r->Sdl(), t->texture, nullptr, &to), 0);
+        SDL_Surface* pixels = r->ReadPixels();
+        ASSERT_NE(pixels, nullptr);
+        const int afterKanji = int(r->MeasureText("中", 32, style).x) + 1;
+        std::vector<SDL_Rect> dots = Blobs(pixels, afterKanji);
+        SDL_FreeSurface(pixels);
+        ASSERT_EQ(dots.size(), 3u);
+        for (const SDL_Rect& d : dots)
+            EXPECT_LE(float(d.w), 1.5f * float(d.h)) << "a dot " << d.w << "x" << d.h << " px, not a dash";
+    }
+}
+
 TEST(TextRenderTest, CacheReusesLinesAndDropsTheOldest) {
     auto r = Renderer::Software(64, 64);
     ASSERT_NE(r, nullptr);
