@@ -13,6 +13,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "meta/Chatbox.h"
 #include "meta/SpeechBubble.h"
+#include "meta/WorldBubble.h"
 #include "presentation/SkeletonAnimator.h"
 #include "presentation/art/CharacterKit.h"
 #include "world/Enemy.h"
@@ -165,7 +166,7 @@ Node* BuildFloor(Node* parent, bool enemy) {
     floor->focusHighlight = focus;
     // A pointing hand above the first occupant, bobbing towards it.
     Node* hand = Node::Create("Hand", n);
-    hand->SetLocalPosition({0.68f, 0.9f, 0.f});
+    hand->SetLocalPosition({-0.45f, 0.55f, 0.f});
     Node* handShape = Node::Create("Shape", hand);
     auto* handSprite = handShape->AddComponent<engine::SpriteRenderer>();
     handSprite->sortingLayer = engine::SortingLayer::Foreground;
@@ -248,6 +249,9 @@ Node* BuildPlayer(Node* parent) {
     pet->SetLocalPosition({-0.45f, 0.55f, 0.f});
     hero->petPosition = pet;
     hero->chatBox = SpeechBubble::BuildWorld(n, {-0.15f, 1.62f, 0.f}, 1.2f);
+    // What he says stays above his number, wherever the floor's badges put it.
+    if (auto* paper = hero->chatBox->GetComponent<WorldBubble>())
+        paper->clearOf = label->GetComponent<engine::SpriteRenderer>();
     return n;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/BattleLayout.h"
 #include "battle/TutorialCast.h"
 #include "battle/TutorialController.h"
 #include "battle/TutorialScene.h"
@@ -12,12 +13,16 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
 #include "foundation/Utils.h"
 #include "meta/Chatbox.h"
 #include "meta/NPC.h"
 #include "meta/TextInputEffect.h"
+#include "meta/WorldBubble.h"
 #include "presentation/PopupLose.h"
 #include "services/AnalyticsLog.h"
 #include "support/EngineFixture.h"
@@ -219,6 +224,84 @@ TEST_F(TutorialTest, WinningStoresTheKeyThenTheEndingLoadsTheBattle) {
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Main") << "not before the closing transition";
     ASSERT_TRUE(engine::Engine::Get().RunUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 3.f));
     EXPECT_NE(engine::Scene::Current().FindNode("battle-after-tutorial"), nullptr);
+}
+
+// --- what it shows keeps every number readable ------------------------------------------------
+
+// Bounds on screen, with the 2 px outline every plate, bubble and hand is drawn with.
+engine::Rect ScreenRect(engine::Node* node, engine::Rect local) {
+    engine::Camera* cam = engine::Camera::Main();
+    engine::Rect r = engine::TransformedBounds(cam->WorldToScreen() * node->LocalToWorld(), {local.x, local.y},
+                                               {local.x + local.w, local.y + local.h});
+    return {r.x - 2.f, r.y - 2.f, r.w + 4.f, r.h + 4.f};
+}
+
+// Every number plate on screen (a world label drawn on a badge), in screen pixels.
+std::vector<std::pair<std::string, engine::Rect>> NumberPlates() {
+    std::vector<std::pair<std::string, engine::Rect>> out;
+    for (engine::TextLabel* label : engine::Scene::Current().FindComponents<engine::TextLabel>()) {
+        if (!label->IsActiveAndEnabled() || label->GetText().empty()) continue;
+        auto* plate = label->GetComponent<engine::SpriteRenderer>();
+        if (!plate || !plate->IsActiveAndEnabled() || plate->shapes.empty()) continue;
+        out.push_back({label->GetText(), ScreenRect(plate->GetNode(), plate->LocalBounds())});
+    }
+    return out;
+}
+
+std::string Show(const engine::Rect& r) {
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") " + std::to_string(int(r.w)) + "x" +
+           std::to_string(int(r.h));
+}
+
+TEST_F(TutorialTest, TheHintHandLeavesEveryNumberUncovered) {
+    // A wide number on the guided floor too: its plate grows with its digits.
+    for (const char* strength : {"5", "12345"}) {
+        SCOPED_TRACE(strength);
+        engine::Engine::Get().Reset();
+        TutorialController* t = Start({",,SWORD_1,12", std::string("MC,10,SWORD_1,") + strength});
+        Floor* guided = t->GuidedFloor();
+        ASSERT_TRUE(HandShown(guided));
+        auto* hand = guided->handTutorial.Get()->GetComponentInChildren<engine::SpriteRenderer>();
+        ASSERT_NE(hand, nullptr);
+        int plates = 0;
+        for (int frame = 0; frame < 60; frame += 6) {  // over its bob
+            const engine::Rect h = ScreenRect(hand->GetNode(), hand->LocalBounds());
+            for (const auto& [text, r] : NumberPlates()) {
+                ++plates;
+                EXPECT_FALSE(BattleLayout::Overlap(h, r)) << "the hand " << Show(h) << " covers \"" << text << "\" " << Show(r);
+            }
+            RunFrames(6);
+        }
+        EXPECT_GT(plates, 0);
+    }
+}
+
+TEST_F(TutorialTest, TheHerosLastWordsStayAboveHisNumber) {
+    TutorialController* t = Start(kTwoFloors);
+    t->GuidedFloor()->OnTap();
+    ASSERT_TRUE(WaitForTurn());
+    t->GuidedFloor()->OnTap();
+    ASSERT_TRUE(engine::Engine::Get().RunUntil(
+        [] { return PPrefWrapper::GetInt(GameConstant::PPrefKey::CompleteTutorialKey, 0) == 1; }, 5.f));
+    Player* hero = t->player.Get();
+    ASSERT_NE(hero, nullptr);
+    Chatbox* box = hero->chatBox.Get();
+    ASSERT_NE(box, nullptr);
+    // 1 s, the 1 s flight, 1.5 s, then 0.5 s: he speaks, from its pop-in until the scene closes.
+    ASSERT_TRUE(engine::Engine::Get().RunUntil([box] { return box->IsShown(); }, 6.f));
+    auto* paper = box->GetComponent<WorldBubble>();
+    ASSERT_NE(paper, nullptr);
+    int plates = 0;
+    for (int frame = 0; frame < 90 && box->IsShown(); frame += 3) {
+        const engine::Rect bubble = ScreenRect(paper->GetNode(), paper->LocalBounds());
+        for (const auto& [text, r] : NumberPlates()) {
+            ++plates;
+            EXPECT_FALSE(BattleLayout::Overlap(bubble, r))
+                << "frame " << frame << ": the bubble " << Show(bubble) << " covers \"" << text << "\" " << Show(r);
+        }
+        RunFrames(3);
+    }
+    EXPECT_GT(plates, 0) << "his own number at least";
 }
 
 TEST_F(TutorialTest, AHeroDeathEndsInputWithoutALossPopup) {
