@@ -67,161 +67,102 @@ struct Variant {
     Color aura;
 };
 
-Blade MakeBlade(BladeShape shape, float length, uint32_t steel, uint32_t guard) {
-    return {shape, length, Color::Hex(steel), Color::Hex(guard), Color(1, 1, 1, 0)};
-}
+// What sets a skin apart at its first level, and the armour, cape and aura its later levels add.
+// Every skin is this game's own hero; the stored names are only identifiers (the names shown are
+// the "SKIN_<NAME>" phrases). A skin without headgear keeps the default gear colours.
+struct SkinParams {
+    SkinType type;
+    uint32_t hair, tunic, shade, trim, pants, boots;
+    HairStyle hairStyle;
+    HeroHeadgear headgear;
+    uint32_t gear, gearAccent;
+    BladeShape blade;
+    float bladeLength;
+    uint32_t steel, guard;
+    uint32_t armour, cape, aura;
+    float auraAlpha;
+};
 
-// Palette, hair, headgear and blade of each skin at its first level. Every skin is this game's
-// own hero; the stored names are only identifiers (the names shown are the "SKIN_<NAME>" phrases).
+using H = HairStyle;
+using G = HeroHeadgear;
+using B = BladeShape;
+
+constexpr SkinParams kSkins[] = {
+    // type: hair, tunic, shade, trim, pants, boots; hair style; headgear, gear, accent;
+    //       blade, length, steel, guard; armour, cape, aura, aura alpha
+    // Tide Warden: coral coat, teal helm, harpoon
+    {SkinType::GAO_BLUE, 0xE0C080, 0xE8735A, 0xB8503C, 0x3FA7A0, 0x2F4F5E, 0x24404D, H::SHORT,
+     G::HELMET, 0x3FA7A0, 0xF2E3B3, B::SPEAR, 34, 0xBFF3EE, 0x3FA7A0, 0x3FA7A0, 0x2F6F8A, 0x7FE3D8, 0.4f},
+    // Ember Smith: soot-grey apron, leather band, forge cleaver
+    {SkinType::MIKU, 0x8A3B1E, 0x4A4A55, 0x33333C, 0xF08A3C, 0x5B4632, 0x3B2A1E, H::CURLY,
+     G::HEADBAND, 0x6B4226, 0xF08A3C, B::CLEAVER, 28, 0x9AA3AD, 0x6B4226, 0x7A7F88, 0x8A3B1E, 0xFF9A3C, 0.45f},
+    // Frost Lancer: ice-blue tabard, silver plumed helm
+    {SkinType::ICHIGO, 0xBFE3F5, 0x7FB8E0, 0x4F86B8, 0xF4F8FC, 0x3A4E6E, 0x2C3B55, H::LONG,
+     G::PLUMED_HELMET, 0xDDE6EE, 0x9ED8F0, B::SPEAR, 36, 0xDFF6FF, 0x7FB8E0, 0xDDE6EE, 0x4F86B8, 0xBFEFFF, 0.45f},
+    // Dune Nomad: sand wrap and terracotta robe
+    {SkinType::SONGOKU, 0x2B2140, 0xC8743F, 0x9A5530, 0xF2D39B, 0xE8D3A8, 0x7A5A3A, H::SHORT,
+     G::BANDANA, 0xE8D3A8, 0xC8743F, B::LONG, 30, 0xF2E6C8, 0x9A5530, 0xD9B77A, 0xE8D3A8, 0xFFD27A, 0.4f},
+    // Thorn Ranger: chestnut twin tails, moss jerkin, hunting knife
+    {SkinType::ZORO, 0x8A4B2A, 0x6B8E3A, 0x4D6A26, 0xC9A66B, 0x4A3B2A, 0x3B2A1E, H::TWIN_TAILS,
+     G::NONE, 0, 0, B::SHORT, 24, 0xD8DEE4, 0x6B4226, 0x8A6A4B, 0x4D6A26, 0xB8F07A, 0.35f},
+    // Stone Guard: granite helm and slab sword
+    {SkinType::ANPAMAN, 0x5B4B3A, 0x7D8490, 0x5A606B, 0xB8C2CC, 0x4A4E58, 0x33363D, H::NONE,
+     G::HELMET, 0x8E949C, 0xB8C2CC, B::BROAD, 32, 0xA8AEB6, 0x5A606B, 0x9AA1AA, 0x5A606B, 0xE8E2C8, 0.35f},
+    // Moon Duelist: midnight hair, indigo coat, silver rapier
+    {SkinType::GINTAMA, 0x2B2D5A, 0x3C3F8F, 0x272966, 0xD8DEE8, 0x22243F, 0x1A1B2E, H::LONG,
+     G::NONE, 0, 0, B::LONG, 34, 0xEEF2FA, 0xB8C2CC, 0xB8C2CC, 0x272966, 0xD8E4FF, 0.45f},
+    // Grey Wolf Scout: wolf ears, teal leathers
+    {SkinType::INUYASA, 0x8C8C99, 0x2F6F6A, 0x1F4F4B, 0xE8E2D0, 0x3A3A46, 0x2B2B33, H::SHORT,
+     G::DOG_EARS, 0x8C8C99, 0x8C8C99, B::SHORT, 26, 0xDADFE6, 0x3A3A46, 0x6E7380, 0x5A5A66, 0xCFE8FF, 0.35f},
+    // Clockwork Tinker: brass goggles, copper curls, wrench staff
+    {SkinType::ALEXANDER_ANDERSON, 0xB8643A, 0x8A5A34, 0x5E3C22, 0xE0B04A, 0x4A3B2A, 0x3B2A1E, H::CURLY,
+     G::GLASSES, 0xC08A3E, 0xE0B04A, B::STAFF, 30, 0xC08A3E, 0x5E3C22, 0xC08A3E, 0x5E3C22, 0xFFD98A, 0.4f},
+    // Reef Corsair: coral headscarf, navy coat, cutlass
+    {SkinType::HASHIBIRA, 0x1E1E24, 0x2A3F6E, 0x1C2B4D, 0xF4F0E6, 0xF4F0E6, 0x3B2A1E, H::LONG,
+     G::BANDANA, 0xD64545, 0xF2C14E, B::CLEAVER, 28, 0xE3E9F0, 0xF2C14E, 0x8A6A4B, 0xD64545, 0x7FD8FF, 0.35f},
+    // Ivy Druid: leaf crown, auburn hair, oak staff
+    {SkinType::LEVI, 0xA0522D, 0x4F8A3A, 0x36662A, 0xE8D48A, 0x5B4632, 0x3E2F22, H::LONG,
+     G::CROWN, 0x6FAF4E, 0x8FD06A, B::STAFF, 32, 0x8A6A4B, 0x4F8A3A, 0x7FA65A, 0x36662A, 0xC8F59A, 0.45f},
+    // Storm Caller: white spikes, violet band, thunder blade
+    {SkinType::TANJIRO, 0xF0F4F8, 0x5A6A8A, 0x3E4A66, 0xFFE45C, 0x2E3650, 0x222838, H::SPIKY,
+     G::HEADBAND, 0x6A4FB3, 0xFFE45C, B::BROAD, 32, 0xE8F0FF, 0x6A4FB3, 0x8A96B0, 0x6A4FB3, 0xFFF07A, 0.5f},
+    // Cinder Knight: black plumed helm, ember red, flame sword
+    {SkinType::SASUKE, 0x2B2140, 0x9A2A2A, 0x6A1C1C, 0xF08A3C, 0x2B2B33, 0x1E1E24, H::SHORT,
+     G::PLUMED_HELMET, 0x3A3A46, 0xF08A3C, B::FLAME, 34, 0xFFB36B, 0x3A3A46, 0x4A4A55, 0x6A1C1C, 0xFF7A3C, 0.45f},
+    // Candy Brawler: pink bun, mint overalls, candy-stripe cane
+    {SkinType::SQUID_GAME, 0xF59AC8, 0x8FE3C8, 0x5FC0A4, 0xF59AC8, 0x5FC0A4, 0xE8527A, H::SHORT,
+     G::BUN, 0xF59AC8, 0xFFF27A, B::STAFF, 28, 0xFFFFFF, 0xE8527A, 0xFFF27A, 0xF59AC8, 0xFFC8E8, 0.45f},
+    // Star Voyager: white flight suit, violet visor, light blade
+    {SkinType::AMONG_US, 0x3A2F5E, 0xF4F6F8, 0xC9D0DA, 0x7E57C2, 0x7E57C2, 0x3A2F5E, H::SHORT,
+     G::VISOR, 0x7E57C2, 0x9ED8F0, B::LONG, 32, 0x9EF0FF, 0x7E57C2, 0xC9D0DA, 0x3A2F5E, 0x9EF0FF, 0.45f},
+};
+
+// DEFAULT has no entry: its looks are DefaultLook's.
 Variant VariantOf(SkinType type) {
     Variant v;
-    HeroLook& l = v.base;
     v.armour = Color::Hex(0xC9D3DE);
     v.cape = Color::Hex(0x8A2B2B);
     v.aura = Color::Hex(0xFFE08A, 0.35f);
-    auto palette = [&](uint32_t hair, uint32_t tunic, uint32_t shade, uint32_t trim, uint32_t pants, uint32_t boots) {
-        l.hair = Color::Hex(hair);
-        l.tunic = Color::Hex(tunic);
-        l.tunicShade = Color::Hex(shade);
-        l.trim = Color::Hex(trim);
-        l.pants = Color::Hex(pants);
-        l.boots = Color::Hex(boots);
-    };
-    auto gear = [&](HeroHeadgear g, uint32_t main, uint32_t accent) {
-        l.headgear = g;
-        l.gear = Color::Hex(main);
-        l.gearAccent = Color::Hex(accent);
-    };
-    switch (type) {
-        case SkinType::DEFAULT: break;
-        case SkinType::GAO_BLUE:  // Tide Warden: coral coat, teal helm, harpoon
-            palette(0xE0C080, 0xE8735A, 0xB8503C, 0x3FA7A0, 0x2F4F5E, 0x24404D);
-            gear(HeroHeadgear::HELMET, 0x3FA7A0, 0xF2E3B3);
-            l.blade = MakeBlade(BladeShape::SPEAR, 34, 0xBFF3EE, 0x3FA7A0);
-            v.armour = Color::Hex(0x3FA7A0);
-            v.cape = Color::Hex(0x2F6F8A);
-            v.aura = Color::Hex(0x7FE3D8, 0.4f);
-            break;
-        case SkinType::MIKU:  // Ember Smith: soot-grey apron, leather band, forge cleaver
-            palette(0x8A3B1E, 0x4A4A55, 0x33333C, 0xF08A3C, 0x5B4632, 0x3B2A1E);
-            l.hairStyle = HairStyle::CURLY;
-            gear(HeroHeadgear::HEADBAND, 0x6B4226, 0xF08A3C);
-            l.blade = MakeBlade(BladeShape::CLEAVER, 28, 0x9AA3AD, 0x6B4226);
-            v.armour = Color::Hex(0x7A7F88);
-            v.cape = Color::Hex(0x8A3B1E);
-            v.aura = Color::Hex(0xFF9A3C, 0.45f);
-            break;
-        case SkinType::ICHIGO:  // Frost Lancer: ice-blue tabard, silver plumed helm
-            palette(0xBFE3F5, 0x7FB8E0, 0x4F86B8, 0xF4F8FC, 0x3A4E6E, 0x2C3B55);
-            l.hairStyle = HairStyle::LONG;
-            gear(HeroHeadgear::PLUMED_HELMET, 0xDDE6EE, 0x9ED8F0);
-            l.blade = MakeBlade(BladeShape::SPEAR, 36, 0xDFF6FF, 0x7FB8E0);
-            v.armour = Color::Hex(0xDDE6EE);
-            v.cape = Color::Hex(0x4F86B8);
-            v.aura = Color::Hex(0xBFEFFF, 0.45f);
-            break;
-        case SkinType::SONGOKU:  // Dune Nomad: sand wrap and terracotta robe
-            palette(0x2B2140, 0xC8743F, 0x9A5530, 0xF2D39B, 0xE8D3A8, 0x7A5A3A);
-            gear(HeroHeadgear::BANDANA, 0xE8D3A8, 0xC8743F);
-            l.blade = MakeBlade(BladeShape::LONG, 30, 0xF2E6C8, 0x9A5530);
-            v.armour = Color::Hex(0xD9B77A);
-            v.cape = Color::Hex(0xE8D3A8);
-            v.aura = Color::Hex(0xFFD27A, 0.4f);
-            break;
-        case SkinType::ZORO:  // Thorn Ranger: chestnut twin tails, moss jerkin, hunting knife
-            palette(0x8A4B2A, 0x6B8E3A, 0x4D6A26, 0xC9A66B, 0x4A3B2A, 0x3B2A1E);
-            l.hairStyle = HairStyle::TWIN_TAILS;
-            l.blade = MakeBlade(BladeShape::SHORT, 24, 0xD8DEE4, 0x6B4226);
-            v.armour = Color::Hex(0x8A6A4B);
-            v.cape = Color::Hex(0x4D6A26);
-            v.aura = Color::Hex(0xB8F07A, 0.35f);
-            break;
-        case SkinType::ANPAMAN:  // Stone Guard: granite helm and slab sword
-            palette(0x5B4B3A, 0x7D8490, 0x5A606B, 0xB8C2CC, 0x4A4E58, 0x33363D);
-            l.hairStyle = HairStyle::NONE;
-            gear(HeroHeadgear::HELMET, 0x8E949C, 0xB8C2CC);
-            l.blade = MakeBlade(BladeShape::BROAD, 32, 0xA8AEB6, 0x5A606B);
-            v.armour = Color::Hex(0x9AA1AA);
-            v.cape = Color::Hex(0x5A606B);
-            v.aura = Color::Hex(0xE8E2C8, 0.35f);
-            break;
-        case SkinType::GINTAMA:  // Moon Duelist: midnight hair, indigo coat, silver rapier
-            palette(0x2B2D5A, 0x3C3F8F, 0x272966, 0xD8DEE8, 0x22243F, 0x1A1B2E);
-            l.hairStyle = HairStyle::LONG;
-            l.blade = MakeBlade(BladeShape::LONG, 34, 0xEEF2FA, 0xB8C2CC);
-            v.armour = Color::Hex(0xB8C2CC);
-            v.cape = Color::Hex(0x272966);
-            v.aura = Color::Hex(0xD8E4FF, 0.45f);
-            break;
-        case SkinType::INUYASA:  // Grey Wolf Scout: wolf ears, teal leathers
-            palette(0x8C8C99, 0x2F6F6A, 0x1F4F4B, 0xE8E2D0, 0x3A3A46, 0x2B2B33);
-            gear(HeroHeadgear::DOG_EARS, 0x8C8C99, 0x8C8C99);
-            l.blade = MakeBlade(BladeShape::SHORT, 26, 0xDADFE6, 0x3A3A46);
-            v.armour = Color::Hex(0x6E7380);
-            v.cape = Color::Hex(0x5A5A66);
-            v.aura = Color::Hex(0xCFE8FF, 0.35f);
-            break;
-        case SkinType::ALEXANDER_ANDERSON:  // Clockwork Tinker: brass goggles, copper curls, wrench staff
-            palette(0xB8643A, 0x8A5A34, 0x5E3C22, 0xE0B04A, 0x4A3B2A, 0x3B2A1E);
-            l.hairStyle = HairStyle::CURLY;
-            gear(HeroHeadgear::GLASSES, 0xC08A3E, 0xE0B04A);
-            l.blade = MakeBlade(BladeShape::STAFF, 30, 0xC08A3E, 0x5E3C22);
-            v.armour = Color::Hex(0xC08A3E);
-            v.cape = Color::Hex(0x5E3C22);
-            v.aura = Color::Hex(0xFFD98A, 0.4f);
-            break;
-        case SkinType::HASHIBIRA:  // Reef Corsair: coral headscarf, navy coat, cutlass
-            palette(0x1E1E24, 0x2A3F6E, 0x1C2B4D, 0xF4F0E6, 0xF4F0E6, 0x3B2A1E);
-            l.hairStyle = HairStyle::LONG;
-            gear(HeroHeadgear::BANDANA, 0xD64545, 0xF2C14E);
-            l.blade = MakeBlade(BladeShape::CLEAVER, 28, 0xE3E9F0, 0xF2C14E);
-            v.armour = Color::Hex(0x8A6A4B);
-            v.cape = Color::Hex(0xD64545);
-            v.aura = Color::Hex(0x7FD8FF, 0.35f);
-            break;
-        case SkinType::LEVI:  // Ivy Druid: leaf crown, auburn hair, oak staff
-            palette(0xA0522D, 0x4F8A3A, 0x36662A, 0xE8D48A, 0x5B4632, 0x3E2F22);
-            l.hairStyle = HairStyle::LONG;
-            gear(HeroHeadgear::CROWN, 0x6FAF4E, 0x8FD06A);
-            l.blade = MakeBlade(BladeShape::STAFF, 32, 0x8A6A4B, 0x4F8A3A);
-            v.armour = Color::Hex(0x7FA65A);
-            v.cape = Color::Hex(0x36662A);
-            v.aura = Color::Hex(0xC8F59A, 0.45f);
-            break;
-        case SkinType::TANJIRO:  // Storm Caller: white spikes, violet band, thunder blade
-            palette(0xF0F4F8, 0x5A6A8A, 0x3E4A66, 0xFFE45C, 0x2E3650, 0x222838);
-            l.hairStyle = HairStyle::SPIKY;
-            gear(HeroHeadgear::HEADBAND, 0x6A4FB3, 0xFFE45C);
-            l.blade = MakeBlade(BladeShape::BROAD, 32, 0xE8F0FF, 0x6A4FB3);
-            v.armour = Color::Hex(0x8A96B0);
-            v.cape = Color::Hex(0x6A4FB3);
-            v.aura = Color::Hex(0xFFF07A, 0.5f);
-            break;
-        case SkinType::SASUKE:  // Cinder Knight: black plumed helm, ember red, flame sword
-            palette(0x2B2140, 0x9A2A2A, 0x6A1C1C, 0xF08A3C, 0x2B2B33, 0x1E1E24);
-            gear(HeroHeadgear::PLUMED_HELMET, 0x3A3A46, 0xF08A3C);
-            l.blade = MakeBlade(BladeShape::FLAME, 34, 0xFFB36B, 0x3A3A46);
-            v.armour = Color::Hex(0x4A4A55);
-            v.cape = Color::Hex(0x6A1C1C);
-            v.aura = Color::Hex(0xFF7A3C, 0.45f);
-            break;
-        case SkinType::SQUID_GAME:  // Candy Brawler: pink bun, mint overalls, candy-stripe cane
-            palette(0xF59AC8, 0x8FE3C8, 0x5FC0A4, 0xF59AC8, 0x5FC0A4, 0xE8527A);
-            l.hairStyle = HairStyle::SHORT;
-            gear(HeroHeadgear::BUN, 0xF59AC8, 0xFFF27A);
-            l.blade = MakeBlade(BladeShape::STAFF, 28, 0xFFFFFF, 0xE8527A);
-            v.armour = Color::Hex(0xFFF27A);
-            v.cape = Color::Hex(0xF59AC8);
-            v.aura = Color::Hex(0xFFC8E8, 0.45f);
-            break;
-        case SkinType::AMONG_US:  // Star Voyager: white flight suit, violet visor, light blade
-            palette(0x3A2F5E, 0xF4F6F8, 0xC9D0DA, 0x7E57C2, 0x7E57C2, 0x3A2F5E);
-            gear(HeroHeadgear::VISOR, 0x7E57C2, 0x9ED8F0);
-            l.blade = MakeBlade(BladeShape::LONG, 32, 0x9EF0FF, 0x7E57C2);
-            v.armour = Color::Hex(0xC9D0DA);
-            v.cape = Color::Hex(0x3A2F5E);
-            v.aura = Color::Hex(0x9EF0FF, 0.45f);
-            break;
+    for (const SkinParams& p : kSkins) {
+        if (p.type != type) continue;
+        HeroLook& l = v.base;
+        l.hair = Color::Hex(p.hair);
+        l.tunic = Color::Hex(p.tunic);
+        l.tunicShade = Color::Hex(p.shade);
+        l.trim = Color::Hex(p.trim);
+        l.pants = Color::Hex(p.pants);
+        l.boots = Color::Hex(p.boots);
+        l.hairStyle = p.hairStyle;
+        if (p.headgear != HeroHeadgear::NONE) {
+            l.headgear = p.headgear;
+            l.gear = Color::Hex(p.gear);
+            l.gearAccent = Color::Hex(p.gearAccent);
+        }
+        l.blade = {p.blade, p.bladeLength, Color::Hex(p.steel), Color::Hex(p.guard), Color(1, 1, 1, 0)};
+        v.armour = Color::Hex(p.armour);
+        v.cape = Color::Hex(p.cape);
+        v.aura = Color::Hex(p.aura, p.auraAlpha);
+        break;
     }
     return v;
 }
