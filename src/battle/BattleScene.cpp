@@ -146,6 +146,33 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
         return g ? g->EnemyTowerCount() : 0;
     };
 
+    // Desktop keys, in the tutorial too. Enter and Space press a popup's main button.
+    auto* keys = controllers->AddComponent<KeyboardControl>();
+    keys->popupSetting = popupSetting;
+    keys->popupLose = popupLose;
+    Ref<PopupWin> winRef(popupWin);
+    keys->AddPopup(popupWin->GetNode(), [winRef] {
+        if (auto* p = winRef.Get()) p->Hide();
+    }, {"ContinueButton"});
+    keys->AddPopup(popupMoreGame->GetNode(), [moreGameRef] {
+        if (auto* p = moreGameRef.Get()) p->Hide();
+    });
+    Ref<PopupAdNotify> noticeRef(popupAdNotify);
+    keys->AddPopup(popupAdNotify->GetNode(), [noticeRef] {
+        // Without its close button the notice waits for its flow.
+        if (auto* p = noticeRef.Get(); p && p->CloseButtonShown()) p->Hide();
+    }, {"CloseButton"});
+    keys->AddPopup(hud.comingSoonPanel, nullptr, {"ReplayButton"});
+    keys->AddPopup(popupEnemyInfo->GetNode(), [codexRef] {
+        if (auto* p = codexRef.Get()) p->Close();
+    }, {"CloseButton"});
+    Ref<PopupNPC> npcRef(popupNPC);
+    keys->AddPopup(popupNPC->GetNode(), [npcRef] {
+        if (auto* p = npcRef.Get()) p->Hide();
+    }, {"CloseButton"});
+    // The skin popup leads on to the next level: only its own buttons close it.
+    keys->AddPopup(popupSkin->GetNode(), nullptr, {"ContinueButton", "NextLevelButton"});
+
     if (!options.withLevelController) return gc;
     controllers->AddComponent<FirstLevelHint>();
     CheatController* cheat = CheatController::Build(canvas, controllers, hud.cheatButton);
@@ -157,36 +184,12 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     rating->popupAskRating = PopupAskRating::Build(canvas, [ratingRef] {
         if (auto* r = ratingRef.Get()) r->OnYestBtnClick();
     });
-    auto* keys = controllers->AddComponent<KeyboardControl>();
-    keys->popupSetting = popupSetting;
-    keys->popupLose = popupLose;
-    Ref<PopupWin> winRef(popupWin);
-    keys->AddPopup(popupWin->GetNode(), [winRef] {
-        if (auto* p = winRef.Get()) p->Hide();
-    });
-    keys->AddPopup(popupMoreGame->GetNode(), [moreGameRef] {
-        if (auto* p = moreGameRef.Get()) p->Hide();
-    });
-    Ref<PopupAdNotify> noticeRef(popupAdNotify);
-    keys->AddPopup(popupAdNotify->GetNode(), [noticeRef] {
-        // Without its close button the notice waits for its flow.
-        if (auto* p = noticeRef.Get(); p && p->CloseButtonShown()) p->Hide();
-    });
-    keys->AddPopup(hud.comingSoonPanel, nullptr);
-    keys->AddPopup(popupEnemyInfo->GetNode(), [codexRef] {
-        if (auto* p = codexRef.Get()) p->Close();
-    });
-    Ref<PopupNPC> npcRef(popupNPC);
-    keys->AddPopup(popupNPC->GetNode(), [npcRef] {
-        if (auto* p = npcRef.Get()) p->Hide();
-    });
-    // Esc on the rating question is its "later" button.
+    // Esc on the rating question is its "later" button; Enter presses nothing there (it would
+    // open the store).
     Ref<Node> ratingPopup(rating->popupAskRating.Get());
     keys->AddPopup(ratingPopup.Get(), [ratingPopup] {
         if (auto* n = ratingPopup.Get()) n->SetActive(false);
     });
-    // The skin popup leads on to the next level: only its own buttons close it.
-    keys->AddPopup(popupSkin->GetNode(), nullptr);
     popupSkin->showAdNotify = [noticeRef](const std::string& text, bool showCloseButton) {
         if (auto* p = noticeRef.Get()) p->Show(text, showCloseButton);
     };

@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TapArea.h"
+#include "engine/ui/UIButton.h"
 #include "presentation/PopupLose.h"
 #include "presentation/PopupSetting.h"
 #include "world/Floor.h"
@@ -19,10 +20,36 @@ using engine::Key;
 using engine::Node;
 using engine::Vec2;
 
-void KeyboardControl::AddPopup(Node* root, std::function<void()> close) {
+void KeyboardControl::AddPopup(Node* root, std::function<void()> close, std::vector<std::string> mainButtons) {
     if (!root) return;
     std::erase_if(popups, [](const Popup& p) { return !p.root.Get(); });
-    popups.push_back({engine::Ref<Node>(root), std::move(close)});
+    popups.push_back({engine::Ref<Node>(root), std::move(close), std::move(mainButtons)});
+}
+
+namespace {
+// The first node called `name` under `root` that shows and takes clicks.
+engine::UIButton* ShownButton(Node* root, const std::string& name) {
+    if (!root->ActiveInHierarchy()) return nullptr;
+    if (root->Name() == name)
+        if (auto* b = root->GetComponent<engine::UIButton>(); b && b->IsEnabled() && b->IsInteractable()) return b;
+    for (auto& child : root->Children())
+        if (auto* b = ShownButton(child.get(), name)) return b;
+    return nullptr;
+}
+}  // namespace
+
+void KeyboardControl::PressMainButton() {
+    // The settings sit over everything: they have no main button.
+    if (auto* s = popupSetting.Get(); s && s->IsShown()) return;
+    if (const Popup* top = TopOpenPopup()) {
+        for (const std::string& name : top->mainButtons)
+            if (engine::UIButton* b = ShownButton(top->root.Get(), name)) {
+                b->Click();
+                return;
+            }
+        return;  // none showing on the top popup: nothing behind it is pressed
+    }
+    if (auto* l = popupLose.Get(); l && l->IsShown()) l->OnRestartButton();
 }
 
 bool KeyboardControl::AnyPopupOpen() const {
@@ -33,16 +60,39 @@ bool KeyboardControl::AnyPopupOpen() const {
     return false;
 }
 
+namespace {
+// Sibling indices from the root down: a later path is drawn over an earlier one.
+std::vector<int> DrawPath(const Node* n) {
+    std::vector<int> path;
+    for (; n; n = n->GetParent()) path.push_back(n->GetSiblingIndex());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+}  // namespace
+
+const KeyboardControl::Popup* KeyboardControl::TopOpenPopup() const {
+    const Popup* top = nullptr;
+    std::vector<int> topPath;
+    for (const Popup& p : popups) {
+        Node* n = p.root.Get();
+        if (!n || !n->ActiveInHierarchy()) continue;
+        std::vector<int> path = DrawPath(n);
+        if (!top || path > topPath) {
+            top = &p;
+            topPath = std::move(path);
+        }
+    }
+    return top;
+}
+
 void KeyboardControl::CloseTopPopup() {
-    // The settings first (they may sit over another popup), then the newest registered one.
+    // The settings first (they may sit over another popup), then the popup drawn on top.
     if (auto* s = popupSetting.Get(); s && s->IsShown()) {
         s->Hide();
         return;
     }
-    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
-        Node* n = it->root.Get();
-        if (!n || !n->ActiveInHierarchy()) continue;
-        if (auto close = it->close) close();
+    if (const Popup* top = TopOpenPopup()) {
+        if (auto close = top->close) close();
         return;  // an open popup without a close stays, and nothing else closes behind it
     }
     if (auto* l = popupLose.Get(); l && l->IsShown()) return;
@@ -136,7 +186,7 @@ bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
     const bool blocked = AnyPopupOpen();
     switch (key.key) {
         case Key::R:
-            if (key.repeat) return true;
+            if (key.repeat || !restartKey) return true;
             if (auto* l = popupLose.Get(); l && l->IsShown()) l->OnRestartButton();
             else if (!blocked)
                 if (auto* gc = GameController::Instance()) gc->HUDRestart();
@@ -151,7 +201,9 @@ bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
             return true;
         case Key::Enter:
         case Key::Space:
-            if (!blocked && !key.repeat) TapFocused();
+            if (key.repeat) return true;
+            if (blocked) PressMainButton();
+            else TapFocused();
             return true;
         default: return false;
     }

@@ -5,10 +5,16 @@
 // Up/Down a floor (a marker shows which), Enter or Space taps it the way a finger would, so the
 // interface still comes first. While a popup is open nothing reaches a floor.
 //
-// Popups register so that Esc can close them and floors stay out of reach while they show:
-//   KeyboardControl::Instance()->AddPopup(popupNode, [ref] { if (auto* p = ref.Get()) p->Hide(); });
+// Popups register so that Esc can close them and floors stay out of reach while they show;
+// Enter or Space then presses the newest open popup's main button (the first of the named
+// buttons that shows), and the lose popup's restart:
+//   KeyboardControl::Instance()->AddPopup(popupNode, [ref] { if (auto* p = ref.Get()) p->Hide(); },
+//                                         {"ContinueButton"});
+// The tutorial and the main menu take the same keys; what they lack (the tutorial's restart,
+// the menu's floors and settings) does nothing.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Input.h"
@@ -26,9 +32,11 @@ public:
     engine::Ref<PopupSetting> popupSetting;
     engine::Ref<PopupLose> popupLose;
     engine::Ref<engine::Node> marker;  // the focus marker (made in Awake when unset)
+    bool restartKey = true;            // R restarts the level (the tutorial has no restart)
 
-    // A popup shown while its node is active; `close` (may be empty) is what Esc does to it.
-    void AddPopup(engine::Node* root, std::function<void()> close);
+    // A popup shown while its node is active; `close` (may be empty) is what Esc does to it,
+    // `mainButtons` the names of the buttons under it that Enter and Space press.
+    void AddPopup(engine::Node* root, std::function<void()> close, std::vector<std::string> mainButtons = {});
     bool AnyPopupOpen() const;
 
     // The focus: tower 0 is the hero's, 1.. the enemy towers nearest first; floor 0 the bottom.
@@ -51,6 +59,7 @@ private:
     struct Popup {
         engine::Ref<engine::Node> root;
         std::function<void()> close;
+        std::vector<std::string> mainButtons;
     };
     Tower* TowerAt(int index) const;
     int TowerCount() const;
@@ -58,7 +67,10 @@ private:
     void ShowFocus();
     void MoveFocus(int towers, int floors);
     void TapFocused();
+    // The open popup drawn over the others (null: none).
+    const Popup* TopOpenPopup() const;
     void CloseTopPopup();
+    void PressMainButton();
 
     std::vector<Popup> popups;
     int towerIndex = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/KeyboardControl.h"
 #include "battle/LoadingBar.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -228,6 +229,9 @@ MainMenuScene* MainMenuScene::Build() {
 
     Node* menuNode = Node::Create("MainMenu");
     auto* menu = menuNode->AddComponent<MainMenuScene>();
+    // The desktop keys: full screen here (the menu has no floor, popup or settings of its own;
+    // the app-open splash takes its keys itself).
+    menuNode->AddComponent<KeyboardControl>();
     menu->ads.initialize = [](std::function<void()> done) { AppOpenAdManager::Sdk().Initialize(std::move(done)); };
     menu->ads.loadAd = [](std::function<void()> done) {
         if (auto* aoa = AppOpenAdManager::Instance()) aoa->LoadAd(std::move(done));

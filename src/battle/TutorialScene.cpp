@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "battle/BattleScene.h"
+#include "battle/KeyboardControl.h"
 #include "battle/TutorialCast.h"
 #include "battle/TutorialController.h"
 #include "engine/Localization.h"
@@ -54,9 +55,10 @@ TutorialController* BuildTutorialScene(const std::string& levelSheet) {
     tutorial->levelDesign.levelData = levels->front();
     tutorial->translate = TutorialPhrase;
 
-    // The battle's level badge and restart have no place in the guided fight.
+    // The battle's level badge and restart have no place in the guided fight, nor has R.
     for (const char* name : {"LevelBadge", "RestartButton"})
         if (Node* n = FindBuilt(name)) n->SetActive(false);
+    if (auto* keys = tutorial->GetNode()->GetComponent<KeyboardControl>()) keys->restartKey = false;
 
     if (Node* canvas = FindBuilt("Canvas")) {
         Node* ribbon = Node::Create("TutorialRibbon", canvas);

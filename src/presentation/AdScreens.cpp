@@ -98,6 +98,22 @@ void RewardedVideoPanel::Update() {
     }
 }
 
+bool AdScreenKeys::OnKey(const engine::KeyEvent& key) {
+    using engine::Key;
+    if (key.key == Key::F11 || (key.key == Key::Enter && key.alt)) return false;
+    if (!key.down || key.repeat) return true;
+    if (key.key == Key::Escape) {
+        if (onEscape) onEscape();
+    } else if (key.key == Key::Enter || key.key == Key::Space) {
+        if (onConfirm) onConfirm();
+    }
+    return true;
+}
+
+void AdScreenKeys::OnEnable() { engine::Input::AddKeyHandler(this, kPriority); }
+
+void AdScreenKeys::OnDisable() { engine::Input::RemoveKeyHandler(this); }
+
 void RewardedVideoPanel::Close() {
     if (closing) return;
     closing = true;
@@ -128,9 +144,12 @@ RewardedVideoPanel* RewardedVideoPanel::Open(float seconds, std::function<void()
     if (panel->countdown) panel->countdown->SetParameter(0, std::to_string(int(std::ceil(seconds))));
 
     engine::Ref<RewardedVideoPanel> self(panel);
-    CloseButton(content, [self] {
+    auto close = [self] {
         if (auto* p = self.Get()) p->Close();
-    });
+    };
+    CloseButton(content, close);
+    // Esc is the close button; Enter and Space do not end a video early.
+    root->AddComponent<AdScreenKeys>()->onEscape = close;
     return panel;
 }
 
@@ -166,9 +185,13 @@ AppOpenSplash* AppOpenSplash::Open(std::function<void()> shown, std::function<vo
         text->outlineWidth = 0.f;
     }
     engine::Ref<AppOpenSplash> self(splash);
-    CloseButton(content, [self] {
+    auto close = [self] {
         if (auto* s = self.Get()) s->Close();
-    });
+    };
+    CloseButton(content, close);
+    auto* keys = root->AddComponent<AdScreenKeys>();
+    keys->onEscape = close;
+    keys->onConfirm = close;
     if (shown) shown();
     return splash;
 }

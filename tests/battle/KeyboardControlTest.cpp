@@ -14,7 +14,10 @@
 #include "engine/PreferenceStore.h"
 #include "engine/audio/Audio.h"
 #include "level/LevelController.h"
+#include "meta/PopupSkin.h"
+#include "presentation/AdScreens.h"
 #include "presentation/PopupAdNotify.h"
+#include "presentation/PopupLose.h"
 #include "presentation/PopupSetting.h"
 #include "presentation/SoundController.h"
 #include "support/EngineFixture.h"
@@ -127,17 +130,80 @@ TEST_F(KeyboardControlTest, EscapeOpensAndClosesSettingsAndNothingReachesAFloorM
     EXPECT_TRUE(Turn()) << "closed again, Enter plays";
 }
 
-TEST_F(KeyboardControlTest, ANoticeWithoutCloseButtonIgnoresEscape) {
+TEST_F(KeyboardControlTest, ANoticeWithoutCloseButtonIgnoresEscapeAndEnter) {
     PopupAdNotify* notice = gc->popupAdNotify.Get();
     ASSERT_NE(notice, nullptr);
     notice->Show("Loading...", false);
     RunFrames(1);
-    Press(Key::Escape);
+    for (Key k : {Key::Escape, Key::Enter, Key::Space}) Press(k);
     EXPECT_TRUE(notice->IsShown());
     EXPECT_FALSE(gc->popupSetting.Get()->IsShown());
-    notice->Show("The video could not be shown.", true);
+    EXPECT_EQ(gc->AcceptedTaps(), 0);
+    struct Case { const char* what; Key key; };
+    for (const Case& c : {Case{"Esc", Key::Escape}, Case{"Enter: its close button", Key::Enter}}) {
+        notice->Show("The video could not be shown.", true);
+        RunFrames(1);
+        Press(c.key);
+        EXPECT_FALSE(notice->IsShown()) << c.what;
+        EXPECT_EQ(gc->AcceptedTaps(), 0) << c.what;
+    }
+}
+
+// Enter and Space press the main button of the popup drawn on top, never one under it.
+TEST_F(KeyboardControlTest, EnterPressesTheTopPopupsMainButton) {
+    PopupSkin* skin = gc->popupSkin.Get();
+    PopupAdNotify* notice = gc->popupAdNotify.Get();
+    ASSERT_TRUE(skin && notice);
+    int nextLevel = 0;
+    skin->Show(nullptr, [&nextLevel] { ++nextLevel; });
+    notice->Show("The video could not be shown.", true);  // over the skin popup, as its unlock does
+    RunFor(0.6f);
+    Press(Key::Enter);
+    EXPECT_FALSE(notice->IsShown()) << "the notice is on top";
+    EXPECT_TRUE(skin->IsShown());
+    EXPECT_EQ(nextLevel, 0) << "the skin popup under the notice was not pressed";
+    Press(Key::Space);
+    EXPECT_EQ(nextLevel, 1) << "then the skin popup's next-level button";
+    EXPECT_EQ(gc->AcceptedTaps(), 0);
+}
+
+TEST_F(KeyboardControlTest, EnterOnTheLosePopupRestarts) {
+    PopupLose* lose = gc->popupLose.Get();
+    ASSERT_NE(lose, nullptr);
+    lose->Show();
+    RunFrames(1);
+    Press(Key::Enter);
+    EXPECT_TRUE(gc->isRestarting || !gc->HasLevel());
+    EXPECT_EQ(gc->AcceptedTaps(), 0);
+}
+
+// The ad screens sit over every scene: while one shows, keys stop there.
+TEST_F(KeyboardControlTest, AdScreensTakeTheKeysWhileTheyShow) {
+    bool closed = false;
+    AppOpenSplash::Open(nullptr, [&closed] { closed = true; });
+    RunFrames(1);
+    for (Key k : {Key::Up, Key::R, Key::M}) Press(k);
+    EXPECT_FALSE(keys->MarkerShown()) << "no focus moved under the splash";
+    EXPECT_FALSE(gc->isRestarting);
+    Press(Key::Enter);
+    EXPECT_TRUE(closed) << "Enter closes the news";
+    EXPECT_EQ(gc->AcceptedTaps(), 0) << "and taps nothing under it";
+    EXPECT_FALSE(gc->popupSetting.Get()->IsShown());
+
+    bool rewarded = false, videoClosed = false;
+    RewardedVideoPanel* video = RewardedVideoPanel::Open(5.f, [&] { rewarded = true; }, [&] { videoClosed = true; });
+    engine::Ref<RewardedVideoPanel> videoRef(video);
+    RunFrames(1);
+    Press(Key::Enter);
+    Press(Key::Space);
+    EXPECT_TRUE(videoRef.Get()) << "Enter does not cut a video short";
+    EXPECT_EQ(gc->AcceptedTaps(), 0);
     Press(Key::Escape);
-    EXPECT_FALSE(notice->IsShown());
+    EXPECT_TRUE(videoClosed) << "Esc is its close button";
+    EXPECT_FALSE(rewarded);
+    EXPECT_FALSE(gc->popupSetting.Get()->IsShown()) << "the Esc did not also open the settings";
+    Press(Key::Escape);
+    EXPECT_TRUE(gc->popupSetting.Get()->IsShown()) << "with the screens gone, Esc is the battle's again";
 }
 
 TEST_F(KeyboardControlTest, RRestartsThroughTheRestartButtonsPath) {

@@ -17,9 +17,12 @@
 #include "engine/Tween.h"
 #include "engine/audio/Audio.h"
 #include "foundation/GameConstant.h"
+#include "battle/KeyboardControl.h"
+#include "engine/Input.h"
 #include "foundation/PPrefWrapper.h"
 #include "foundation/Utils.h"
 #include "level/LevelController.h"
+#include "presentation/AdScreens.h"
 #include "services/AnalyticsLog.h"
 #include "services/GameConfigController.h"
 #include "services/PlatformAnalyticsManager.h"
@@ -201,6 +204,32 @@ TEST_F(SceneFlowTest, AppOpenAdSwitchesFollowTheRemoteConfiguration) {
     config->showAOAOnFirstLaunch = true;
     EXPECT_TRUE(menu->ads.enableAOA());
     EXPECT_TRUE(menu->ads.showAOAOnFirstLaunch());
+}
+
+// The menu takes the desktop's keys: the news splash over it closes with Enter or Esc, and
+// keys on the bare menu leave its loading alone.
+TEST_F(SceneFlowTest, TheMenuTakesKeysAndTheNewsSplashClosesWithThem) {
+    PPrefWrapper::SetInt(GameConstant::PPrefKey::CompleteTutorialKey, 1);
+    MainMenuScene* menu = MainMenuScene::Build();
+    menu->readLevelSheet = [] { return kSheet; };
+    RunFrames(1);
+    ASSERT_NE(KeyboardControl::Instance(), nullptr);
+    auto press = [this](engine::Key k) {
+        engine::KeyEvent e;
+        e.key = k;
+        engine::Input::PushKey(e);
+        RunFrames(1);
+    };
+    for (engine::Key k : {engine::Key::Enter, engine::Key::Escape}) {
+        bool closed = false;
+        AppOpenSplash::Open(nullptr, [&closed] { closed = true; });
+        RunFrames(1);
+        press(k);
+        EXPECT_TRUE(closed) << int(k);
+    }
+    for (engine::Key k : {engine::Key::Escape, engine::Key::Enter, engine::Key::Space, engine::Key::R, engine::Key::Up})
+        press(k);
+    EXPECT_TRUE(RunUntilScene("GameScene", 15.f)) << "the menu loaded on as if no key was pressed";
 }
 
 }  // namespace

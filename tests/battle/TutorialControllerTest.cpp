@@ -6,10 +6,12 @@
 #include <string>
 
 #include "battle/BattleLayout.h"
+#include "battle/KeyboardControl.h"
 #include "battle/TutorialCast.h"
 #include "battle/TutorialController.h"
 #include "battle/TutorialScene.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
@@ -24,6 +26,7 @@
 #include "meta/TextInputEffect.h"
 #include "meta/WorldBubble.h"
 #include "presentation/PopupLose.h"
+#include "presentation/PopupSetting.h"
 #include "services/AnalyticsLog.h"
 #include "support/EngineFixture.h"
 #include "support/SimHarness.h"
@@ -224,6 +227,39 @@ TEST_F(TutorialTest, WinningStoresTheKeyThenTheEndingLoadsTheBattle) {
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Main") << "not before the closing transition";
     ASSERT_TRUE(engine::Engine::Get().RunUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 3.f));
     EXPECT_NE(engine::Scene::Current().FindNode("battle-after-tutorial"), nullptr);
+}
+
+// The desktop's keys work here as in the battle; the tutorial has no restart.
+TEST_F(TutorialTest, TheKeyboardPlaysTheTutorial) {
+    TutorialController* t = Start(kTwoFloors);
+    KeyboardControl* keys = KeyboardControl::Instance();
+    ASSERT_NE(keys, nullptr);
+    PopupSetting* settings = t->popupSetting.Get();
+    ASSERT_NE(settings, nullptr);
+    auto press = [this](engine::Key k) {
+        engine::KeyEvent e;
+        e.key = k;
+        engine::Input::PushKey(e);
+        RunFrames(1);
+    };
+    press(engine::Key::R);
+    EXPECT_FALSE(t->isRestarting);
+    press(engine::Key::Escape);
+    EXPECT_TRUE(settings->IsShown());
+    press(engine::Key::Enter);
+    EXPECT_EQ(t->AcceptedTaps(), 0) << "nothing under the settings";
+    press(engine::Key::Escape);
+    EXPECT_FALSE(settings->IsShown());
+
+    press(engine::Key::Enter);
+    EXPECT_EQ(t->AcceptedTaps(), 1) << "Enter taps the guided floor, where the focus starts";
+    ASSERT_TRUE(WaitForTurn());
+    press(engine::Key::Left);
+    press(engine::Key::Left);
+    EXPECT_EQ(keys->FocusTower(), 0);
+    press(engine::Key::Enter);
+    RunFrames(2);
+    EXPECT_EQ(t->AcceptedTaps(), 1) << "the hero's own tower takes no tap in the tutorial";
 }
 
 // --- what it shows keeps every number readable ------------------------------------------------
