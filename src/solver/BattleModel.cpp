@@ -651,7 +651,10 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
         result.needsWait = turn.wait;
         return result;
     };
-    if (!s.alive) return finish(Outcome::LOST);
+    if (!s.alive) {
+        s.won = false;  // the blast of the bomber that felled the last tower also killed the hero
+        return finish(Outcome::LOST);
+    }
     if (s.won) return finish(Outcome::WON);
     if (t == s.mine) {
         if (!turn.legacies.empty() || !turn.rises.empty()) turn.wait = true;

@@ -68,7 +68,10 @@ using TapChooser = std::function<std::optional<solver::Tap>(const solver::State&
             return ::testing::AssertionFailure() << where() << ": model " << (expected.won ? "won" : expected.over ? "lost" : "playing")
                                                  << ", game " << (actual.won ? "won" : actual.over ? "lost" : "playing") << "\n  model "
                                                  << expected.Describe() << "\n  game  " << actual.Describe();
-        if (expected.over) return ::testing::AssertionSuccess();
+        if (expected.over) {
+            ++turns;  // the last turn counts too
+            return ::testing::AssertionSuccess();
+        }
         if (!expected.SameState(actual))
             return ::testing::AssertionFailure() << where() << "\n  model " << expected.Describe() << "\n  game  "
                                                  << actual.Describe();
@@ -126,29 +129,21 @@ TEST_P(ModelVsGame, RandomLevelsAgreeTurnByTurn) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, ModelVsGame, ::testing::Range(0, kShards));
 
-// On the captive's floor the hero lands further right, nearer the shooters: here the dragon's first
-// head then lands before the priest's buff instead of after it. Level 4 holds a captive, level 5
-// the same battle without one.
-TEST(ModelVsGameCaptive, TheHeroLandsBesideTheCaptive) {
-    solver::BattleModel::SetGeometry(MeasureGameGeometry());
-    ASSERT_TRUE(HasCaptive(4));
-    ASSERT_FALSE(HasCaptive(5));
+// Small battles at levels 4 (a captive, a level after it) and 5 (no captive, the sheet's last),
+// played in a fixed order on both sides.
+class ModelVsGameFixed : public ::testing::Test {
+protected:
+    void SetUp() override { solver::BattleModel::SetGeometry(MeasureGameGeometry()); }
+
     struct Case {
         const char* what;
         std::vector<std::string> rows;  // top floor first, the hero's row last
         std::vector<solver::Tap> taps;
+        std::vector<int> levels;  // played at these level numbers
+        const char* end;          // the model's outcome after the last tap: "won", "lost", "playing"
     };
-    const solver::Tap e0{false, 0};
-    const Case cases[] = {
-        // Lands on floor 1 beside the captive; the dragon and the priest stand level with him.
-        {"beside the captive", {",,PRIEST_1/DUAL_DRAGON_1,5/10", "MC,100,SWORD_1/SWORD_1,10/1000"}, {e0}},
-        // The first turn adds a floor below, lifting the captive to floor 2; the second landing
-        // (the middle of three, floor 1) is no longer beside it.
-        {"the captive's floor moves up",
-         {",,PRIEST_1/DUAL_DRAGON_1,5/10", ",,SWORD_1/SWORD_1,5/1000", "MC,100,SWORD_1,10"},
-         {e0, e0}},
-    };
-    for (const Case& c : cases) {
+
+    static void Play(const Case& c) {
         std::string sheet;
         for (int n = 1; n <= 3; ++n) sheet += "Level" + std::to_string(n) + ",,,,\nc0,c1,c2,c3,End\n,,,,\nMC,100,SWORD_1,5\nEnd,,,,\n";
         for (int n = 4; n <= 5; ++n) {
@@ -158,9 +153,10 @@ TEST(ModelVsGameCaptive, TheHeroLandsBesideTheCaptive) {
         }
         auto levels = EditUtils::CreateLevelDatas(sheet, nullptr, nullptr);
         ASSERT_TRUE(levels && levels->size() == 5u) << sheet;
-        for (int number : {4, 5}) {
+        for (int number : c.levels) {
+            const LevelData& level = (*levels)[size_t(number - 1)];
             int turns = 0;
-            EXPECT_TRUE(PlayBoth(sheet, number, (*levels)[size_t(number - 1)],
+            EXPECT_TRUE(PlayBoth(sheet, number, level,
                                  [&](const solver::State&, int turn) -> std::optional<solver::Tap> {
                                      if (size_t(turn) >= c.taps.size()) return std::nullopt;
                                      return c.taps[size_t(turn)];
@@ -168,8 +164,42 @@ TEST(ModelVsGameCaptive, TheHeroLandsBesideTheCaptive) {
                                  turns))
                 << c.what << ", level " << number;
             EXPECT_EQ(turns, int(c.taps.size())) << c.what << ", level " << number;
+            solver::State model = solver::BattleModel::Build(level, HasCaptive(number));
+            for (const solver::Tap& t : c.taps) solver::BattleModel::Play(model, t);
+            BattleView end = BattleView::Of(model);
+            EXPECT_EQ(end.won ? "won" : end.over ? "lost" : "playing", std::string(c.end)) << c.what << ", level " << number;
         }
     }
+    const solver::Tap e0{false, 0};
+};
+
+// On the captive's floor the hero lands further right, nearer the shooters: here the dragon's
+// first head then lands before the priest's buff instead of after it.
+TEST_F(ModelVsGameFixed, TheHeroLandsBesideTheCaptive) {
+    ASSERT_TRUE(HasCaptive(4));
+    ASSERT_FALSE(HasCaptive(5));
+    const Case cases[] = {
+        // Lands on floor 1 beside the captive; the dragon and the priest stand level with him.
+        {"beside the captive", {",,PRIEST_1/DUAL_DRAGON_1,5/10", "MC,100,SWORD_1/SWORD_1,10/1000"}, {e0}, {4, 5}, "playing"},
+        // The first turn adds a floor below, lifting the captive to floor 2; the second landing
+        // (the middle of three, floor 1) is no longer beside it.
+        {"the captive's floor moves up",
+         {",,PRIEST_1/DUAL_DRAGON_1,5/10", ",,SWORD_1/SWORD_1,5/1000", "MC,100,SWORD_1,10"},
+         {e0, e0},
+         {4, 5},
+         "playing"},
+    };
+    for (const Case& c : cases) Play(c);
+}
+
+// The blast of the bomber that cleared the last floor lands after the tower has fallen.
+TEST_F(ModelVsGameFixed, TheLastBombersBlast) {
+    const Case cases[] = {
+        {"the blast kills the hero", {"MC,100,BOMBER_1,200"}, {e0}, {4, 5}, "lost"},
+        {"the hero outlives the blast", {"MC,100,BOMBER_1,60"}, {e0}, {4, 5}, "won"},
+        {"after a kill, the blast kills the hero", {",,BOMBER_2,300", "MC,100,SWORD_1,50"}, {e0, e0}, {4, 5}, "lost"},
+    };
+    for (const Case& c : cases) Play(c);
 }
 
 }  // namespace
