@@ -36,6 +36,12 @@ uint32_t Pack(Color c) {
 
 std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, int width, int height) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // A software renderer draws into the window surface. Left to itself SDL backs that surface
+    // with an OpenGL texture (on X11 it even opens a throwaway GL context to decide), which
+    // without a GPU costs ~40 ms of start-up and a GL thread pool copying every frame; the
+    // plain shared-memory surface is what a CPU-drawn frame wants. Set in the environment
+    // (SDL_FRAMEBUFFER_ACCELERATION) it still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
