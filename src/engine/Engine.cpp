@@ -7,6 +7,7 @@
 #include "engine/MainThread.h"
 #include "engine/Timers.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/Renderer.h"
 
 #include <cstdlib>
 #include "engine/Routine.h"
@@ -77,11 +78,14 @@ bool Engine::RunUntil(const std::function<bool()>& done, float maxSeconds) {
 }
 
 void Engine::RunRealtime(int maxFrames) {
-    // SPIRESIEGE_FPS=1 logs the frame rate and the busy time per frame every five seconds.
+    // SPIRESIEGE_FPS=1 logs the frame rate, the busy time per frame and how many frames were
+    // unchanged (not drawn again) every five seconds.
     const bool report = std::getenv("SPIRESIEGE_FPS") != nullptr;
     double last = platform_->NowSeconds();
     double windowStart = last, busy = 0;
     int frames = 0;
+    auto unchangedSoFar = [this] { return platform_->GetRenderer() ? platform_->GetRenderer()->UnchangedFrames() : 0; };
+    uint64_t unchangedAtStart = unchangedSoFar();
     for (int ran = 0; !quit_ && (maxFrames <= 0 || ran < maxFrames); ++ran) {
         double now = platform_->NowSeconds();
         Step(float(now - last));
@@ -89,8 +93,10 @@ void Engine::RunRealtime(int maxFrames) {
         if (report) {
             busy += platform_->NowSeconds() - now;
             if (++frames, now - windowStart >= 5.0) {
-                Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame", frames / (now - windowStart),
-                          1000.0 * busy / frames);
+                const uint64_t unchanged = unchangedSoFar();
+                Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame, {} of {} frames unchanged",
+                          frames / (now - windowStart), 1000.0 * busy / frames, unchanged - unchangedAtStart, frames);
+                unchangedAtStart = unchanged;
                 windowStart = now;
                 busy = 0;
                 frames = 0;

@@ -159,6 +159,9 @@ void SdlPlatform::PollEvents() {
                     Engine::Get().SetApplicationPaused(true);
                 }
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::Get().SetApplicationPaused(false);
+                else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                         e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    renderer_->Invalidate();  // what the window showed is gone: the next frame is shown in full
                 else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     StoreWindowSize();
                     Engine::Get().Quit();

@@ -32,7 +32,23 @@ uint32_t Pack(Color c) {
     return uint32_t(s.r) << 24 | uint32_t(s.g) << 16 | uint32_t(s.b) << 8 | s.a;
 }
 
+// GL_RENDERER of the OpenGL context an SDL "opengl*" renderer made current; empty otherwise.
+std::string GlRendererName(const SDL_RendererInfo& info) {
+    if (!info.name || std::string_view(info.name).substr(0, 6) != "opengl") return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
 }  // namespace
+
+bool Renderer::IsCpuGlRenderer(std::string_view glRenderer) {
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (glRenderer.find(cpu) != std::string_view::npos) return true;
+    return false;
+}
 
 std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, int width, int height) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -50,7 +66,23 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+    if (SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+        // OpenGL without a GPU (Mesa's llvmpipe under Xvfb or a bare server) spends several
+        // threads per frame on what our fill does on one; a renderer asked for by name is kept.
+        const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const std::string gl = GlRendererName(info);
+        if ((!asked || !*asked) && IsCpuGlRenderer(gl)) {
+            Log::Info("OpenGL draws on the processor here ({}); the window uses the software fill", gl);
+            SDL_DestroyRenderer(r);
+            r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+            if (!r || SDL_GetRendererInfo(r, &info) != 0) {
+                Log::Error("No renderer for the window: {}", SDL_GetError());
+                if (r) SDL_DestroyRenderer(r);
+                return nullptr;
+            }
+        }
+    }
+    if ((info.flags & SDL_RENDERER_SOFTWARE)) {
         // SDL's software fill costs about a microsecond a triangle: draw with ours into an
         // offscreen surface and show that as one scaled texture.
         auto drawn = Software(width, height);
@@ -106,12 +138,37 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Clear(Color c) {
+    if (presenter_) {
+        pendingClear_ = c;
+        clearPending_ = true;
+        return;
+    }
+    ClearNow(c);
+}
+
+void Renderer::ClearNow(Color c) {
     SDL_Color s = ToSdl(c, 1.f);
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, 255);
     SDL_RenderClear(renderer_);
 }
 
+void Renderer::Invalidate() { memo_.Forget(); }
+
 void Renderer::Draw(const DrawList& list) {
+    if (presenter_) {
+        unchanged_ = false;
+        if (!clearPending_) {
+            memo_.Forget();  // drawn over whatever is there: no longer a frame we know
+        } else {
+            clearPending_ = false;
+            if (graveyard_.empty() && memo_.Same(pendingClear_, list, textGeneration_)) {
+                unchanged_ = true;
+                ++unchangedFrames_;
+                return;
+            }
+            ClearNow(pendingClear_);
+        }
+    }
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.Vertices().data());
     const int count = int(list.Vertices().size());
     // Over our own surface, plain-colour batches are filled here; SDL's queue is flushed first
@@ -170,6 +227,13 @@ void Renderer::Present() {
         SDL_RenderPresent(renderer_);
         return;
     }
+    if (clearPending_) {  // cleared, nothing drawn
+        clearPending_ = false;
+        memo_.Forget();
+        unchanged_ = false;
+        ClearNow(pendingClear_);
+    }
+    if (unchanged_) return;  // the window still shows this picture
     SDL_RenderFlush(renderer_);
     SDL_UpdateTexture(frame_, nullptr, surface_->pixels, surface_->pitch);
     SDL_SetRenderDrawColor(presenter_, 0, 0, 0, 255);
@@ -198,6 +262,7 @@ void Renderer::Evict() {
         if (it != textCache_.end()) {
             if (it->second.text.texture) graveyard_.push_back(it->second.text.texture);
             textCache_.erase(it);
+            ++textGeneration_;
         }
         lru_.pop_back();
     }
@@ -367,6 +432,7 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
         }
         if (!result.texture) Log::Warning("Text \"{}\" could not be rasterised: {}", std::string(utf8), TTF_GetError());
     }
+    ++textGeneration_;
     lru_.push_front(key);
     auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin()});
     Evict();

@@ -17,6 +17,7 @@
 #include "engine/render/Drawable.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/FrameMemo.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -38,10 +39,13 @@ public:
     static constexpr int kLogicalWidth = 540;
     static constexpr int kLogicalHeight = 960;
 
-    // On the window: accelerated when available, else software; letterboxed to width×height.
+    // On the window: accelerated when available (OpenGL on the processor counts as software),
+    // else software; letterboxed to width×height.
     // Null (with an error logged) when SDL cannot make a renderer.
     static std::unique_ptr<Renderer> ForWindow(SDL_Window* window, bool vsync, int width = kLogicalWidth,
                                                int height = kLogicalHeight);
+    // Whether an OpenGL renderer string names a driver that rasterises on the processor.
+    static bool IsCpuGlRenderer(std::string_view glRenderer);
     // Software renderer over an owned 32-bit surface of width×height.
     static std::unique_ptr<Renderer> Software(int width = kLogicalWidth, int height = kLogicalHeight);
     ~Renderer();
@@ -59,6 +63,12 @@ public:
     void Clear(Color color);
     void Draw(const DrawList& list);
     void Present();
+    // A software window skips a frame identical to the last one drawn (no fill, no upload, no
+    // present): the window keeps showing it. Call when the shown pixels were lost (exposed,
+    // resized) so the next frame is drawn and presented in full.
+    void Invalidate();
+    // Frames skipped that way since the renderer was made.
+    uint64_t UnchangedFrames() const { return unchangedFrames_; }
 
     // --- text ------------------------------------------------------------------------
     // The rasterised line for this text, size and style; cached (least recently used entries
@@ -86,6 +96,7 @@ private:
         std::list<std::string>::iterator lru;
     };
     void Evict();
+    void ClearNow(Color color);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // owned by the software renderer
@@ -99,6 +110,13 @@ private:
     std::list<std::string> lru_;  // front: most recently used
     std::vector<SDL_Texture*> graveyard_;  // evicted, destroyed after the next Draw
     std::vector<int> rebased_;             // one batch's indices, relative to its first vertex
+    // Software window: the clear waits for Draw, which may find the frame unchanged.
+    FrameMemo memo_;
+    Color pendingClear_;
+    bool clearPending_ = false;
+    bool unchanged_ = false;
+    uint64_t unchangedFrames_ = 0;
+    uint64_t textGeneration_ = 0;  // bumped when a text texture is made or dropped
     size_t capacity_ = 1024;
 };
 
