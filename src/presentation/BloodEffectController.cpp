@@ -33,8 +33,18 @@ void BloodEffectController::OnDestroy() {
     world.reset();
 }
 
+namespace {
+// Box2D times every step and island with the wall clock, dozens of reads a step: a world whose
+// droplets all rest or home (kinematic, moved by hand) has nothing to simulate.
+bool AnythingFlies(b2World& world) {
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody && b->IsAwake()) return true;
+    return false;
+}
+}  // namespace
+
 void BloodEffectController::StepPhysics(float dt) {
-    if (!world || dt <= 0.f) return;
+    if (!world || dt <= 0.f || !AnythingFlies(*world)) return;
     world->SetGravity(b2Vec2(0.f, gravity));
     world->Step(dt, 6, 2);
     for (auto& ref : pools)
