@@ -39,6 +39,10 @@ void WarmFonts(const char* sample) {
 
 std::vector<engine::SceneManager::Builder> BattlePreloadSteps() {
     std::vector<engine::SceneManager::Builder> steps;
+    // The sounds are made on worker threads while the other steps run.
+    steps.push_back([] {
+        for (const std::string& clip : engine::AudioSynth::Names()) engine::Audio::Prepare(clip);
+    });
     steps.push_back([] { RegisterBattleTemplates(); });
     const size_t kinds = CharacterKit::KindNames().size();
     for (size_t first = 0; first < kinds; first += kKindsPerStep)
@@ -49,10 +53,6 @@ std::vector<engine::SceneManager::Builder> BattlePreloadSteps() {
     steps.push_back([] {
         for (int level = 0; level < HeroLooks::kLevelCount; ++level) HeroLooks::LevelSkeleton(SkinType::DEFAULT, level);
     });
-    for (const std::string& clip : engine::AudioSynth::Names())
-        steps.push_back([clip] {
-            if (engine::Audio::SynthesisEnabled()) engine::Audio::Clip(clip);
-        });
     steps.push_back([] { WarmFonts("LEVEL 0123456789"); });
     steps.push_back([] { WarmFonts("レベル"); });
     return steps;

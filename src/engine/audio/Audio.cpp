@@ -78,7 +78,10 @@ struct State {
     uint64_t musicRequest = 0;  // the latest music asked for; a late clip for an older one stays quiet
     uint64_t session = 0;       // Init to Shutdown
     bool musicPaused = false;
-    std::vector<std::future<void>> makers;  // clips being synthesised off the main thread
+    // Clips being synthesised off the main thread (Prepare, named music); stored on the main
+    // thread by whoever needs them first.
+    std::map<std::string, std::shared_future<std::vector<float>>> pending;
+    std::vector<std::future<void>> makers;  // named music waiting for its clip
 };
 
 State& S() {
@@ -129,13 +132,38 @@ AudioClip* Store(State& s, const std::string& name, const std::vector<float>& mo
 }
 
 AudioClip* Synthesise(State& s, const std::string& name) { return Store(s, name, AudioSynth::Make(name, s.frequency)); }
+
+// The clip's synthesis on a worker thread, started unless one is running already.
+std::shared_future<std::vector<float>> StartMaking(State& s, const std::string& name) {
+    if (auto it = s.pending.find(name); it != s.pending.end()) return it->second;
+    auto made = std::async(std::launch::async, [name, frequency = s.frequency] { return AudioSynth::Make(name, frequency); }).share();
+    s.pending.emplace(name, made);
+    return made;
+}
+
+// Stores a clip made by a worker, waiting for it when it is not done yet. Null when none is
+// being made or the name is unknown.
+AudioClip* Collect(State& s, const std::string& name) {
+    auto it = s.pending.find(name);
+    if (it == s.pending.end()) return nullptr;
+    std::vector<float> mono = it->second.get();
+    s.pending.erase(it);
+    return Store(s, name, mono);
+}
+
+void WaitForWorkers(State& s) {
+    for (auto& maker : s.makers) maker.wait();
+    s.makers.clear();
+    for (auto& [name, made] : s.pending) made.wait();
+    s.pending.clear();
+}
 }  // namespace
 
 void Audio::Shutdown() {
     State& s = S();
-    for (auto& maker : s.makers) maker.wait();
-    s.makers.clear();
+    WaitForWorkers(s);
     ++s.session;
+    s.musicPaused = false;  // a pause does not outlive the device
     s.musicFade.Kill();
     if (s.open) {
         Mix_HaltChannel(-1);
@@ -159,10 +187,17 @@ AudioClip* Audio::Clip(const std::string& name) {
     if (!s.initialised) Init();
     auto it = s.clips.find(name);
     if (it != s.clips.end()) return it->second.get();
-    if (!s.synthesis) return nullptr;
-    if (AudioClip* made = Synthesise(s, name)) return made;
+    const bool wasPending = s.pending.count(name) > 0;
+    if (AudioClip* made = wasPending ? Collect(s, name) : Synthesise(s, name)) return made;
     Log::Warning("Unknown sound \"{}\"", name);
     return nullptr;
+}
+
+void Audio::Prepare(const std::string& name) {
+    State& s = S();
+    if (!s.synthesis) return;
+    if (!s.initialised) Init();
+    if (s.clips.count(name) == 0) StartMaking(s, name);
 }
 
 bool Audio::IsMade(const std::string& name) { return S().clips.count(name) > 0; }
@@ -213,14 +248,14 @@ void Audio::PlayMusic(const std::string& name, float volume) {
     if (!s.open) return;  // silent: nothing would be heard
     std::erase_if(s.makers, [](auto& m) { return m.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     const uint64_t session = s.session;
-    const int frequency = s.frequency;
-    s.makers.push_back(std::async(std::launch::async, [name, volume, request, session, frequency] {
-        std::vector<float> mono = AudioSynth::Make(name, frequency);
-        MainThread::Post([name, volume, request, session, mono = std::move(mono)] {
+    std::shared_future<std::vector<float>> made = StartMaking(s, name);
+    s.makers.push_back(std::async(std::launch::async, [name, volume, request, session, made] {
+        made.wait();
+        MainThread::Post([name, volume, request, session] {
             State& st = S();
             if (st.session != session || !st.open) return;  // shut down meanwhile
             auto it = st.clips.find(name);
-            AudioClip* clip = it != st.clips.end() ? it->second.get() : Store(st, name, mono);
+            AudioClip* clip = it != st.clips.end() ? it->second.get() : Collect(st, name);
             if (!clip || request != st.musicRequest) return;
             PlayMusic(clip, volume);
             if (st.musicPaused) Mix_Pause(kMusicChannel);  // paused while it was being made

@@ -1,6 +1,7 @@
 #pragma once
-// Sound on SDL2_mixer: one looping music channel and effect channels, with every clip
-// synthesised at start (no sound files ship with the game).
+// Sound on SDL2_mixer: one looping music channel and effect channels. No sound files ship with
+// the game: every clip is synthesised when first played, or ahead of that on a worker thread
+// (Prepare), never on the start-up path.
 //
 //   Audio::Init();                                  // no device: a warning, then silence
 //   Audio::PlayEffect(Audio::Clip("slash"), 0.8f, 1.1f);
@@ -61,7 +62,12 @@ public:
     static void SetSynthesisEnabled(bool enabled);
     static bool SynthesisEnabled();
 
+    // The named clip; made on the spot when nothing made it yet (waits for a worker that is
+    // making it).
     static AudioClip* Clip(const std::string& name);
+    // Starts making the named clip on a worker thread, unless it is made or being made; the
+    // first Clip or PlayMusic for it then takes the result.
+    static void Prepare(const std::string& name);
     // True once the named clip has been made (Clip makes it on the spot; PlayMusic by name on a
     // worker thread).
     static bool IsMade(const std::string& name);

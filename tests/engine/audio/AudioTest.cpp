@@ -3,11 +3,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -127,6 +129,41 @@ TEST_F(AudioTest, NamedMusicIsMadeOffTheMainThread) {
     Audio::StopMusic();
     Audio::PlayMusic(std::string("win"), 0.5f);
     EXPECT_TRUE(Audio::IsMusicPlaying()) << "a clip already made plays at once";
+}
+
+// Clips prepared ahead (a scene's loading) are made on workers and taken by their first play:
+// the same sound as one made on the spot, playable, and music asked for meanwhile still starts.
+TEST_F(AudioTest, PreparedClipsAreTakenByTheirFirstPlay) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+    for (const std::string& name : {std::string("slash"), std::string("win")}) {
+        Audio::Prepare(name);
+        Audio::Prepare(name);  // a second ask while it is being made changes nothing
+        EXPECT_FALSE(Audio::IsMade(name)) << name << ": kept by its worker until asked for";
+        AudioClip* clip = Audio::Clip(name);
+        ASSERT_NE(clip, nullptr) << name;
+        const std::vector<float> mono = AudioSynth::Make(name, frequency);
+        ASSERT_EQ(clip->Samples().size(), mono.size() * size_t(channels)) << name;
+        EXPECT_EQ(clip->Samples()[mono.size() / 2 * size_t(channels)],
+                  int16_t(std::lround(std::clamp(mono[mono.size() / 2], -1.f, 1.f) * 32767.f)))
+            << name;
+        EXPECT_GT(Audio::PlayEffect(clip), Audio::kMusicChannel) << name;
+        EXPECT_EQ(Audio::Clip(name), clip) << name << ": made once";
+    }
+    Audio::Prepare("music");
+    Audio::PlayMusic(std::string("music"), 0.5f);
+    for (int i = 0; i < 2000 && !Audio::IsMusicPlaying(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        MainThread::Drain();
+    }
+    EXPECT_TRUE(Audio::IsMusicPlaying()) << "music prepared, then asked for by name";
+    Audio::StopMusic();
+    Audio::Prepare("lose");
+    Audio::Shutdown();  // a clip still being made is dropped with the device
+    ASSERT_TRUE(Audio::Init());
+    EXPECT_FALSE(Audio::IsMade("lose"));
+    EXPECT_NE(Audio::Clip("lose"), nullptr);
 }
 
 TEST(AudioFallbackTest, NoDeviceRunsSilentlyWithClipsStillThere) {
