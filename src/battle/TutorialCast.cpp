@@ -101,7 +101,8 @@ engine::SkeletonDataPtr WithAnimation(const CharacterLook& look, engine::Animati
     return d;
 }
 
-NPC* Build(Node* parent, const char* nodeName, const char* nameKey, engine::SkeletonDataPtr data, Color plateColor) {
+NPC* Build(Node* parent, const char* nodeName, const char* nameKey, engine::SkeletonDataPtr data, Color plateColor,
+          float plateWidth) {
     Node* root = Node::Create(nodeName, parent);
     auto* npc = root->AddComponent<NPC>();
 
@@ -110,10 +111,11 @@ NPC* Build(Node* parent, const char* nodeName, const char* nameKey, engine::Skel
     skeleton->sortingOrder = 40;
     skeleton->SetAnimation("Idle", true);
 
-    // Over the head, clear of the badges of the floor below.
+    // Over the head, clear of the badges of the floor below; as wide as the name needs, so the
+    // hero's number beside it stays clear.
     Node* plate = Node::Create("Name", root);
     plate->SetLocalPosition({0.f, 1.0f, 0.f});
-    Shape plateShape = Shape::RoundedRect({0.f, 0.f}, {0.7f, 0.2f}, 0.09f, plateColor);
+    Shape plateShape = Shape::RoundedRect({0.f, 0.f}, {plateWidth, 0.2f}, 0.09f, plateColor);
     plateShape.WithOutline(2.f);
     auto* plateSprite = plate->AddComponent<engine::SpriteRenderer>(std::vector<Shape>{plateShape});
     plateSprite->sortingLayer = engine::SortingLayer::Effect;
@@ -139,11 +141,11 @@ engine::SkeletonAnimation* SkeletonOf(const NPC* c) {
 namespace TutorialCast {
 
 NPC* BuildHana(Node* parent) {
-    return Build(parent, "Hana", "TUTO_NAME_HANA", WithAnimation(HanaLook(), Struggle), Color::Hex(0xE0779F));
+    return Build(parent, "Hana", "TUTO_NAME_HANA", WithAnimation(HanaLook(), Struggle), Color::Hex(0xE0779F), 0.56f);
 }
 
 NPC* BuildDaruka(Node* parent) {
-    return Build(parent, "Daruka", "TUTO_NAME_DARUKA", WithAnimation(DarukaLook(), Kidnap), Color::Hex(0x6B4FA0));
+    return Build(parent, "Daruka", "TUTO_NAME_DARUKA", WithAnimation(DarukaLook(), Kidnap), Color::Hex(0x6B4FA0), 0.7f);
 }
 
 bool PlayAnimation(NPC* character, const std::string& name, bool loop) {

@@ -24,7 +24,7 @@ public:
     engine::Ref<NPC> dakuraNPC;
     int showTutorialHandTime = 0;
     // Where Hana stands on the player's floor 1 (the floor's own space): beside the hero's spot.
-    engine::Vec3 hanaPosition{-0.5f, 0.15f, 0.f};
+    engine::Vec3 hanaPosition{-0.56f, 0.15f, 0.f};
     // Phrase key → the text shown (the scene sets the localization's translation).
     std::function<std::string(const std::string&)> translate = [](const std::string& key) { return key; };
 

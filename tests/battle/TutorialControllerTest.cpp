@@ -272,12 +272,15 @@ engine::Rect ScreenRect(engine::Node* node, engine::Rect local) {
     return {r.x - 2.f, r.y - 2.f, r.w + 4.f, r.h + 4.f};
 }
 
-// Every number plate on screen (a world label drawn on a badge), in screen pixels.
-std::vector<std::pair<std::string, engine::Rect>> NumberPlates() {
+// Every plate on screen with its text, in screen pixels: the number badges (`withNames`: and
+// the name tags, whose label is a child of the plate).
+std::vector<std::pair<std::string, engine::Rect>> NumberPlates(bool withNames = false) {
     std::vector<std::pair<std::string, engine::Rect>> out;
     for (engine::TextLabel* label : engine::Scene::Current().FindComponents<engine::TextLabel>()) {
         if (!label->IsActiveAndEnabled() || label->GetText().empty()) continue;
         auto* plate = label->GetComponent<engine::SpriteRenderer>();
+        if (!plate && withNames && label->GetNode()->GetParent())
+            plate = label->GetNode()->GetParent()->GetComponent<engine::SpriteRenderer>();
         if (!plate || !plate->IsActiveAndEnabled() || plate->shapes.empty()) continue;
         out.push_back({label->GetText(), ScreenRect(plate->GetNode(), plate->LocalBounds())});
     }
@@ -309,6 +312,24 @@ TEST_F(TutorialTest, TheHintHandLeavesEveryNumberUncovered) {
             RunFrames(6);
         }
         EXPECT_GT(plates, 0);
+    }
+}
+
+// After the first turn the hero lands on Hana's floor: his number and her name stay apart.
+TEST_F(TutorialTest, TheHerosNumberAndHanasNameDoNotTouch) {
+    TutorialController* t = Start(kThreeFloors);
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE("after turn " + std::to_string(turn + 1));
+        t->GuidedFloor()->OnTap();
+        ASSERT_TRUE(WaitForTurn());
+        RunFor(0.5f);  // the badges settle
+        auto plates = NumberPlates(true);
+        ASSERT_GE(plates.size(), 3u) << "the hero's, an enemy's and Hana's";
+        for (size_t i = 0; i < plates.size(); ++i)
+            for (size_t j = i + 1; j < plates.size(); ++j)
+                EXPECT_FALSE(BattleLayout::Overlap(plates[i].second, plates[j].second))
+                    << "\"" << plates[i].first << "\" " << Show(plates[i].second) << " and \"" << plates[j].first << "\" "
+                    << Show(plates[j].second);
     }
 }
 
