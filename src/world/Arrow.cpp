@@ -7,7 +7,6 @@
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
 #include "engine/Time.h"
-#include "engine/Tween.h"
 #include "engine/render/ParticleSystem.h"
 #include "presentation/SoundController.h"
 #include "world/Entity.h"
@@ -59,11 +58,10 @@ void Arrow::Complete() {
         engine::Node* fx = ps->GetNode();
         fx->SetActive(true);
         fx->SetParent(nullptr, true);
+        // Frees itself when its sparks are gone: a delayed call would die with the level's
+        // tweens and leave the node at the root for good.
+        ps->destroyWhenDone = true;
         ps->Play();
-        engine::Ref<engine::Node> fxRef(fx);
-        engine::Tween::DelayedCall(kImpactEffectSeconds, [fxRef] {
-            if (auto* n = fxRef.Get()) engine::Node::Destroy(n);
-        });
     }
     if (auto* sound = SoundController::Instance()) sound->PlaySlashAttack();
     engine::Node::Destroy(GetNode());

@@ -25,7 +25,6 @@ public:
 
     static constexpr float kTargetRaise = 0.4f;
     static constexpr float kArriveDistance = 0.01f;
-    static constexpr float kImpactEffectSeconds = 2.f;
 
     void FlyTo(Entity* entity, std::function<void()> callback);
     void Update() override;

@@ -33,11 +33,8 @@ void BomberMan::Die() {
         engine::Node* fx = ps->GetNode();
         fx->SetParent(nullptr, true);
         fx->SetActive(true);
+        ps->destroyWhenDone = true;  // outlives the level's tweens, which a level load kills
         ps->Play();
-        Ref<engine::Node> fxRef(fx);
-        Tween::DelayedCall(kBlastEffectSeconds, [fxRef] {
-            if (auto* n = fxRef.Get()) engine::Node::Destroy(n);
-        });
     }
     if (auto* sound = SoundController::Instance()) sound->PlayBombExplode();
     if (lastDameEntity == EntityType::SPELL_STAR_STRIKE) return;

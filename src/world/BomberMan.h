@@ -12,7 +12,6 @@ public:
 
     static constexpr float kBlastDelay = 0.2f;
     static constexpr float kReportDelay = 0.3f;
-    static constexpr float kBlastEffectSeconds = 2.f;  // the detached blast is cleared after this
 
     void ReceiveDamage(Entity* entity, Action callback) override;
     void ReceiveDamage(int damage, Action callback, EntityType enemyType) override;
