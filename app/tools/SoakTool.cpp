@@ -13,14 +13,18 @@
 #include "battle/GameController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Localization.h"
 #include "engine/Node.h"
 #include "engine/Object.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
+#include "engine/Routine.h"
 #include "engine/Time.h"
+#include "engine/Timers.h"
 #include "engine/Tween.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/SdlPlatform.h"
+#include "foundation/EventSystemServiceStatic.h"
 #include "foundation/Utils.h"
 #include "level/LevelController.h"
 #include "level/SheetFile.h"
@@ -36,6 +40,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr uint64_t kProbeSeed = 20261224;
 
 // This thread's processor time: the cost of a frame without the time other programs took.
 double ThreadSeconds() {
@@ -63,6 +68,13 @@ Floor* WeakestOpenFloor(GameController& gc) {
         }
     }
     return best;
+}
+
+size_t ListenerCount() {
+    size_t n = EventSystemServiceStatic::TotalListenerCount() + engine::Localization::Get().ListenerCount() +
+               engine::Input::HandlerCount() + engine::Engine::Get().FixedStepHookCount();
+    if (LevelController* lc = LevelController::Instance()) n += lc->onNewLevel.size();
+    return n;
 }
 
 class Session {
@@ -94,43 +106,25 @@ public:
         return AwaitNewLevel(old);
     }
 
-    // One level from its first tap to the next level standing. False when the session
-    // cannot go on (no level could be built).
-    bool PlayLevel() {
+    enum class Outcome { Won, ComingSoon, Lost, Skipped, NoGame };
+
+    // Taps the standing level until it is decided (or given up); the tally counts the taps
+    // and the turns that did not end.
+    Outcome PlayTurns(SoakResult& tally) {
         auto& eng = engine::Engine::Get();
         for (int taps = 0, refused = 0;;) {
             GameController* gc = GameController::Instance();
-            if (!gc) return false;
+            if (!gc) return Outcome::NoGame;
             Player* hero = gc->player.Get();
-            if (gc->completed) {
-                ++result_.won;
-                Ref<Player> old(hero);
-                // The win popup waits for its next-level button.
-                eng.RunUntil([] {
-                    GameController* g = GameController::Instance();
-                    PopupSkin* p = g ? g->popupSkin.Get() : nullptr;
-                    return !g || !g->completed || (p && p->IsShown());
-                }, 10.f);
-                SimulateProceed();
-                return AwaitNewLevel(old);
-            }
-            if (gc->ComingSoonShown()) {
-                ++result_.won;
-                return Skip();
-            }
-            if (!hero || !hero->IsAlive) {
-                ++result_.lost;
-                return Skip();
-            }
+            if (gc->completed) return Outcome::Won;
+            if (gc->ComingSoonShown()) return Outcome::ComingSoon;
+            if (!hero || !hero->IsAlive) return Outcome::Lost;
             SimulateProceed();  // the codex popup closed, as a player would
             gc = GameController::Instance();
-            if (!gc) return false;
+            if (!gc) return Outcome::NoGame;
             Floor* floor = WeakestOpenFloor(*gc);
             auto point = floor ? SimulateTouchPoint(floor) : std::nullopt;
-            if (!point || taps >= options_.maxTaps || refused > 20) {
-                ++result_.skipped;
-                return Skip();
-            }
+            if (!point || taps >= options_.maxTaps || refused > 20) return Outcome::Skipped;
             const int before = gc->AcceptedTaps();
             engine::Input::Tap({point->first, point->second});
             eng.RunFrames(1);
@@ -141,7 +135,7 @@ public:
                 continue;
             }
             ++taps;
-            ++result_.taps;
+            ++tally.taps;
             const bool ended = eng.RunUntil([] {
                 GameController* g = GameController::Instance();
                 if (!g) return true;
@@ -149,14 +143,88 @@ public:
                 return g->completed || g->ComingSoonShown() || !h || !h->IsAlive || !g->IsFighting();
             }, options_.turnLimitSeconds);
             if (!ended) {
-                if (result_.stuckTurns++ == 0) {
+                if (tally.stuckTurns++ == 0) {
                     LevelController* lc = LevelController::Instance();
-                    result_.firstStuck = fmt::format("level {0}, tap {1}", lc ? lc->CurrentLevel() : 0, taps);
+                    tally.firstStuck = fmt::format("level {0}, tap {1}", lc ? lc->CurrentLevel() : 0, taps);
                 }
-                ++result_.skipped;
-                return Skip();
+                return Outcome::Skipped;
             }
         }
+    }
+
+    // After a win: the win popup waits for its next-level button.
+    bool ProceedFromWin() {
+        GameController* gc = GameController::Instance();
+        Ref<Player> old(gc ? gc->player.Get() : nullptr);
+        engine::Engine::Get().RunUntil([] {
+            GameController* g = GameController::Instance();
+            PopupSkin* p = g ? g->popupSkin.Get() : nullptr;
+            return !g || !g->completed || (p && p->IsShown());
+        }, 10.f);
+        SimulateProceed();
+        return AwaitNewLevel(old);
+    }
+
+    // One level from its first tap to the next level standing. False when the session
+    // cannot go on (no level could be built).
+    bool PlayLevel() {
+        switch (PlayTurns(result_)) {
+            case Outcome::Won:
+                ++result_.won;
+                return ProceedFromWin();
+            case Outcome::ComingSoon:
+                ++result_.won;
+                return Skip();
+            case Outcome::Lost:
+                ++result_.lost;
+                return Skip();
+            case Outcome::Skipped:
+                ++result_.skipped;
+                return Skip();
+            case Outcome::NoGame:
+                break;
+        }
+        return false;
+    }
+
+    // Plays the reference level from a fixed seed, then puts the session back on the level it
+    // stood on, with its random sequence where it was.
+    bool Probe(SoakSample& s) {
+        GameController* gc = GameController::Instance();
+        LevelController* lc = LevelController::Instance();
+        if (!gc || !lc) return false;
+        const int resume = lc->CurrentLevel();
+        const bool random = lc->isPlayRandomLevel;
+        const std::mt19937_64 sequence = Utils::Random();
+        Utils::Seed(kProbeSeed);
+        Ref<Player> old(gc->player.Get());
+        lc->SetCurrentLevel(options_.probeLevel);
+        lc->LoadCurrentLevel();
+        if (!AwaitNewLevel(old)) return false;
+        s.probeObjects = engine::ObjectRegistry::LiveCount();
+        s.probeComponents = engine::Scene::Current().ComponentCount();
+        s.roots = engine::Scene::Current().Roots().size();
+        s.timers = engine::Timers::Count();
+        s.routines = engine::RoutineScheduler::Get().Count();
+        s.listeners = ListenerCount();
+        SoakResult tally;
+        const double cpu0 = ThreadSeconds();
+        const long frame0 = long(engine::Time::frameCount);
+        const Outcome outcome = PlayTurns(tally);
+        s.probeFrames = long(engine::Time::frameCount) - frame0;
+        s.probeMsPerFrame = s.probeFrames > 0 ? 1000.0 * (ThreadSeconds() - cpu0) / double(s.probeFrames) : 0;
+        if (tally.stuckTurns > 0 && result_.stuckTurns++ == 0) result_.firstStuck = "probe " + tally.firstStuck;
+        if (outcome == Outcome::NoGame || (outcome == Outcome::Won && !ProceedFromWin())) return false;
+        gc = GameController::Instance();
+        lc = LevelController::Instance();
+        if (!gc || !lc) return false;
+        if (engine::Node* panel = gc->comingSoonPanel.Get()) panel->SetActive(false);
+        Utils::Random() = sequence;
+        old = Ref<Player>(gc->player.Get());
+        lc->isPlayRandomLevel = random;
+        lc->SetCurrentLevel(resume);
+        lc->LoadCurrentLevel();
+        return AwaitNewLevel(old);
     }
 
 private:
@@ -166,10 +234,15 @@ private:
 
 std::string SampleLine(const SoakSample& s) {
     return fmt::format("{{\"levels\":{0},\"taps\":{1},\"rssMb\":{2:.2f},\"liveObjects\":{3},\"components\":{4},"
-                       "\"tweens\":{5},\"updateMsPerFrame\":{6:.4f},\"drawMs\":{7:.2f},\"realTime\":{8:.0f}}}",
-                       s.levels, s.taps, s.rssMb, s.liveObjects, s.components, s.tweens, s.updateMsPerFrame, s.drawMs,
-                       s.realTimeFactor);
+                       "\"tweens\":{5},\"roots\":{6},\"timers\":{7},\"routines\":{8},\"listeners\":{9},"
+                       "\"updateMsPerFrame\":{10:.4f},\"drawMs\":{11:.2f},\"realTime\":{12:.0f},"
+                       "\"probeObjects\":{13},\"probeComponents\":{14},"
+                       "\"probeMsPerFrame\":{15:.4f},\"probeFrames\":{16}}}",
+                       s.levels, s.taps, s.rssMb, s.liveObjects, s.components, s.tweens, s.roots, s.timers, s.routines,
+                       s.listeners, s.updateMsPerFrame, s.drawMs, s.realTimeFactor, s.probeObjects, s.probeComponents,
+                       s.probeMsPerFrame, s.probeFrames);
 }
+
 
 }  // namespace
 
@@ -194,6 +267,11 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
     }
     if (!LevelController::ReplaceLevelDatas(text, nullptr, &error)) {
         err << "soak: the sheet " << options.sheet << " does not parse: " << error << "\n";
+        return kExitBadArguments;
+    }
+    if (options.probeLevel < 0 || options.probeLevel > int(LevelController::levelDatas.size())) {
+        err << "soak: the reference level " << options.probeLevel << " is not in the sheet (1 to "
+            << LevelController::levelDatas.size() << ")\n";
         return kExitBadArguments;
     }
     if (auto missing = MissingRequiredAsset(false)) {
@@ -241,17 +319,23 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
         s.tweens = engine::Tween::ActiveCount();
         s.updateMsPerFrame = frames > 0 ? 1000.0 * (ThreadSeconds() - cpuStart) / double(frames) : 0;
         s.realTimeFactor = wall > 0 ? (engine::Time::unscaledTime - simStart) / wall : 0;
+        s.roots = engine::Scene::Current().Roots().size();
+        s.timers = engine::Timers::Count();
+        s.routines = engine::RoutineScheduler::Get().Count();
+        s.listeners = ListenerCount();
         if (drawer) {
             const auto t0 = Clock::now();
             drawer->DrawNow();
             s.drawMs = 1000.0 * std::chrono::duration<double>(Clock::now() - t0).count();
         }
+        if (options.probeLevel > 0 && !session.Probe(s)) return false;
         result.samples.push_back(s);
         out << SampleLine(s) << "\n" << std::flush;
         blockStart = Clock::now();
         cpuStart = ThreadSeconds();
         simStart = engine::Time::unscaledTime;
         frameStart = long(engine::Time::frameCount);
+        return true;
     };
     for (int level = 1; code == 0 && level <= options.levels; ++level) {
         if (!session.PlayLevel()) {
@@ -260,7 +344,12 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
             break;
         }
         // Level 10 is the early reference the later blocks are compared with.
-        if (level == 10 || level % options.every == 0) sample(level);
+        if ((level == 10 || level % options.every == 0) && !sample(level)) {
+            err << "soak: the reference level " << options.probeLevel << " could not be played after level " << level
+                << "\n";
+            code = kExitStuck;
+            break;
+        }
         // Tools keep every sent event for their report; a session this long has none to print.
         AnalyticsLog::ClearSentEvents();
     }
@@ -277,6 +366,14 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
         summary["frameCostRatio"] =
             std::round(100.0 * last.updateMsPerFrame / result.samples.front().updateMsPerFrame) / 100.0;
         summary["componentGrowth"] = long(last.components) - long(warm.components);
+        if (options.probeLevel > 0) {
+            auto ratio = [](double a, double b) { return b > 0 ? std::round(100.0 * a / b) / 100.0 : 0.0; };
+            summary["probeFrameRatio"] = ratio(last.probeMsPerFrame, result.samples.front().probeMsPerFrame);
+            summary["probeFrameRatioAfterWarmUp"] = ratio(last.probeMsPerFrame, warm.probeMsPerFrame);
+            summary["probeObjectGrowth"] = long(last.probeObjects) - long(warm.probeObjects);
+            summary["rootGrowth"] = long(last.roots) - long(warm.roots);
+            summary["listenerGrowth"] = long(last.listeners) - long(warm.listeners);
+        }
     }
     out << nlohmann::ordered_json{{"summary", summary}}.dump() << "\n";
     if (result.stuckTurns > 0) {

@@ -2,7 +2,13 @@
 // `spiresiege soak`: a long play session in one process. A bot taps the weakest open enemy
 // floor, turn after turn, across chained levels (a lost level is skipped as the rewarded skip
 // does; past the last level random replay goes on), and every `every` levels one report line
-// gives resident memory, live objects, the scene's component count and the cost of a frame.
+// gives resident memory, live objects, the scene's component count, the registries a leak
+// would grow (roots, timers, routines, listeners) and the cost of a frame.
+//
+// Levels differ in size, so a block's own frame cost follows the levels it happened to play.
+// At each report the session also replays one reference level (the probe) from a fixed seed:
+// the same work every time, so its frame cost and the objects standing at its start change
+// only when the process itself grows.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +24,7 @@ struct SoakOptions {
     uint64_t seed = 1;
     bool draw = false;  // also time a software-rendered frame at each report
     float turnLimitSeconds = 120.f;
+    int probeLevel = 10;  // the reference level replayed at each report (0: none)
 };
 
 struct SoakSample {
@@ -30,6 +37,14 @@ struct SoakSample {
     double updateMsPerFrame = 0;  // processor time of one logic frame, averaged over the block
     double drawMs = 0;            // one software-rendered frame (when drawing)
     double realTimeFactor = 0;    // simulated seconds per wall second over the block
+    // Registries a leak would grow, counted once the probe's level stands (at the report
+    // when there is no probe): scene roots, timers, routines, and the listeners of the event
+    // bus, the level hooks, the language, input and the fixed step.
+    size_t roots = 0, timers = 0, routines = 0, listeners = 0;
+    // The probe: what stands once the reference level is built, and the cost of playing it.
+    size_t probeObjects = 0, probeComponents = 0;
+    double probeMsPerFrame = 0;
+    long probeFrames = 0;
 };
 
 struct SoakResult {

@@ -44,6 +44,7 @@ public:
     // Called at each fixed step after FixedUpdate (physics worlds register here).
     void AddFixedStepHook(void* owner, std::function<void(float)> hook);
     void RemoveFixedStepHook(void* owner);
+    size_t FixedStepHookCount() const { return fixedHooks_.size(); }
 
     // Frees the scene, tweens and routines and resets the clock (tests).
     void Reset();

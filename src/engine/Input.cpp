@@ -137,6 +137,8 @@ void Input::RemoveHandler(PointerHandler* handler) {
     if (s.owner == handler) s.owner = nullptr;
 }
 
+size_t Input::HandlerCount() { return S().handlers.size() + S().keyHandlers.size(); }
+
 Vec2 Input::PointerPosition() { return S().position; }
 bool Input::PointerHeld() { return S().held; }
 

@@ -69,6 +69,8 @@ public:
     // True when a handler of priority < worldPriority claims the point (the interface).
     static bool IsOverHandler(Vec2 screen, int belowPriority);
     static void Clear();
+    // Pointer and key handlers registered (diagnostics: a long session keeps it flat).
+    static size_t HandlerCount();
 
     // Keys and text, dispatched after the pointer events of the frame.
     static void PushKey(KeyEvent e);

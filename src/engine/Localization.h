@@ -68,6 +68,7 @@ public:
     // Called after every language change (the listener's owner removes it).
     int AddListener(std::function<void()> listener);
     void RemoveListener(int id);
+    size_t ListenerCount() const { return listeners_.size(); }
 
     // Back to the default language with the default catalogue folder (tests).
     void Reset();

@@ -57,6 +57,12 @@ size_t EventSystemServiceStatic::ListenerCount(const std::string& eventName) {
     return it == dict.end() ? 0 : it->second.size();
 }
 
+size_t EventSystemServiceStatic::TotalListenerCount() {
+    size_t n = 0;
+    for (auto& [name, list] : eventBatchStaticDict()) n += list.size();
+    return n;
+}
+
 bool EventSystemServiceStatic::HasList(const std::string& eventName) {
     return eventBatchStaticDict().count(eventName) > 0;
 }

@@ -33,6 +33,8 @@ public:
 
     // Number of registrations under a name (tests and diagnostics).
     static size_t ListenerCount(const std::string& eventName);
+    // Registrations under every name.
+    static size_t TotalListenerCount();
     static bool HasList(const std::string& eventName);
     static void Clear();
 
