@@ -179,6 +179,7 @@ void Node::AttachComponent(std::unique_ptr<Component> component) {
 void Node::MarkDestroying() {
     if (destroying_) return;
     destroying_ = true;
+    if (!components_.empty()) Scene::Current().Changed();
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         c->destroying_ = true;
@@ -189,6 +190,7 @@ void Node::MarkDestroying() {
 
 void Node::DeliverDestroy() {
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->DeliverDestroy();
+    if (!components_.empty()) Scene::Current().Changed();
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         c->destroying_ = true;
@@ -210,6 +212,7 @@ void Node::Destroy(Node* node) {
 void Node::Destroy(Component* component) {
     if (!component || component->IsDestroying()) return;
     component->destroying_ = true;
+    Scene::Current().Changed();
     component->RefreshEnabledState();
     Scene::Current().QueueDestroy(component);
 }

@@ -47,7 +47,21 @@ Node* Scene::FindNode(const std::string& name) const {
     return nullptr;
 }
 
-void Scene::RegisterComponent(Component* c) { components_.push_back(c); }
+void Scene::RegisterComponent(Component* c) {
+    components_.push_back(c);
+    Changed();
+}
+
+const std::vector<void*>& Scene::Matching(std::type_index type, void* (*cast)(Component*)) const {
+    Found& f = found_[type];
+    if (f.revision != revision_) {
+        f.items.clear();
+        for (Component* c : components_)
+            if (void* t = c ? cast(c) : nullptr; t && !IsGone(c)) f.items.push_back(t);
+        f.revision = revision_;
+    }
+    return f.items;
+}
 
 void Scene::UnregisterComponent(Component* c) {
     // Newest components are freed most often; search from the back.
@@ -55,6 +69,7 @@ void Scene::UnregisterComponent(Component* c) {
         if (components_[i] == c) {
             components_[i] = nullptr;
             compactPending_ = true;
+            Changed();
             return;
         }
 }
@@ -111,6 +126,7 @@ void Scene::FlushDestroyed() {
                 Node::DestroyImmediate(node);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
                 Node* owner = c->GetNode();
+                Changed();
                 if (!c->destroyed_ && c->awakened_) {
                     c->destroyed_ = true;
                     c->OnDestroy();
@@ -156,6 +172,8 @@ void Scene::Clear() {
     while (!roots_.empty()) Node::DestroyImmediate(roots_.back().get());
     destroyQueue_.clear();
     std::erase(components_, nullptr);
+    found_.clear();
+    Changed();
     name_ = "Main";
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Object.h"
@@ -34,10 +36,15 @@ public:
             if (auto* t = dynamic_cast<T*>(c); t && !IsGone(c)) return t;
         return nullptr;
     }
+    // Every component of type T, active or not, in creation order. The list of each type is
+    // kept until a component is added, destroyed or freed: callers ask every frame, and a
+    // dynamic_cast over the whole scene per call is what a frame would cost.
     template <class T> std::vector<T*> FindComponents() const {
+        const std::vector<void*>& found =
+            Matching(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && !IsGone(c)) out.push_back(t);
+        out.reserve(found.size());
+        for (void* p : found) out.push_back(static_cast<T*>(p));
         return out;
     }
 
@@ -64,6 +71,10 @@ private:
     friend class Node;
     friend class Component;
     static bool IsGone(const Component* c);
+    // The cached matches of one type (pointers to T), rebuilt after any change.
+    const std::vector<void*>& Matching(std::type_index type, void* (*cast)(Component*)) const;
+    // A component was added, marked for destruction or freed.
+    void Changed() { ++revision_; }
     void AddRoot(std::unique_ptr<Node> node);
     std::unique_ptr<Node> TakeRoot(Node* node);
     void RegisterComponent(Component* c);
@@ -78,6 +89,12 @@ private:
     std::vector<Component*> components_;  // creation order; null once freed
     std::vector<ObjectRegistry::Id> destroyQueue_;
     bool compactPending_ = false;
+    uint64_t revision_ = 1;
+    struct Found {
+        uint64_t revision = 0;
+        std::vector<void*> items;
+    };
+    mutable std::unordered_map<std::type_index, Found> found_;
     Node* buildParent_ = nullptr;
 };
 

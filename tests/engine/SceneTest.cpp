@@ -1,5 +1,6 @@
 #include "engine/Node.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,4 +217,64 @@ TEST_F(SceneTest, BackgroundLoadWorksAcrossFramesWhileTheCurrentSceneRuns) {
     EXPECT_EQ(events, (std::vector<std::string>{"menu:OnDisable", "menu:OnDestroy", "staged:Awake", "staged:OnEnable"}));
     RunFrames(1);
     EXPECT_EQ(events.back(), "staged:Start");
+}
+
+namespace {
+class Tagged : public Component {
+public:
+    explicit Tagged(std::string t) : tag(std::move(t)) {}
+    std::string tag;
+};
+class TaggedMore : public Tagged {
+public:
+    using Tagged::Tagged;
+};
+
+std::vector<std::string> TagsFound() {
+    std::vector<std::string> out;
+    for (Tagged* t : Scene::Current().FindComponents<Tagged>()) out.push_back(t->tag);
+    return out;
+}
+}  // namespace
+
+// The per-type lists are kept between calls: each change below must show in the next search.
+TEST_F(SceneTest, FindComponentsSeesEveryChangeAtOnce) {
+    Node* a = Node::Create("a");
+    a->AddComponent<Tagged>("a");
+    Node* b = Node::Create("b");
+    b->AddComponent<TaggedMore>("b");
+    Node* child = Node::Create("child", b);
+    child->AddComponent<Tagged>("child");
+    Node* hidden = Node::Create("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Tagged>("hidden");
+    Component* loose = nullptr;
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> expected;
+    };
+    const Step steps[] = {
+        {"built", [] {}, {"a", "b", "child", "hidden"}},
+        {"a component added", [&] { loose = a->AddComponent<TaggedMore>("a2"); }, {"a", "b", "child", "hidden", "a2"}},
+        {"a component destroyed", [&] { Node::Destroy(loose); }, {"a", "b", "child", "hidden"}},
+        {"the frame ends", [] { RunFrames(1); }, {"a", "b", "child", "hidden"}},
+        {"a subtree destroyed", [&] { Node::Destroy(b); }, {"a", "hidden"}},
+        {"freed at the end of the frame", [] { RunFrames(1); }, {"a", "hidden"}},
+        {"a node destroyed at once", [&] { Node::DestroyImmediate(a); }, {"hidden"}},
+        {"added under a node being destroyed",
+         [&] {
+             Node::Destroy(hidden);
+             hidden->AddComponent<Tagged>("late");
+         },
+         {}},
+        {"a new node", [] { Node::Create("c")->AddComponent<Tagged>("c"); }, {"c"}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(TagsFound(), s.expected) << s.what;
+        EXPECT_EQ(TagsFound(), s.expected) << s.what << ", asked again";
+    }
+    EXPECT_EQ(Scene::Current().FindComponents<TaggedMore>().size(), 0u);
 }
