@@ -116,7 +116,7 @@ public:
             GameController* gc = GameController::Instance();
             if (!gc) return Outcome::NoGame;
             Player* hero = gc->player.Get();
-            if (gc->completed) return Outcome::Won;
+            if (gc->Won()) return Outcome::Won;
             if (gc->ComingSoonShown()) return Outcome::ComingSoon;
             if (!hero || !hero->IsAlive) return Outcome::Lost;
             SimulateProceed();  // the codex popup closed, as a player would
@@ -140,7 +140,7 @@ public:
                 GameController* g = GameController::Instance();
                 if (!g) return true;
                 Player* h = g->player.Get();
-                return g->completed || g->ComingSoonShown() || !h || !h->IsAlive || !g->IsFighting();
+                return g->Won() || g->ComingSoonShown() || !h || !h->IsAlive || !g->IsFighting();
             }, options_.turnLimitSeconds);
             if (!ended) {
                 if (tally.stuckTurns++ == 0) {
@@ -159,7 +159,7 @@ public:
         engine::Engine::Get().RunUntil([] {
             GameController* g = GameController::Instance();
             PopupSkin* p = g ? g->popupSkin.Get() : nullptr;
-            return !g || !g->completed || (p && p->IsShown());
+            return !g || !g->Won() || (p && p->IsShown());
         }, 10.f);
         SimulateProceed();
         return AwaitNewLevel(old);
