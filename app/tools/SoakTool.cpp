@@ -350,8 +350,6 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
             code = kExitStuck;
             break;
         }
-        // Tools keep every sent event for their report; a session this long has none to print.
-        AnalyticsLog::ClearSentEvents();
     }
 
     nlohmann::ordered_json summary = {{"levels", options.levels}, {"taps", result.taps}, {"won", result.won},

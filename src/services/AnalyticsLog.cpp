@@ -39,7 +39,9 @@ void AnalyticsLog::SendLocal(const AnalyticsEvent& event) {
     // Made before recording, so an event that cannot be written (text that is not UTF-8)
     // is neither recorded nor half-written.
     std::string line = event.ToJson().dump();
-    Sent().push_back(event);
+    auto& sent = Sent();
+    if (sent.size() >= kKeptEvents) sent.erase(sent.begin(), sent.begin() + long(kKeptEvents / 2));
+    sent.push_back(event);
     if (CollectionEnabled()) {
         if (event.service == kPlatform) AnalyticsUploader::Platform().Enqueue(event);
         else if (event.service == kProduct) AnalyticsUploader::Product().Enqueue(event);

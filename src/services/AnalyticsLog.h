@@ -42,6 +42,9 @@ public:
     // made or written; the managers catch it.
     static void Send(const AnalyticsEvent& event);
 
+    // The events sent lately, oldest first, for tests and the tools' reports: at most
+    // kKeptEvents (the oldest half goes when it is full), so a long session does not grow.
+    static constexpr size_t kKeptEvents = 2000;
     static const std::vector<AnalyticsEvent>& SentEvents();
     static void ClearSentEvents();
     // The file events are appended to; empty while the preference store is in memory.

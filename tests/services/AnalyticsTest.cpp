@@ -144,6 +144,18 @@ TEST_F(AnalyticsTest, AnInMemoryStoreKeepsEventsInMemoryOnly) {
     EXPECT_TRUE(AnalyticsLog::SentEvents().empty());
 }
 
+// A session sends events for as long as it is played; the record of them stays bounded and
+// keeps the newest.
+TEST_F(AnalyticsTest, TheInMemoryRecordKeepsOnlyTheLatestEvents) {
+    const int sent = int(AnalyticsLog::kKeptEvents) * 3 + 7;
+    for (int i = 1; i <= sent; ++i) AnalyticsLog::Send({AnalyticsLog::kPlatform, "level_start", {{"level", int64_t(i)}}});
+    const auto& kept = AnalyticsLog::SentEvents();
+    ASSERT_LE(kept.size(), AnalyticsLog::kKeptEvents);
+    ASSERT_GE(kept.size(), AnalyticsLog::kKeptEvents / 2);
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(std::get<int64_t>(kept[i].params.at("level")), sent - int64_t(kept.size() - 1 - i)) << i;
+}
+
 TEST_F(AnalyticsTest, Day0EventsGoToBothServicesOnTheFirstDayOnly) {
     const int64_t firstRun = 1'700'000'000;  // a fixed moment; days are counted in local time
     PPrefWrapper::SetInt(GameConstant::PPrefKey::Day0, static_cast<int>(firstRun));
