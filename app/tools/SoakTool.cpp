@@ -361,8 +361,10 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
         const SoakSample& warm = result.samples[1];
         const SoakSample& last = result.samples.back();
         summary["rssGrowthPercent"] = std::round(1000.0 * (last.rssMb - warm.rssMb) / warm.rssMb) / 10.0;
+        // Against the first ten levels (the smallest of the sheet) and against the first full block.
         summary["frameCostRatio"] =
             std::round(100.0 * last.updateMsPerFrame / result.samples.front().updateMsPerFrame) / 100.0;
+        summary["frameCostRatioAfterWarmUp"] = std::round(100.0 * last.updateMsPerFrame / warm.updateMsPerFrame) / 100.0;
         summary["componentGrowth"] = long(last.components) - long(warm.components);
         if (options.probeLevel > 0) {
             auto ratio = [](double a, double b) { return b > 0 ? std::round(100.0 * a / b) / 100.0 : 0.0; };
