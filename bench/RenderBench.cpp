@@ -2,6 +2,8 @@
 // strength labels at 540×960, tessellation and rasterisation both.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/render/Camera.h"
@@ -44,16 +46,27 @@ void BuildScene() {
     }
 }
 
-}  // namespace
-
-static void BM_SoftwareFrame300Characters(benchmark::State& state) {
+// On the renderer's default fill threads (RowBands::DefaultThreads(): up to 4, reported as
+// "fill_threads"), or on one. Wall time, as the fill is shared. SPIRESIEGE_BENCH_SHOT=x.png
+// saves the frame measured.
+void SoftwareFrame(benchmark::State& state, int threads) {
     BuildScene();
     auto renderer = Renderer::Software();
+    if (threads > 0) renderer->SetFillThreads(threads);
     SceneRenderer::Render(*renderer);  // warm the text cache
+    if (const char* shot = std::getenv("SPIRESIEGE_BENCH_SHOT")) renderer->SavePNG(shot);
     for (auto _ : state) SceneRenderer::Render(*renderer);
+    state.counters["fill_threads"] = renderer->FillThreads();
     Engine::Get().Reset();
 }
-BENCHMARK(BM_SoftwareFrame300Characters)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+static void BM_SoftwareFrame300Characters(benchmark::State& state) { SoftwareFrame(state, 0); }
+BENCHMARK(BM_SoftwareFrame300Characters)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_SoftwareFrame300CharactersOneThread(benchmark::State& state) { SoftwareFrame(state, 1); }
+BENCHMARK(BM_SoftwareFrame300CharactersOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Tessellate300Characters(benchmark::State& state) {
     const auto shapes = CharacterShapes();

@@ -246,7 +246,10 @@ void DrawList::ConvexRingIndices(uint32_t base, uint32_t n) {
         out += 6;
     }
     batches_.back().indexCount += uint32_t(count);
-    rings_.push_back({uint32_t(first), uint32_t(count), base, n});
+    float top = vertices_[base].y, bottom = top;
+    for (const Vertex* v = vertices_.data() + base, *end = v + 2 * size_t(n); v < end; ++v)
+        top = std::min(top, v->y), bottom = std::max(bottom, v->y);
+    rings_.push_back({uint32_t(first), uint32_t(count), base, n, top, bottom});
 }
 
 void DrawList::FillConvexPixels(std::span<const Vec2> p, std::span<const Color> colors, float feather) {

@@ -49,6 +49,7 @@ public:
         uint32_t indexCount = 0;
         uint32_t firstVertex = 0;
         uint32_t points = 0;
+        float top = 0, bottom = 0;  // lowest and highest y of its vertices (may be NaN if one is)
     };
 
     static constexpr float kAntiAliasWidth = 1.f;  // pixels

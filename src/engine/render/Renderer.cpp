@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/render/PngWriter.h"
+#include "engine/render/RowBands.h"
 #include "engine/render/SoftwareRaster.h"
 
 namespace engine {
@@ -123,11 +124,20 @@ std::unique_ptr<Renderer> Renderer::Software(int width, int height) {
     out->surface_ = surface;
     out->width_ = width;
     out->height_ = height;
+    out->fillThreads_ = RowBands::DefaultThreads();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     return out;
 }
 
+void Renderer::SetFillThreads(int threads) {
+    threads = std::clamp(threads, 1, 16);
+    if (threads == fillThreads_) return;
+    fillThreads_ = threads;
+    bands_.reset();
+}
+
 Renderer::~Renderer() {
+    bands_.reset();
     for (auto& [key, entry] : textCache_)
         if (entry.text.texture) SDL_DestroyTexture(entry.text.texture);
     for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
@@ -154,6 +164,25 @@ void Renderer::ClearNow(Color c) {
 
 void Renderer::Invalidate() { memo_.Forget(); }
 
+namespace {
+
+// Below this many indices in a row of plain batches, waking the workers costs more than it saves.
+constexpr size_t kSplitIndices = 6000;
+
+raster::Target Clipped(raster::Target t, const DrawList::Batch& b) {
+    if (b.clipped) {
+        t.clipX0 = int(std::floor(b.clip.x));
+        t.clipY0 = int(std::floor(b.clip.y));
+        t.clipX1 = int(std::ceil(b.clip.x + b.clip.w));
+        t.clipY1 = int(std::ceil(b.clip.y + b.clip.h));
+    }
+    return t;
+}
+
+bool Drawn(const DrawList::Batch& b) { return b.indexCount > 0 && !(b.clipped && (b.clip.w <= 0 || b.clip.h <= 0)); }
+
+}  // namespace
+
 void Renderer::Draw(const DrawList& list) {
     if (presenter_) {
         unchanged_ = false;
@@ -176,24 +205,42 @@ void Renderer::Draw(const DrawList& list) {
     const bool ownFill = surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
     const raster::Target target{ownFill ? static_cast<uint32_t*>(surface_->pixels) : nullptr,
                                 ownFill ? surface_->pitch / 4 : 0, ownFill ? surface_->w : 0, ownFill ? surface_->h : 0};
+    const auto& batches = list.Batches();
     bool queued = true;
     bool sdlClipped = false;
-    for (const DrawList::Batch& b : list.Batches()) {
-        if (b.indexCount == 0) continue;
-        if (b.clipped && (b.clip.w <= 0 || b.clip.h <= 0)) continue;
-        if (ownFill && !b.texture) {
-            if (queued) SDL_RenderFlush(renderer_);
-            queued = false;
-            raster::Target t = target;
-            if (b.clipped) {
-                t.clipX0 = int(std::floor(b.clip.x));
-                t.clipY0 = int(std::floor(b.clip.y));
-                t.clipX1 = int(std::ceil(b.clip.x + b.clip.w));
-                t.clipY1 = int(std::ceil(b.clip.y + b.clip.h));
-            }
-            raster::FillList(t, list, b.firstIndex, b.indexCount);
+    for (size_t bi = 0; bi < batches.size();) {
+        const DrawList::Batch& b = batches[bi];
+        if (!Drawn(b)) {
+            ++bi;
             continue;
         }
+        if (ownFill && !b.texture) {
+            // The plain batches up to the next textured one, in bands of rows over the threads.
+            size_t end = bi, indices = 0;
+            for (; end < batches.size() && !batches[end].texture; ++end) indices += batches[end].indexCount;
+            if (queued) SDL_RenderFlush(renderer_);
+            queued = false;
+            auto fill = [&](raster::Target t) {
+                for (size_t k = bi; k < end; ++k)
+                    if (Drawn(batches[k])) raster::FillList(Clipped(t, batches[k]), list, batches[k].firstIndex, batches[k].indexCount);
+            };
+            if (fillThreads_ > 1 && indices >= kSplitIndices) {
+                if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
+                const int bandCount = 2 * bands_->Threads();
+                const int rows = (target.height + bandCount - 1) / bandCount;
+                bands_->Run(bandCount, [&](int band) {
+                    raster::Target t = target;
+                    t.bandY0 = band * rows;
+                    t.bandY1 = std::min(target.height, (band + 1) * rows);
+                    fill(t);
+                });
+            } else {
+                fill(target);
+            }
+            bi = end;
+            continue;
+        }
+        ++bi;
         if (b.clipped || sdlClipped) {
             if (b.clipped) {
                 SDL_Rect r{int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), int(std::ceil(b.clip.w)), int(std::ceil(b.clip.h))};

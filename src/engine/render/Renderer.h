@@ -26,6 +26,8 @@ struct SDL_Window;
 
 namespace engine {
 
+class RowBands;
+
 // A rasterised line of text. `width`/`height` are texture pixels, outline included.
 struct TextTexture {
     SDL_Texture* texture = nullptr;
@@ -62,6 +64,10 @@ public:
 
     void Clear(Color color);
     void Draw(const DrawList& list);
+    // Threads our own fill splits a frame over by bands of rows (the caller included); the
+    // picture is the same for any count. Default RowBands::DefaultThreads().
+    void SetFillThreads(int threads);
+    int FillThreads() const { return fillThreads_; }
     void Present();
     // A software window skips a frame identical to the last one drawn (no fill, no upload, no
     // present): the window keeps showing it. Call when the shown pixels were lost (exposed,
@@ -117,6 +123,8 @@ private:
     bool unchanged_ = false;
     uint64_t unchangedFrames_ = 0;
     uint64_t textGeneration_ = 0;  // bumped when a text texture is made or dropped
+    int fillThreads_ = 1;
+    std::unique_ptr<RowBands> bands_;      // started on the first frame worth splitting
     size_t capacity_ = 1024;
 };
 

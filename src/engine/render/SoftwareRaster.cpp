@@ -96,12 +96,13 @@ struct DdaEdge {
 
 // The rows of one triangle: its edge walkers and clipped bounds.
 struct Spans {
-    DdaEdge left, right, extra;
+    DdaEdge left, right, extra;  // at row y0
     bool extraIsLeft;
     int64_t x0, x1, y0, y1;
+    int64_t planeY0;  // the row the colour planes start from (y0 unless a band cut the top)
 };
 
-// Colour of one triangle: 16.16 planes stepped from (x0, y0) of its Spans.
+// Colour of one triangle: 16.16 planes stepped from (x0, planeY0) of its Spans.
 struct Paint {
     int64_t planeX[4], planeY[4], at[4];
     uint32_t opaque, unitRB, unitAG, alpha;
@@ -130,7 +131,7 @@ void FillRows(const Target& t, Spans s, const Paint& c) {
         } else if constexpr (M == Mode::Flat) {
             for (int64_t i = 0; i < count; ++i) p[i] = Blend(p[i], flatRB, flatAG, c.alpha);
         } else if constexpr (M == Mode::AlphaRamp) {
-            int64_t acc = c.at[3] + c.planeY[3] * (j - s.y0) + c.planeX[3] * (lo - s.x0);
+            int64_t acc = c.at[3] + c.planeY[3] * (j - s.planeY0) + c.planeX[3] * (lo - s.x0);
             for (int64_t i = 0; i < count; ++i, acc += c.planeX[3]) {
                 const uint32_t a = Channel16(acc);
                 if (a == 0) continue;
@@ -138,7 +139,7 @@ void FillRows(const Target& t, Spans s, const Paint& c) {
             }
         } else {
             int64_t acc[4];
-            for (int k = 0; k < 4; ++k) acc[k] = c.at[k] + c.planeY[k] * (j - s.y0) + c.planeX[k] * (lo - s.x0);
+            for (int k = 0; k < 4; ++k) acc[k] = c.at[k] + c.planeY[k] * (j - s.planeY0) + c.planeX[k] * (lo - s.x0);
             for (int64_t i = 0; i < count; ++i) {
                 const uint32_t a = Channel16(acc[3]);
                 if (a != 0) {
@@ -160,6 +161,7 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
     const int right = std::min(t.width, t.clipX1), bottom = std::min(t.height, t.clipY1);
     const int left = std::max(0, t.clipX0), top = std::max(0, t.clipY0);
     if (!(maxX > float(left) && minX < float(right) && maxY > float(top) && minY < float(bottom))) return;
+    if (!(maxY > float(t.bandY0) && minY < float(t.bandY1))) return;
     if (!(minX > -kMaxCoord && maxX < kMaxCoord && minY > -kMaxCoord && maxY < kMaxCoord)) return;
 
     int64_t ax = Round(double(va->x) * kSub), ay = Round(double(va->y) * kSub);
@@ -210,7 +212,10 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
     }
     if (y0r > y1r || side[0].d == 0 || side[1].d == 0) return;
     if (n < 3) side[2] = DdaEdge::Never(), extraIsLeft = false;
-    for (int64_t j = y0; j < y0r; ++j)
+    // Rows outside the band are stepped over, not drawn; the walkers are exact either way.
+    const int64_t firstRow = std::max<int64_t>(y0r, t.bandY0), lastRow = std::min<int64_t>(y1r, t.bandY1 - 1);
+    if (firstRow > lastRow) return;
+    for (int64_t j = y0; j < firstRow; ++j)
         for (auto& w : side) w.Next();
 
     // Colour planes: value = Σ edge_k · colour_k / area, in 16.16 fixed point, stepped from the
@@ -242,7 +247,7 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
     const uint32_t flatOpaque = 0xFF000000u | (r << 16) | (g << 8) | b;
     if (flat && flatA == 0) return;
 
-    Spans spans{side[0], side[1], side[2], extraIsLeft, x0, x1, y0r, y1r};
+    Spans spans{side[0], side[1], side[2], extraIsLeft, x0, x1, firstRow, lastRow, y0r};
     const Paint paint{{planeX[0], planeX[1], planeX[2], planeX[3]}, {planeY[0], planeY[1], planeY[2], planeY[3]},
                       {rowAcc[0], rowAcc[1], rowAcc[2], rowAcc[3]}, flatOpaque, unitRB, unitAG, flatA};
     if (flat) {
@@ -312,8 +317,8 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
     if (!(maxX > left && minX < right && maxY > top && minY < bottom)) return true;
     const int64_t x0 = std::max<int64_t>(left, int64_t(std::ceil(minX - 0.5)));
     const int64_t x1 = std::min<int64_t>(right - 1, int64_t(std::floor(maxX - 0.5)));
-    const int64_t y0 = std::max<int64_t>(top, int64_t(std::ceil(minY - 0.5)));
-    const int64_t y1 = std::min<int64_t>(bottom - 1, int64_t(std::floor(maxY - 0.5)));
+    const int64_t y0 = std::max<int64_t>({top, t.bandY0, int64_t(std::ceil(minY - 0.5))});
+    const int64_t y1 = std::min<int64_t>({bottom - 1, t.bandY1 - 1, int64_t(std::floor(maxY - 0.5))});
     if (x0 > x1 || y0 > y1) return true;
 
     double area = 0;
@@ -524,9 +529,11 @@ void FillList(const Target& target, const DrawList& list, size_t first, size_t c
         if (it->firstIndex < at || it->indexCount > end - it->firstIndex) continue;
         if (it->firstVertex > vertices.size() || size_t(it->points) * 2 > vertices.size() - it->firstVertex) continue;
         FillTriangles(target, vertices.data(), vertices.size(), indices.data() + at, it->firstIndex - at);
+        at = it->firstIndex + it->indexCount;
+        // Wholly above or below the band: nothing to draw there, whichever way it is drawn.
+        if (it->bottom < float(target.bandY0) - 1.f || it->top > float(target.bandY1) + 1.f) continue;
         if (!FillRing(target, vertices.data() + it->firstVertex, it->points))
             FillTriangles(target, vertices.data(), vertices.size(), indices.data() + it->firstIndex, it->indexCount);
-        at = it->firstIndex + it->indexCount;
     }
     FillTriangles(target, vertices.data(), vertices.size(), indices.data() + at, end - at);
 }

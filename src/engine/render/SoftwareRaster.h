@@ -22,6 +22,9 @@ struct Target {
     // Pixels outside [clipX0, clipX1) × [clipY0, clipY1) are left alone.
     int clipX0 = 0, clipY0 = 0;
     int clipX1 = 1 << 30, clipY1 = 1 << 30;
+    // Only rows in [bandY0, bandY1) are written, each exactly as without the band: threads
+    // that share a frame by bands of rows give the picture one thread would.
+    int bandY0 = 0, bandY1 = 1 << 30;
 };
 
 // Triangles given as `indexCount` indices into `vertices` (untextured: u, v are ignored).

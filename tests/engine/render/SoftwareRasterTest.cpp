@@ -284,3 +284,42 @@ TEST(RingFillEdgeTest, RingsItCannotFillAreLeftToTheTriangles) {
     raster::FillList({px.data(), kW, kW, kH}, list, list.Indices().size() - 3, 6);
     EXPECT_EQ(px, std::vector<uint32_t>(px.size(), kBackground));
 }
+
+// Threads share a frame by bands of rows: whatever the cuts, every pixel must come out exactly
+// as one pass over the whole target draws it (gradients included, which are stepped row by row).
+TEST(RowBandFillTest, BandsOfAnyHeightGiveExactlyTheOnePassPicture) {
+    struct Fill {
+        const char* name;
+        void (*build)(DrawList&);
+        bool rings;  // FillList (rings in one pass) or every triangle by FillTriangles
+    };
+    std::vector<Fill> fills;
+    for (const Scene& s : kScenes) fills.push_back({s.name, s.build, false});
+    for (const RingScene& s : kRingScenes) fills.push_back({s.name, s.build, true});
+    for (const Fill& f : fills) {
+        DrawList list;
+        f.build(list);
+        auto draw = [&](const raster::Target& t) {
+            if (f.rings) raster::FillList(t, list, 0, list.Indices().size());
+            else raster::FillTriangles(t, list.Vertices().data(), list.Vertices().size(), list.Indices().data(),
+                                       list.Indices().size());
+        };
+        std::vector<uint32_t> whole(size_t(kW * kH), kBackground);
+        const raster::Target target{whole.data(), kW, kW, kH, 3, 2, kW - 4, kH - 1};
+        draw(target);
+        for (int height : {1, 7, 13, 40}) {
+            std::vector<uint32_t> banded(size_t(kW * kH), kBackground);
+            raster::Target t = target;
+            t.pixels = banded.data();
+            // Bands out of order, as threads pick them.
+            for (int first = (kH / height) * height; first >= 0; first -= height) {
+                t.bandY0 = first;
+                t.bandY1 = first + height;
+                draw(t);
+            }
+            const Diff d = Compare(whole, banded, 0);
+            EXPECT_EQ(d.over, 0) << f.name << (f.rings ? " (rings)" : " (triangles)") << ", bands of " << height
+                                 << " rows: worst " << d.worst;
+        }
+    }
+}
