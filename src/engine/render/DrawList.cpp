@@ -144,6 +144,26 @@ void DrawList::PopClipRect() {
     if (!clips_.empty()) clips_.pop_back();
 }
 
+void DrawList::Append(const DrawList& other) {
+    const uint32_t vertexBase = uint32_t(vertices_.size());
+    const uint32_t indexBase = uint32_t(indices_.size());
+    vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+    for (const Batch& b : other.batches_) {
+        BeginBatch(b.texture);  // before its indices: a new batch starts at the end of the list
+        const size_t at = indices_.size();
+        indices_.resize(at + b.indexCount);
+        const int* in = other.indices_.data() + b.firstIndex;
+        int* out = indices_.data() + at;
+        for (uint32_t i = 0; i < b.indexCount; ++i) out[i] = in[i] + int(vertexBase);
+        batches_.back().indexCount += b.indexCount;
+    }
+    for (Ring r : other.rings_) {
+        r.firstIndex += indexBase;
+        r.firstVertex += vertexBase;
+        rings_.push_back(r);
+    }
+}
+
 float DrawList::PixelScale(const Affine2& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
 
 // --- path builders -------------------------------------------------------------------

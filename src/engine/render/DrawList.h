@@ -67,6 +67,17 @@ public:
     // nested rectangles intersect.
     void PushClipRect(Rect pixels);
     void PopClipRect();
+    // Appends all of `other` as if its Add* calls were made here: its batches take this list's
+    // clip. `other` must have been built with this list's cull rectangle (SameCull) to match.
+    void Append(const DrawList& other);
+    bool SameCull(const DrawList& other) const {
+        return cull_ == other.cull_ && (!cull_ || (cullLo_ == other.cullLo_ && cullHi_ == other.cullHi_));
+    }
+    void CopyCull(const DrawList& other) {
+        cull_ = other.cull_;
+        cullLo_ = other.cullLo_;
+        cullHi_ = other.cullHi_;
+    }
     bool Empty() const { return indices_.empty(); }
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }

@@ -65,6 +65,8 @@ struct Shape {
         return *this;
     }
 
+    bool operator==(const Shape&) const = default;
+
     // Axis-aligned bounds in local units (ignores outline and feather).
     engine::Rect Bounds() const;
     // Whether a local point lies inside the filled area (hit tests).

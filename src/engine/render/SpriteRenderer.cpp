@@ -11,7 +11,25 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
     if (color.a <= 0.f || shapes.empty()) return;
     Affine2 m = GetNode()->LocalToWorld();
     if (flipX || flipY) m = m * Affine2::TRS({}, 0, {flipX ? -1.f : 1.f, flipY ? -1.f : 1.f});
-    for (const Shape& s : shapes) ctx.DrawShape(s, m, color);
+    const Affine2 toPixels = ctx.view * m;
+    const Color tint = color * ctx.tint;
+    const Key key{{toPixels.a, toPixels.b, toPixels.c, toPixels.d, toPixels.tx, toPixels.ty}, tint, ctx.yUp};
+    const bool same = lastSeen_ && key == lastKey_ && cache_.SameCull(ctx.list) && shapes == lastShapes_;
+    if (!same) {
+        cached_ = false;
+        lastSeen_ = true;
+        lastKey_ = key;
+        if (shapes != lastShapes_) lastShapes_ = shapes;
+        cache_.CopyCull(ctx.list);
+        for (const Shape& s : shapes) AddShape(ctx.list, s, toPixels, tint, ctx.yUp);
+        return;
+    }
+    if (!cached_) {
+        cache_.Clear();
+        for (const Shape& s : shapes) AddShape(cache_, s, toPixels, tint, ctx.yUp);
+        cached_ = true;
+    }
+    ctx.list.Append(cache_);
 }
 
 engine::Rect SpriteRenderer::LocalBounds() const {

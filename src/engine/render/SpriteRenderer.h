@@ -21,6 +21,22 @@ public:
     Color color = Color(1, 1, 1, 1);  // multiplies every shape (alpha fades the whole sprite)
     bool flipX = false;
     bool flipY = false;
+
+private:
+    // The shapes as tessellated for the last frame, reused while neither they nor the
+    // transform, colour or cull rectangle change (props and characters standing still). Kept
+    // only once a sprite has stood still for a frame, so moving ones pay no copy.
+    struct Key {
+        float m[6] = {};
+        Color tint;
+        bool yUp = true;
+        bool operator==(const Key&) const = default;
+    };
+    std::vector<Shape> lastShapes_;
+    Key lastKey_;
+    bool lastSeen_ = false;  // lastShapes_/lastKey_ hold the previous frame's
+    bool cached_ = false;    // cache_ holds the geometry for them
+    DrawList cache_;
 };
 
 }  // namespace engine
