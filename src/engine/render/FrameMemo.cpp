@@ -31,7 +31,7 @@ bool SameBatches(const std::vector<DrawList::Batch>& a, const std::vector<DrawLi
 }
 
 static_assert(sizeof(DrawList::Vertex) == 5 * 4, "vertices are compared as bytes: no padding");
-static_assert(sizeof(DrawList::Ring) == 4 * 4, "rings are compared as bytes: no padding");
+static_assert(sizeof(DrawList::Ring) == 6 * 4, "rings are compared as bytes: no padding");
 
 }  // namespace
 
