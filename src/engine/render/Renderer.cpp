@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ bool Renderer::IsCpuGlRenderer(std::string_view glRenderer) {
     return false;
 }
 
+bool Renderer::GpuDeviceVisible(const std::string& dev) {
+#ifdef __linux__
+    std::error_code ec;
+    for (const char* node : {"dri", "nvidiactl", "nvidia0"})
+        if (std::filesystem::exists(std::filesystem::path(dev) / node, ec)) return true;
+    return false;
+#else
+    (void)dev;
+    return true;
+#endif
+}
+
 std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, int width, int height) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // A software renderer draws into the window surface. Left to itself SDL backs that surface
@@ -59,7 +72,15 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
     // plain shared-memory surface is what a CPU-drawn frame wants. Set in the environment
     // (SDL_FRAMEBUFFER_ACCELERATION) it still wins.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool named = asked && *asked;
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    // With no graphics device at all an accelerated renderer can only be OpenGL on the
+    // processor, found out only after ~45 ms of loading it: go to the software fill at once.
+    if (!named && !GpuDeviceVisible()) {
+        Log::Info("No graphics device under /dev; the window uses the software fill");
+        flags = SDL_RENDERER_SOFTWARE;
+    }
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
@@ -70,9 +91,8 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
     if (SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE)) {
         // OpenGL without a GPU (Mesa's llvmpipe under Xvfb or a bare server) spends several
         // threads per frame on what our fill does on one; a renderer asked for by name is kept.
-        const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         const std::string gl = GlRendererName(info);
-        if ((!asked || !*asked) && IsCpuGlRenderer(gl)) {
+        if (!named && IsCpuGlRenderer(gl)) {
             Log::Info("OpenGL draws on the processor here ({}); the window uses the software fill", gl);
             SDL_DestroyRenderer(r);
             r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

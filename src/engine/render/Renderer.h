@@ -41,13 +41,15 @@ public:
     static constexpr int kLogicalWidth = 540;
     static constexpr int kLogicalHeight = 960;
 
-    // On the window: accelerated when available (OpenGL on the processor counts as software),
-    // else software; letterboxed to width×height.
+    // On the window: accelerated when available (OpenGL on the processor, or no graphics
+    // device at all, counts as software), else software; letterboxed to width×height.
     // Null (with an error logged) when SDL cannot make a renderer.
     static std::unique_ptr<Renderer> ForWindow(SDL_Window* window, bool vsync, int width = kLogicalWidth,
                                                int height = kLogicalHeight);
     // Whether an OpenGL renderer string names a driver that rasterises on the processor.
     static bool IsCpuGlRenderer(std::string_view glRenderer);
+    // Linux: whether `dev` holds a graphics device node (dri/, nvidiactl, nvidia0). Elsewhere true.
+    static bool GpuDeviceVisible(const std::string& dev = "/dev");
     // Software renderer over an owned 32-bit surface of width×height.
     static std::unique_ptr<Renderer> Software(int width = kLogicalWidth, int height = kLogicalHeight);
     ~Renderer();

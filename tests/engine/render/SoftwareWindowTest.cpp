@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -169,6 +173,29 @@ TEST(FrameMemo, OnlyAnExactRepeatOfTheLastFrameIsTheSame) {
         EXPECT_EQ(memo.Same(c.clear, next, c.textGeneration), c.same) << c.what;
         memo.Forget();
         EXPECT_FALSE(memo.Same(c.clear, next, c.textGeneration)) << c.what << ": after Forget";
+    }
+}
+
+TEST(SoftwareWindow, AGraphicsDeviceNodeIsLookedForUnderDev) {
+    struct Case {
+        const char* node;  // made under a scratch /dev; null: nothing
+        bool directory;
+        bool visible;
+    } cases[] = {{nullptr, false, false}, {"dri", true, true}, {"nvidiactl", false, true},
+                 {"nvidia0", false, true}, {"null", false, false}, {"driver", true, false}};
+    for (const Case& c : cases) {
+        const std::filesystem::path dev =
+            std::filesystem::temp_directory_path() / ("ss-dev-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dev);
+        std::filesystem::create_directories(dev);
+        if (c.node && c.directory) std::filesystem::create_directory(dev / c.node);
+        if (c.node && !c.directory) std::ofstream(dev / c.node).put('\0');
+#ifdef __linux__
+        EXPECT_EQ(Renderer::GpuDeviceVisible(dev.string()), c.visible) << (c.node ? c.node : "(empty)");
+#else
+        EXPECT_TRUE(Renderer::GpuDeviceVisible(dev.string()));
+#endif
+        std::filesystem::remove_all(dev);
     }
 }
 
