@@ -46,11 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // The tool prints whatever the parser saw, broken text included: the records as JSON, and
-    // the plain report (which parses again and must agree).
-    if (levels) Require(!LevelsToJson(*levels, log.lines).empty());
+    // The tool prints whatever the parser saw, broken text included, and parses again: its exit
+    // code must agree. Each report costs as much as the parse, so an input takes one of them,
+    // chosen by its length: the fuzzer keeps inputs that reach new code in either.
+    const bool json = size % 2 == 1;
     NullBuffer sink;
     std::ostream out(&sink);
-    Require(CheckLevelSheet(text, false, out, out) == (levels ? 0 : 1));
+    Require(CheckLevelSheet(text, json, out, out) == (levels ? 0 : 1));
     return 0;
 }

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) and runs them all at once:
 #   ./scripts/fuzz.sh smoke   every target briefly, part of `make test` (FUZZ_SECONDS, default 15)
 #   ./scripts/fuzz.sh long    every target in parallel on all cores (FUZZ_SECONDS, default 1800;
-#                             FUZZ_JOBS cores in all, default nproc), then the executions reached
+#                             FUZZ_JOBS cores in all, default nproc), then the executions reached,
+#                             per target and per core-second, and the load before and after
 # Each target is built from its own sources only (no engine, no SDL), so the build is quick.
 # A crash leaves its input under build-fuzz/artifacts/<target>/; keep it as a file in
 # tests/data/fuzz/<target>/, which every run (smoke included) replays first.
@@ -25,39 +26,46 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
   exit 1
 fi
 
-# Per target (fuzz/<name>Fuzz.cpp): instrumented sources, uninstrumented ones, libraries and the
-# longest input. Uninstrumented sources carry helpers the target never calls: built in
+# Per target (fuzz/<name>Fuzz.cpp): instrumented sources, uninstrumented ones, libraries, the
+# longest input and the weight that shares out the cores: microseconds per execution on one core
+# with a grown corpus and inputs at the longest (libFuzzer's exec/s with -len_control=0). Uninstrumented sources carry helpers the target never calls: built in
 # per-function sections, the linker drops what is unused and nothing of the engine is needed.
 targets="LevelParser Preferences AnalyticsQueue RemoteConfig BuildSettings DeepLink"
 sources_LevelParser="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp"
 plain_LevelParser="src/foundation/Utils.cpp"
 libs_LevelParser="-lfmt"
-maxlen_LevelParser=2048
-weight_LevelParser=6  # the slowest per execution: it gets the most cores
+# The biggest shipped level block is under 500 bytes: 1024 holds two, and the cost of an
+# execution grows with its length.
+maxlen_LevelParser=1024
+weight_LevelParser=110
 seeds_LevelParser="tests/data/levels assets/levels"
 sources_Preferences="src/engine/PreferenceStore.cpp"
 plain_Preferences="src/engine/Log.cpp"
 libs_Preferences="-lspdlog -lfmt"
 maxlen_Preferences=2048
+weight_Preferences=21
 sources_AnalyticsQueue="src/services/AnalyticsQueue.cpp"
-maxlen_AnalyticsQueue=4096
-weight_AnalyticsQueue=3
+maxlen_AnalyticsQueue=1024  # a record line is about 100 bytes
+weight_AnalyticsQueue=90
 sources_RemoteConfig="src/services/RemoteConfig.cpp"
 maxlen_RemoteConfig=2048
+weight_RemoteConfig=33
 sources_BuildSettings="src/foundation/BuildSettings.cpp"
 plain_BuildSettings="src/engine/Log.cpp src/engine/Assets.cpp"
 libs_BuildSettings="-lspdlog -lfmt"
 maxlen_BuildSettings=2048
+weight_BuildSettings=21
 sources_DeepLink="src/services/DeepLink.cpp"
 maxlen_DeepLink=1024
+weight_DeepLink=3
 
 describe() {
   eval "sources=\${sources_$1:-}; plain=\${plain_$1:-}; libs=\${libs_$1:-}; maxlen=\${maxlen_$1:-4096}"
-  eval "extra=\${seeds_$1:-}; weight=\${weight_$1:-1}"
+  eval "extra=\${seeds_$1:-}; weight=\${weight_$1:-10}"
 }
 
-flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
-plainflags="-std=c++20 -g -O1 -ffunction-sections -fdata-sections"
+flags="-std=c++20 -g -O2 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
+plainflags="-std=c++20 -g -O2 -ffunction-sections -fdata-sections"
 includes="-I$root/src -I$root/app -I$root/fuzz -DSPDLOG_FMT_EXTERNAL"
 headers_newer() {
   [ -n "$(find "$root/src" "$root/app/tools" "$root/fuzz" -name '*.h' -newer "$1" 2>/dev/null | head -n 1)" ]
@@ -65,6 +73,11 @@ headers_newer() {
 
 # --- build every target (objects in parallel) ------------------------------------------------
 mkdir -p "$out/obj"
+# Objects built with other flags are built again.
+if [ "$(cat "$out/obj/flags" 2>/dev/null)" != "$flags $plainflags" ]; then
+  rm -f "$out/obj/"*.o
+  echo "$flags $plainflags" >"$out/obj/flags"
+fi
 pids=""
 for name in $targets; do
   describe "$name"
@@ -105,15 +118,34 @@ for name in $targets; do
 done
 
 # --- fuzz every target at once -------------------------------------------------------------------
-# Cores are shared out by weight, at least one each.
+# Cores are shared out by weight: one each first, then the rest in proportion, what rounding
+# leaves going to the heaviest.
 total=0
 for name in $targets; do describe "$name"; total=$((total + weight)); done
+count=$(echo $targets | wc -w)
+spare=$((cores - count))
+[ "$spare" -ge 0 ] || spare=0
+given=0
+for name in $targets; do
+  describe "$name"
+  n=$((1 + spare * weight / total))
+  eval "workers_$name=$n"
+  given=$((given + n))
+done
+left=$((cores - given))
+for name in $(for t in $targets; do describe "$t"; echo "$weight $t"; done | sort -rn | awk '{print $2}'); do
+  [ "$left" -gt 0 ] || break
+  eval "workers_$name=\$((workers_$name + 1))"
+  left=$((left - 1))
+done
+
+load_before="$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo '?')"
 pids=""
 for name in $targets; do
   describe "$name"
-  workers=$((cores * weight / total))
-  [ "$workers" -ge 1 ] || workers=1
+  eval "workers=\$workers_$name"
   [ "$mode" = smoke ] && workers=1
+  eval "workers_$name=$workers"
   corpus="$out/corpus/$name"
   mkdir -p "$corpus" "$out/artifacts/$name"
   seeds=""
@@ -143,10 +175,19 @@ done
 [ "$status" -eq 0 ] || exit 1
 
 # --- what was reached ---------------------------------------------------------------------------
+goal=10000000
 for name in $targets; do
   log="$out/$name.log"
+  eval "workers=\$workers_$name"
   # One worker prints its final stats; fork mode prints "#<total executions>" lines.
   runs="$(grep -E '^stat::number_of_executed_units' "$log" | tail -n 1 | awk '{print $2}')"
   [ -n "$runs" ] || runs="$(grep -oE '^#[0-9]+' "$log" | tail -n 1 | tr -d '#')"
-  echo "fuzz: $name: ${runs:-?} executions in ${seconds}s ($(( ${runs:-0} / seconds )) per second)"
+  runs="${runs:-0}"
+  verdict=""
+  if [ "$mode" = long ]; then
+    if [ "$runs" -ge "$goal" ]; then verdict=", goal of 10 M reached"; else verdict=", short of the 10 M goal"; fi
+  fi
+  echo "fuzz: $name: $runs executions in ${seconds}s on $workers core(s)," \
+    "$((runs / seconds / workers)) per core-second$verdict"
 done
+echo "fuzz: load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo '?') on $(nproc) cores"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/Utils.h"
 
@@ -50,6 +51,14 @@ std::string_view TrimView(std::string_view text) {
 
 void Split(std::string_view s, char separator, std::vector<std::string_view>& out) {
     out.clear();
+    size_t parts = 1;
+    const char* const end = s.data() + s.size();
+    for (const char* at = s.data(); at != end; ++at) {  // a default view's data() is null: no memchr on it
+        at = static_cast<const char*>(std::memchr(at, separator, static_cast<size_t>(end - at)));
+        if (!at) break;
+        ++parts;
+    }
+    out.reserve(parts);
     size_t start = 0;
     while (true) {
         size_t at = s.find(separator, start);
@@ -89,6 +98,8 @@ public:
         width_ = width;
         cells_.clear();
         sheetLine_.clear();
+        cells_.reserve((last - first + 1) * width);
+        sheetLine_.reserve(last - first + 1);
         for (size_t i = first; i <= last; ++i) {
             std::string_view line = lines[i];
             if (line.size() < width) continue;  // e.g. the empty tail after the last line feed
@@ -123,8 +134,7 @@ public:
     explicit SheetParser(LevelParseLog* log) : log_(log) {}
 
     std::vector<LevelData> Parse(std::string_view csv) {
-        text_.resize(csv.size());
-        text_.erase(std::remove_copy(csv.begin(), csv.end(), text_.begin(), ' '), text_.end());
+        RemoveSpaces(csv, text_);
         Split(text_, '\n', lines_);
 
         std::vector<LevelData> levels;
@@ -146,6 +156,19 @@ public:
 
 private:
     static std::string_view FirstCell(std::string_view line) { return line.substr(0, line.find(',')); }
+
+    // Every space goes before the sheet is cut into cells. Copied a run at a time: a sheet is
+    // mostly cells without spaces.
+    static void RemoveSpaces(std::string_view csv, std::string& out) {
+        out.clear();
+        out.reserve(csv.size());
+        while (!csv.empty()) {
+            const void* space = std::memchr(csv.data(), ' ', csv.size());
+            const size_t run = space ? static_cast<size_t>(static_cast<const char*>(space) - csv.data()) : csv.size();
+            out.append(csv.data(), run);
+            csv.remove_prefix(space ? run + 1 : run);
+        }
+    }
 
     LevelData ParseBlock(int level, size_t first, size_t last) {
         if (last == first)

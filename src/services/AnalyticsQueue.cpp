@@ -12,6 +12,22 @@ bool AnalyticsQueue::IsRecord(const nlohmann::json& r) {
     return true;
 }
 
+namespace {
+
+// Only a line that reads as an object can be a record: after an optional byte-order mark and
+// JSON white space it opens with '{' and closes with '}'. Most broken lines fail this without
+// the cost of a full parse and its error message.
+bool CanBeObject(std::string_view line) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) line.remove_prefix(kByteOrderMark.size());
+    const size_t first = line.find_first_not_of(" \t\n\r");
+    if (first == std::string_view::npos) return false;
+    const size_t last = line.find_last_not_of(" \t\n\r");
+    return line[first] == '{' && line[last] == '}';
+}
+
+}  // namespace
+
 AnalyticsQueue::Loaded AnalyticsQueue::Parse(std::string_view bytes) {
     Loaded out;
     size_t start = 0;
@@ -21,6 +37,10 @@ AnalyticsQueue::Loaded AnalyticsQueue::Parse(std::string_view bytes) {
         start = end == std::string_view::npos ? bytes.size() : end + 1;
         if (line.empty()) continue;
         if (line.size() > kMaxLineBytes) {
+            ++out.skippedLines;
+            continue;
+        }
+        if (!CanBeObject(line)) {
             ++out.skippedLines;
             continue;
         }

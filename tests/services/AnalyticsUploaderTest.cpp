@@ -221,4 +221,41 @@ TEST(AnalyticsQueueParse, KeepsWellFormedRecordsAndCountsTheRest) {
     EXPECT_EQ(AnalyticsQueue::Parse(std::string(AnalyticsQueue::kMaxLineBytes + 1, 'x')).skippedLines, 1u);
 }
 
+// The reader turns most broken lines away before parsing them: it must keep exactly the lines a
+// full parse keeps, padding and byte-order mark included.
+TEST(AnalyticsQueueParse, KeepsTheSameLinesAsAFullParse) {
+    const std::string good = R"({"id":"a1","time":5,"name":"level_win","params":{"level":3}})";
+    const std::string lines[] = {
+        good,
+        good + "\r",  // a file saved with CRLF line ends
+        " \t" + good + " \t\r",
+        "\xEF\xBB\xBF" + good,
+        "\xEF\xBB\xBF \t" + good,
+        "\xEF\xBB" + good,  // a cut byte-order mark
+        "\xEF\xBB\xBF",
+        "\f" + good,  // not JSON white space
+        good + "\v",
+        good.substr(0, good.size() - 1),
+        good.substr(1),
+        good + "}",
+        good + "x",
+        "x" + good,
+        " ",
+        "{}",
+        "{",
+        "}",
+    };
+    for (const std::string& line : lines) {
+        const nlohmann::json full = nlohmann::json::parse(line, nullptr, false);
+        const bool kept = !full.is_discarded() && AnalyticsQueue::IsRecord(full);
+        const AnalyticsQueue::Loaded loaded = AnalyticsQueue::Parse(line);
+        const std::string shown = nlohmann::json(line).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+        EXPECT_EQ(loaded.events.size(), kept ? 1u : 0u) << shown;
+        EXPECT_EQ(loaded.skippedLines, kept ? 0u : 1u) << shown;
+        if (kept && !loaded.events.empty()) {
+            EXPECT_EQ(loaded.events.front(), full);
+        }
+    }
+}
+
 }  // namespace
