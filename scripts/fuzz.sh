@@ -162,10 +162,17 @@ for name in $targets; do
   mkdir -p "$rundir"
   rm -f "$rundir"/fuzz-*.log
   echo "fuzz: $name for ${seconds}s on $workers core(s), inputs up to $maxlen bytes"
+  # `times` gives the processor time the fuzzing processes got: on a loaded machine that is less
+  # than the wall time of their cores.
   # shellcheck disable=SC2086
-  (cd "$rundir" && exec "$out/${name}Fuzz" $parallel -max_total_time="$seconds" -timeout=5 -max_len="$maxlen" \
-    -print_final_stats=1 $dict -artifact_prefix="$out/artifacts/$name/" "$corpus" $seeds) \
-    >"$out/$name.log" 2>&1 &
+  (
+    cd "$rundir"
+    rc=0
+    "$out/${name}Fuzz" $parallel -max_total_time="$seconds" -timeout=5 -max_len="$maxlen" \
+      -print_final_stats=1 $dict -artifact_prefix="$out/artifacts/$name/" "$corpus" $seeds || rc=$?
+    times >"$rundir/times"
+    exit "$rc"
+  ) >"$out/$name.log" 2>&1 &
   pids="$pids $name:$!"
 done
 status=0
@@ -193,7 +200,10 @@ for name in $targets; do
   if [ "$mode" = long ] && [ "$seconds" -ge 1800 ]; then
     if [ "$runs" -ge "$goal" ]; then verdict=", goal of 10 M reached"; else verdict=", short of the 10 M goal"; fi
   fi
-  echo "fuzz: $name: $runs executions in ${seconds}s on $workers core(s)," \
-    "$((runs / seconds / workers)) per core-second$verdict"
+  # The second line of `times`: user and system time of the children, as 1m2.5s 0m0.25s.
+  cpu="$(sed -n 2p "$out/run/$name/times" 2>/dev/null | tr 'ms' '  ' |
+    awk -v runs="$runs" '{t = $1 * 60 + $2 + $3 * 60 + $4; if (t > 0) printf "%d per processor-second (%.0fs)", runs / t, t}')"
+  echo "fuzz: $name: $runs executions in ${seconds}s on $workers core(s):" \
+    "$((runs / seconds / workers)) per core-second, ${cpu:-no processor time}$verdict"
 done
 echo "fuzz: load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo '?') on $(nproc) cores"
