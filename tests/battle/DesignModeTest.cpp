@@ -245,6 +245,21 @@ TEST_F(DesignModeTest, TheLogAndItsButtonsCoverNoFloor) {
         const engine::Rect strip = LogCanvas::kRect;
         EXPECT_TRUE(BattleLayout::Inside(lines.back(), strip)) << "newest line at y " << lines.back().y;
         EXPECT_LT(lines.front().y, strip.y) << "the oldest have scrolled up out of the strip";
+
+        // A drag down the strip reads back to the oldest; no floor took the drag.
+        using T = engine::PointerEvent::Type;
+        const float x = strip.x + 60.f;
+        engine::Input::Push({T::Down, {x, strip.y + 10.f}});
+        RunFrames(1);
+        for (int i = 1; i <= 10; ++i) {
+            engine::Input::Push({T::Move, {x, strip.y + 10.f + 60.f * float(i)}});
+            RunFrames(1);
+        }
+        engine::Input::Push({T::Up, {x, strip.y + 610.f}});
+        RunFrames(2);
+        lines = log->LineRects();
+        EXPECT_GE(lines.front().y, strip.y - 0.5f) << "the oldest line is back in view";
+        EXPECT_EQ(Gc()->AcceptedTaps(), 0);
     }
 }
 
