@@ -177,6 +177,10 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     controllers->AddComponent<FirstLevelHint>();
     CheatController* cheat = CheatController::Build(canvas, controllers, hud.cheatButton);
     gc->loading = cheat->busyIndicator;
+    Ref<CheatController> cheatRef(cheat);
+    keys->AddPopup(cheat->cheatPanel.Get(), [cheatRef] {
+        if (auto* c = cheatRef.Get()) c->ClosePanel();
+    });
 
     // The rating prompt listens to the level controller's advances.
     auto* rating = controllers->AddComponent<AskRatingController>();

@@ -31,6 +31,7 @@
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
 #include "level/LevelController.h"
+#include "presentation/PopupSetting.h"
 #include "support/EngineFixture.h"
 #include "support/LocalHttpServer.h"
 #include "support/SimHarness.h"
@@ -164,6 +165,25 @@ TEST_F(DesignModeTest, FiveQuickPressesOnTheHiddenButtonOpenThePanel) {
         EXPECT_EQ(ch->IsPanelOpen(), c.opens) << c.what;
         EXPECT_EQ(Gc()->AcceptedTaps(), 0) << "presses on the interface never reach a floor";
     }
+}
+
+// The panel is a popup for the keyboard too: keys play nothing under it, Esc closes it.
+TEST_F(DesignModeTest, KeysStopAtThePanelAndEscapeClosesIt) {
+    CheatController* ch = StartBattle();
+    ch->OpenPanel();
+    RunFrames(1);
+    auto press = [this](engine::Key k) {
+        engine::KeyEvent e;
+        e.key = k;
+        engine::Input::PushKey(e);
+        RunFrames(1);
+    };
+    for (engine::Key k : {engine::Key::Up, engine::Key::Enter, engine::Key::Space, engine::Key::R}) press(k);
+    EXPECT_EQ(Gc()->AcceptedTaps(), 0);
+    EXPECT_FALSE(Gc()->isRestarting);
+    press(engine::Key::Escape);
+    EXPECT_FALSE(ch->IsPanelOpen());
+    EXPECT_FALSE(Gc()->popupSetting.Get()->IsShown()) << "the same Esc did not open the settings";
 }
 
 TEST_F(DesignModeTest, LevelJumpReadsClampsAndLoads) {
