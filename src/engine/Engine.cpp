@@ -94,8 +94,11 @@ void Engine::RunRealtime(int maxFrames) {
             busy += platform_->NowSeconds() - now;
             if (++frames, now - windowStart >= 5.0) {
                 const uint64_t unchanged = unchangedSoFar();
-                Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame, {} of {} frames unchanged",
-                          frames / (now - windowStart), 1000.0 * busy / frames, unchanged - unchangedAtStart, frames);
+                Renderer* r = platform_->GetRenderer();
+                Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame, {} of {} frames unchanged, fill on {} "
+                          "thread(s)",
+                          frames / (now - windowStart), 1000.0 * busy / frames, unchanged - unchangedAtStart, frames,
+                          r ? r->FillThreads() : 0);
                 unchangedAtStart = unchanged;
                 windowStart = now;
                 busy = 0;

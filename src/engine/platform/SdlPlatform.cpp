@@ -52,6 +52,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
     }
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->window_ = window;
+    p->fillThreads_ = WindowFillThreads(renderer->FillThreads());
+    renderer->SetFillThreads(p->fillThreads_.Threads());
     p->renderer_ = std::move(renderer);
     SDL_StopTextInput();  // on until an input field asks for it
     return p;
@@ -206,8 +208,21 @@ void SdlPlatform::PollEvents() {
     }
 }
 
+int WindowFillThreads::AfterFrame(double drawMs) {
+    const bool split = threads_ > 1;
+    const bool leaning = split ? drawMs < kLightMs : drawMs > kHeavyMs;
+    run_ = leaning ? run_ + 1 : 0;
+    if (run_ >= (split ? kLightFrames : kHeavyFrames)) {
+        threads_ = split ? 1 : split_;
+        run_ = 0;
+    }
+    return threads_;
+}
+
 void SdlPlatform::Render() {
+    const double drawStart = NowSeconds();
     SceneRenderer::Render(*renderer_);
+    renderer_->SetFillThreads(fillThreads_.AfterFrame(1000.0 * (NowSeconds() - drawStart)));
     if (!screenshot_.empty()) {
         lastOk_ = renderer_->SavePNG(screenshot_);
         screenshot_.clear();

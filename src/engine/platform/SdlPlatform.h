@@ -21,6 +21,28 @@ namespace engine {
 
 class Renderer;
 
+// How many threads the window's software fill uses. Splitting a frame over threads costs more
+// processor time than it saves wall time, so a light frame (an idle menu, a battle at rest) is
+// filled on one; frames that take more than half a 60 fps frame to draw get the renderer's
+// default threads until drawing stays light for five seconds.
+class WindowFillThreads {
+public:
+    static constexpr double kHeavyMs = 8.0;   // one thread: this slow, three frames running, splits
+    static constexpr int kHeavyFrames = 3;
+    static constexpr double kLightMs = 2.0;   // split: this fast for kLightFrames goes back to one
+    static constexpr int kLightFrames = 300;
+
+    explicit WindowFillThreads(int splitThreads) : split_(splitThreads > 1 ? splitThreads : 1) {}
+    // The thread count for the next frame, given how long this one took to draw.
+    int AfterFrame(double drawMs);
+    int Threads() const { return threads_; }
+
+private:
+    int split_;
+    int threads_ = 1;
+    int run_ = 0;
+};
+
 class SdlPlatform : public Platform {
 public:
     // Null (error logged) when no window can be opened.
@@ -57,6 +79,7 @@ private:
     bool touching_ = false;
     bool presented_ = false;
     bool textInput_ = false;
+    WindowFillThreads fillThreads_{1};
     void StoreWindowSize();
     void SyncTextInput();
 };
