@@ -4,6 +4,9 @@
 #   ./scripts/fuzz.sh long    every target in parallel on all cores (FUZZ_SECONDS, default 1800;
 #                             FUZZ_JOBS cores in all, default nproc), then the executions reached,
 #                             per target and per core-second, and the load before and after
+#   ./scripts/fuzz.sh weigh   every target on one core with inputs at the longest (FUZZ_SECONDS,
+#                             default 60), from the corpus a long run left: the weight_<Name>
+#                             figures below (microseconds per execution of processor time)
 # Each target is built from its own sources only (no engine, no SDL), so the build is quick.
 # A crash leaves its input under build-fuzz/artifacts/<target>/; keep it as a file in
 # tests/data/fuzz/<target>/, which every run (smoke included) replays first.
@@ -13,7 +16,8 @@ mode="${1:-smoke}"
 case "$mode" in
   smoke) seconds="${FUZZ_SECONDS:-15}" ;;
   long) seconds="${FUZZ_SECONDS:-1800}" ;;
-  *) echo "usage: $0 smoke|long" >&2; exit 2 ;;
+  weigh) seconds="${FUZZ_SECONDS:-60}" ;;
+  *) echo "usage: $0 smoke|long|weigh" >&2; exit 2 ;;
 esac
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,9 +31,9 @@ if ! command -v "$cxx" >/dev/null 2>&1; then
 fi
 
 # Per target (fuzz/<name>Fuzz.cpp): instrumented sources, uninstrumented ones, libraries, the
-# longest input and the weight that shares out the cores: microseconds per execution on one core
-# with a grown corpus and inputs at the longest (libFuzzer's exec/s with -len_control=0). Uninstrumented sources carry helpers the target never calls: built in
-# per-function sections, the linker drops what is unused and nothing of the engine is needed.
+# longest input and the weight that shares out the cores (what `weigh` prints, rounded).
+# Uninstrumented sources carry helpers the target never calls: built in per-function sections,
+# the linker drops what is unused and nothing of the engine is needed.
 targets="LevelParser Preferences AnalyticsQueue RemoteConfig BuildSettings DeepLink"
 sources_LevelParser="src/level/EditUtils.cpp src/level/SheetFile.cpp app/tools/LevelsTool.cpp"
 plain_LevelParser="src/foundation/Utils.cpp"
@@ -37,16 +41,16 @@ libs_LevelParser="-lfmt"
 # The biggest shipped level block is under 500 bytes: 1024 holds two, and the cost of an
 # execution grows with its length.
 maxlen_LevelParser=1024
-weight_LevelParser=110
+weight_LevelParser=69
 seeds_LevelParser="tests/data/levels assets/levels"
 sources_Preferences="src/engine/PreferenceStore.cpp"
 plain_Preferences="src/engine/Log.cpp"
 libs_Preferences="-lspdlog -lfmt"
 maxlen_Preferences=2048
-weight_Preferences=21
+weight_Preferences=18
 sources_AnalyticsQueue="src/services/AnalyticsQueue.cpp"
 maxlen_AnalyticsQueue=1024  # a record line is about 100 bytes
-weight_AnalyticsQueue=90
+weight_AnalyticsQueue=57
 sources_RemoteConfig="src/services/RemoteConfig.cpp"
 maxlen_RemoteConfig=2048
 weight_RemoteConfig=33
@@ -54,7 +58,7 @@ sources_BuildSettings="src/foundation/BuildSettings.cpp"
 plain_BuildSettings="src/engine/Log.cpp src/engine/Assets.cpp"
 libs_BuildSettings="-lspdlog -lfmt"
 maxlen_BuildSettings=2048
-weight_BuildSettings=21
+weight_BuildSettings=20
 sources_DeepLink="src/services/DeepLink.cpp"
 maxlen_DeepLink=1024
 weight_DeepLink=3
@@ -144,7 +148,9 @@ pids=""
 for name in $targets; do
   describe "$name"
   eval "workers=\$workers_$name"
-  [ "$mode" = smoke ] && workers=1
+  [ "$mode" = long ] || workers=1
+  lengths=""
+  [ "$mode" = weigh ] && lengths="-len_control=0"
   eval "workers_$name=$workers"
   corpus="$out/corpus/$name"
   mkdir -p "$corpus" "$out/artifacts/$name"
@@ -168,7 +174,7 @@ for name in $targets; do
   (
     cd "$rundir"
     rc=0
-    "$out/${name}Fuzz" $parallel -max_total_time="$seconds" -timeout=5 -max_len="$maxlen" \
+    "$out/${name}Fuzz" $parallel -max_total_time="$seconds" -timeout=5 -max_len="$maxlen" $lengths \
       -print_final_stats=1 $dict -artifact_prefix="$out/artifacts/$name/" "$corpus" $seeds || rc=$?
     times >"$rundir/times"
     exit "$rc"
@@ -205,5 +211,9 @@ for name in $targets; do
     awk -v runs="$runs" '{t = $1 * 60 + $2 + $3 * 60 + $4; if (t > 0) printf "%d per processor-second (%.0fs)", runs / t, t}')"
   echo "fuzz: $name: $runs executions in ${seconds}s on $workers core(s):" \
     "$((runs / seconds / workers)) per core-second, ${cpu:-no processor time}$verdict"
+  if [ "$mode" = weigh ]; then
+    sed -n 2p "$out/run/$name/times" 2>/dev/null | tr 'ms' '  ' |
+      awk -v runs="$runs" -v name="$name" '{t = $1 * 60 + $2 + $3 * 60 + $4; if (runs > 0) printf "fuzz: weight_%s=%.0f\n", name, t * 1e6 / runs}'
+  fi
 done
 echo "fuzz: load average before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo '?') on $(nproc) cores"
