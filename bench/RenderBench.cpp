@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
@@ -47,26 +50,45 @@ void BuildScene() {
 }
 
 // On the renderer's default fill threads (RowBands::DefaultThreads(): up to 4, reported as
-// "fill_threads"), or on one. Wall time, as the fill is shared. SPIRESIEGE_BENCH_SHOT=x.png
-// saves the frame measured.
-void SoftwareFrame(benchmark::State& state, int threads) {
+// "fill_threads"), or on one. Wall time, as the fill is shared. Still characters are drawn from
+// their cached pictures after the first frames; `moving` shifts every one each frame, so each
+// frame tessellates and fills all of them. SPIRESIEGE_BENCH_SHOT=x.png saves the last frame
+// (and the first, drawn from the shapes, as x.png.first.png).
+void SoftwareFrame(benchmark::State& state, int threads, bool moving) {
     BuildScene();
     auto renderer = Renderer::Software();
     if (threads > 0) renderer->SetFillThreads(threads);
     SceneRenderer::Render(*renderer);  // warm the text cache
-    if (const char* shot = std::getenv("SPIRESIEGE_BENCH_SHOT")) renderer->SavePNG(shot);
-    for (auto _ : state) SceneRenderer::Render(*renderer);
+    const char* shot = std::getenv("SPIRESIEGE_BENCH_SHOT");
+    if (shot) renderer->SavePNG(std::string(shot) + ".first.png");  // drawn from the shapes
+    std::vector<Node*> characters;
+    for (SpriteRenderer* r : Scene::Current().FindComponents<SpriteRenderer>()) characters.push_back(r->GetNode());
+    float step = 0.01f;
+    for (auto _ : state) {
+        if (moving) {
+            for (Node* n : characters) n->SetLocalPosition(n->LocalPosition() + Vec3{step, 0, 0});
+            step = -step;
+        }
+        SceneRenderer::Render(*renderer);
+    }
+    if (shot) renderer->SavePNG(shot);
     state.counters["fill_threads"] = renderer->FillThreads();
     Engine::Get().Reset();
 }
 
 }  // namespace
 
-static void BM_SoftwareFrame300Characters(benchmark::State& state) { SoftwareFrame(state, 0); }
+static void BM_SoftwareFrame300Characters(benchmark::State& state) { SoftwareFrame(state, 0, false); }
 BENCHMARK(BM_SoftwareFrame300Characters)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-static void BM_SoftwareFrame300CharactersOneThread(benchmark::State& state) { SoftwareFrame(state, 1); }
+static void BM_SoftwareFrame300CharactersOneThread(benchmark::State& state) { SoftwareFrame(state, 1, false); }
 BENCHMARK(BM_SoftwareFrame300CharactersOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_SoftwareFrame300CharactersMoving(benchmark::State& state) { SoftwareFrame(state, 0, true); }
+BENCHMARK(BM_SoftwareFrame300CharactersMoving)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_SoftwareFrame300CharactersMovingOneThread(benchmark::State& state) { SoftwareFrame(state, 1, true); }
+BENCHMARK(BM_SoftwareFrame300CharactersMovingOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Tessellate300Characters(benchmark::State& state) {
     const auto shapes = CharacterShapes();

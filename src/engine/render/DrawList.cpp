@@ -89,6 +89,7 @@ void DrawList::Clear() {
     indices_.clear();
     batches_.clear();
     rings_.clear();
+    pictures_.clear();
     clips_.clear();
 }
 
@@ -162,6 +163,16 @@ void DrawList::Append(const DrawList& other) {
         r.firstVertex += vertexBase;
         rings_.push_back(r);
     }
+}
+
+void DrawList::AppendPicture(const DrawList& other, std::shared_ptr<CachedPicture> picture, uint64_t version) {
+    const bool plain = other.batches_.size() == 1 && !other.batches_[0].texture && !other.batches_[0].clipped &&
+                       other.pictures_.empty() && picture;
+    const uint32_t firstIndex = uint32_t(indices_.size()), firstVertex = uint32_t(vertices_.size());
+    Append(other);
+    if (plain && !other.indices_.empty())
+        pictures_.push_back({firstIndex, uint32_t(other.indices_.size()), firstVertex, uint32_t(other.vertices_.size()),
+                             version, std::move(picture)});
 }
 
 float DrawList::PixelScale(const Affine2& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }

@@ -17,6 +17,7 @@
 // set, whatever lies wholly outside it is dropped before it is tessellated.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -52,6 +53,26 @@ public:
         float top = 0, bottom = 0;  // lowest and highest y of its vertices (may be NaN if one is)
     };
 
+    // A picture of a run of geometry that its owner keeps between frames: the software fill
+    // draws the run into it once (premultiplied ARGB) and then composites it in the run's
+    // place while the run's `version` and the clip stay the same.
+    struct CachedPicture {
+        uint64_t version = 0;
+        int clip[4] = {};         // left, top, right, bottom it was drawn for
+        bool valid = false;       // version and clip hold
+        bool worthIt = false;     // else the run is filled as geometry
+        int x0 = 0, y0 = 0, width = 0, height = 0;  // pixels covered
+        std::vector<uint32_t> pixels;
+    };
+    struct Picture {
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        uint32_t firstVertex = 0;
+        uint32_t vertexCount = 0;
+        uint64_t version = 0;
+        std::shared_ptr<CachedPicture> picture;
+    };
+
     static constexpr float kAntiAliasWidth = 1.f;  // pixels
 
     // Keeps the cull rectangle.
@@ -70,6 +91,9 @@ public:
     // Appends all of `other` as if its Add* calls were made here: its batches take this list's
     // clip. `other` must have been built with this list's cull rectangle (SameCull) to match.
     void Append(const DrawList& other);
+    // Append, recording the run as `picture` at `version` (bump it whenever `other` changes).
+    // Only plain geometry in one batch makes a picture; anything else is appended as is.
+    void AppendPicture(const DrawList& other, std::shared_ptr<CachedPicture> picture, uint64_t version);
     bool SameCull(const DrawList& other) const {
         return cull_ == other.cull_ && (!cull_ || (cullLo_ == other.cullLo_ && cullHi_ == other.cullHi_));
     }
@@ -84,6 +108,7 @@ public:
     const std::vector<Batch>& Batches() const { return batches_; }
     // In index order.
     const std::vector<Ring>& Rings() const { return rings_; }
+    const std::vector<Picture>& Pictures() const { return pictures_; }
 
     // --- fills (anti-aliased) ---------------------------------------------------------
     // Convex polygon, either winding. `colors` is one colour for all or one per point.
@@ -152,6 +177,7 @@ private:
     std::vector<int> indices_;
     std::vector<Batch> batches_;
     std::vector<Ring> rings_;
+    std::vector<Picture> pictures_;
     // Scratch buffers reused between calls.
     std::vector<Vec2> path_, pixels_, normals_;
     std::vector<Color> colors_;

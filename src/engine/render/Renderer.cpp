@@ -240,6 +240,24 @@ void Renderer::Draw(const DrawList& list) {
             for (; end < batches.size() && !batches[end].texture; ++end) indices += batches[end].indexCount;
             if (queued) SDL_RenderFlush(renderer_);
             queued = false;
+            // Pictures to (re)draw first, one per thread, then the run composites them.
+            pictures_.clear();
+            pictureBatches_.clear();
+            for (size_t k = bi; k < end; ++k) {
+                if (!Drawn(batches[k])) continue;
+                raster::PicturesToDraw(Clipped(target, batches[k]), list, batches[k].firstIndex, batches[k].indexCount,
+                                       pictures_);
+                pictureBatches_.resize(pictures_.size(), k);
+            }
+            auto drawPicture = [&](int i) {
+                raster::DrawPicture(Clipped(target, batches[pictureBatches_[size_t(i)]]), list, pictures_[size_t(i)]);
+            };
+            if (fillThreads_ > 1 && pictures_.size() > 1) {
+                if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
+                bands_->Run(int(pictures_.size()), drawPicture);
+            } else {
+                for (size_t i = 0; i < pictures_.size(); ++i) drawPicture(int(i));
+            }
             auto fill = [&](raster::Target t) {
                 for (size_t k = bi; k < end; ++k)
                     if (Drawn(batches[k])) raster::FillList(Clipped(t, batches[k]), list, batches[k].firstIndex, batches[k].indexCount);

@@ -125,6 +125,7 @@ private:
     bool unchanged_ = false;
     uint64_t unchangedFrames_ = 0;
     uint64_t textGeneration_ = 0;  // bumped when a text texture is made or dropped
+    std::vector<size_t> pictures_, pictureBatches_;  // one run's pictures to draw, and their batches
     int fillThreads_ = 1;
     std::unique_ptr<RowBands> bands_;      // started on the first frame worth splitting
     size_t capacity_ = 1024;

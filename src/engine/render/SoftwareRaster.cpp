@@ -114,7 +114,7 @@ inline uint32_t Channel16(int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 
 
 template <Mode M>
 void FillRows(const Target& t, Spans s, const Paint& c) {
-    uint32_t* row = t.pixels + s.y0 * t.pitch;
+    uint32_t* row = t.pixels + (s.y0 - t.originY) * t.pitch;
     const uint32_t flatRB = c.unitRB * c.alpha, flatAG = c.unitAG * c.alpha;
     for (int64_t j = s.y0; j <= s.y1; ++j, row += t.pitch) {
         int64_t lo = std::max(s.x0, s.left.Low()), hi = std::min(s.x1, s.right.High());
@@ -124,7 +124,7 @@ void FillRows(const Target& t, Spans s, const Paint& c) {
         s.right.Next();
         s.extra.Next();
         if (lo > hi) continue;
-        uint32_t* p = row + lo;
+        uint32_t* p = row + (lo - t.originX);
         const int64_t count = hi - lo + 1;
         if constexpr (M == Mode::Opaque) {
             std::fill_n(p, count, c.opaque);
@@ -158,8 +158,8 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
     const float minX = std::min({va->x, vb->x, vc->x}), maxX = std::max({va->x, vb->x, vc->x});
     const float minY = std::min({va->y, vb->y, vc->y}), maxY = std::max({va->y, vb->y, vc->y});
     // Written so NaN fails too.
-    const int right = std::min(t.width, t.clipX1), bottom = std::min(t.height, t.clipY1);
-    const int left = std::max(0, t.clipX0), top = std::max(0, t.clipY0);
+    const int right = std::min(t.originX + t.width, t.clipX1), bottom = std::min(t.originY + t.height, t.clipY1);
+    const int left = std::max(t.originX, t.clipX0), top = std::max(t.originY, t.clipY0);
     if (!(maxX > float(left) && minX < float(right) && maxY > float(top) && minY < float(bottom))) return;
     if (!(maxY > float(t.bandY0) && minY < float(t.bandY1))) return;
     if (!(minX > -kMaxCoord && maxX < kMaxCoord && minY > -kMaxCoord && maxY < kMaxCoord)) return;
@@ -312,8 +312,8 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
         minY = std::min({minY, oy[k], iy[k]}), maxY = std::max({maxY, oy[k], iy[k]});
     }
     if (uniform && v[0].a == 0) return true;
-    const int right = std::min(t.width, t.clipX1), bottom = std::min(t.height, t.clipY1);
-    const int left = std::max(0, t.clipX0), top = std::max(0, t.clipY0);
+    const int right = std::min(t.originX + t.width, t.clipX1), bottom = std::min(t.originY + t.height, t.clipY1);
+    const int left = std::max(t.originX, t.clipX0), top = std::max(t.originY, t.clipY0);
     if (!(maxX > left && minX < right && maxY > top && minY < bottom)) return true;
     const int64_t x0 = std::max<int64_t>(left, int64_t(std::ceil(minX - 0.5)));
     const int64_t x1 = std::min<int64_t>(right - 1, int64_t(std::floor(maxX - 0.5)));
@@ -414,7 +414,8 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
             sideB[at] = e.b, sideC[at] = e.c, sideInv[at] = e.invA, sideA[at] = e.a;
         }
     }
-    uint32_t* row = t.pixels + y0 * t.pitch;
+    const int64_t left0 = t.originX;
+    uint32_t* row = t.pixels + (y0 - t.originY) * t.pitch;  // at pixel (left0, j)
     for (int64_t j = y0; j <= y1; ++j, row += t.pitch) {
         const float fj = float(j);
         float oLo = float(x0), oHi = float(x1), iLo = float(x0), iHi = float(x1);
@@ -470,7 +471,7 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
                          : coverageOver(rowAt, ea, m, float(i));
         };
         auto paint = [&](int64_t i, float cover) {
-            uint32_t* p = row + i;
+            uint32_t* p = row + (i - left0);
             if (uniform) {
                 const uint32_t a = uint32_t(alpha0 * cover);
                 if (a == 0) return;
@@ -489,10 +490,10 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
         for (int64_t i = lo; i <= leftEnd; ++i) paint(i, leftCoverage(i));
         if (inLo <= inHi) {
             if (uniform && a0 == 255) {
-                std::fill_n(row + inLo, inHi - inLo + 1, opaque);
+                std::fill_n(row + (inLo - left0), inHi - inLo + 1, opaque);
             } else if (uniform) {
                 const uint32_t flatRB = unitRB * a0, flatAG = unitAG * a0;
-                for (int64_t i = inLo; i <= inHi; ++i) row[i] = Blend(row[i], flatRB, flatAG, a0);
+                for (int64_t i = inLo; i <= inHi; ++i) row[i - left0] = Blend(row[i - left0], flatRB, flatAG, a0);
             } else {
                 // Stepped in 16.16 like the triangle fill's gradients.
                 int64_t acc[4], step[4];
@@ -504,8 +505,8 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
                     const uint32_t a = Channel16(acc[3]);
                     if (a != 0) {
                         const uint32_t pr = Channel16(acc[0]), pg = Channel16(acc[1]), pb = Channel16(acc[2]);
-                        if (a == 255) row[i] = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
-                        else row[i] = Blend(row[i], ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
+                        if (a == 255) row[i - left0] = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
+                        else row[i - left0] = Blend(row[i - left0], ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
                     }
                     for (int ch = 0; ch < 4; ++ch) acc[ch] += step[ch];
                 }
@@ -516,7 +517,10 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
     return true;
 }
 
-void FillList(const Target& target, const DrawList& list, size_t first, size_t count) {
+namespace {
+
+// Rings in one pass, the rest as triangles.
+void FillRange(const Target& target, const DrawList& list, size_t first, size_t count) {
     const auto& vertices = list.Vertices();
     const auto& indices = list.Indices();
     const auto& rings = list.Rings();
@@ -536,6 +540,117 @@ void FillList(const Target& target, const DrawList& list, size_t first, size_t c
             FillTriangles(target, vertices.data(), vertices.size(), indices.data() + it->firstIndex, it->indexCount);
     }
     FillTriangles(target, vertices.data(), vertices.size(), indices.data() + at, end - at);
+}
+
+void ClipOf(const Target& t, int out[4]) {
+    out[0] = std::max(t.originX, t.clipX0);
+    out[1] = std::max(t.originY, t.clipY0);
+    out[2] = std::min(t.originX + t.width, t.clipX1);
+    out[3] = std::min(t.originY + t.height, t.clipY1);
+}
+
+bool Current(const Target& t, const DrawList::Picture& p) {
+    const DrawList::CachedPicture& c = *p.picture;
+    int clip[4];
+    ClipOf(t, clip);
+    return c.valid && c.version == p.version && std::equal(clip, clip + 4, c.clip);
+}
+
+// `src` (premultiplied) over `dst`, rounded as Blend rounds.
+inline uint32_t Over(uint32_t dst, uint32_t src) {
+    const uint32_t a = src >> 24;
+    if (a == 255) return src;
+    if (src == 0) return dst;
+    const uint32_t inv = 255 - a;
+    uint32_t rb = (dst & 0x00FF00FFu) * inv + 0x00800080u;
+    uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+    rb = (((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu) + (src & 0x00FF00FFu);
+    ag = (((ag + ((ag >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu) + ((src >> 8) & 0x00FF00FFu);
+    // A lane past 255 (rounding in the picture) saturates.
+    const uint32_t rbOver = rb & 0x01000100u, agOver = ag & 0x01000100u;
+    rb = (rb | (rbOver - (rbOver >> 8))) & 0x00FF00FFu;
+    ag = (ag | (agOver - (agOver >> 8))) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+void Composite(const Target& t, const DrawList::CachedPicture& c) {
+    int clip[4];
+    ClipOf(t, clip);
+    const int x0 = std::max(c.x0, clip[0]), x1 = std::min(c.x0 + c.width, clip[2]);
+    const int y0 = std::max({c.y0, clip[1], t.bandY0}), y1 = std::min({c.y0 + c.height, clip[3], t.bandY1});
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* src = c.pixels.data() + size_t(y - c.y0) * size_t(c.width) + (x0 - c.x0);
+        uint32_t* dst = t.pixels + int64_t(y - t.originY) * t.pitch + (x0 - t.originX);
+        for (int x = x0; x < x1; ++x, ++src, ++dst) *dst = Over(*dst, *src);
+    }
+}
+
+}  // namespace
+
+void FillList(const Target& target, const DrawList& list, size_t first, size_t count) {
+    const auto& pictures = list.Pictures();
+    if (first > list.Indices().size() || count > list.Indices().size() - first) return;
+    const size_t end = first + count;
+    auto it = std::lower_bound(pictures.begin(), pictures.end(), first,
+                               [](const DrawList::Picture& p, size_t at) { return p.firstIndex < at; });
+    size_t at = first;
+    for (; it != pictures.end() && it->firstIndex < end; ++it) {
+        if (it->firstIndex < at || it->indexCount > end - it->firstIndex) continue;
+        FillRange(target, list, at, it->firstIndex - at);
+        at = it->firstIndex + it->indexCount;
+        if (Current(target, *it) && it->picture->worthIt) Composite(target, *it->picture);
+        else FillRange(target, list, it->firstIndex, it->indexCount);
+    }
+    FillRange(target, list, at, end - at);
+}
+
+void PicturesToDraw(const Target& target, const DrawList& list, size_t first, size_t count, std::vector<size_t>& out) {
+    const auto& pictures = list.Pictures();
+    const size_t end = first + count;
+    auto from = std::lower_bound(pictures.begin(), pictures.end(), first,
+                                 [](const DrawList::Picture& p, size_t at) { return p.firstIndex < at; });
+    for (size_t i = size_t(from - pictures.begin()); i < pictures.size() && pictures[i].firstIndex < end; ++i) {
+        const DrawList::Picture& p = pictures[i];
+        if (Current(target, p)) continue;
+        // One picture drawn twice in a frame is drawn (and checked) once.
+        const bool listed = std::any_of(out.begin(), out.end(), [&](size_t k) { return pictures[k].picture == p.picture; });
+        if (!listed) out.push_back(i);
+    }
+}
+
+void DrawPicture(const Target& target, const DrawList& list, size_t index) {
+    if (index >= list.Pictures().size()) return;
+    const DrawList::Picture& p = list.Pictures()[index];
+    DrawList::CachedPicture& c = *p.picture;
+    c.version = p.version;
+    ClipOf(target, c.clip);
+    c.valid = true;
+    c.worthIt = false;
+    c.width = c.height = 0;
+    const auto& vertices = list.Vertices();
+    if (p.firstVertex > vertices.size() || p.vertexCount > vertices.size() - p.firstVertex || p.vertexCount == 0) return;
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (size_t k = p.firstVertex; k < size_t(p.firstVertex) + p.vertexCount; ++k) {
+        minX = std::min(minX, vertices[k].x), maxX = std::max(maxX, vertices[k].x);
+        minY = std::min(minY, vertices[k].y), maxY = std::max(maxY, vertices[k].y);
+    }
+    if (!(minX > -kMaxCoord && maxX < kMaxCoord && minY > -kMaxCoord && maxY < kMaxCoord)) return;
+    // Pixels whose centres the geometry can reach, inside the clip.
+    const int x0 = std::max(c.clip[0], int(std::floor(minX)) - 1), x1 = std::min(c.clip[2], int(std::ceil(maxX)) + 1);
+    const int y0 = std::max(c.clip[1], int(std::floor(minY)) - 1), y1 = std::min(c.clip[3], int(std::ceil(maxY)) + 1);
+    c.worthIt = true;
+    if (x0 >= x1 || y0 >= y1) return;  // nothing of it shows
+    // A few large shapes fill faster than their picture composites.
+    if (int64_t(x1 - x0) * (y1 - y0) > 16 * int64_t(p.indexCount)) {
+        c.worthIt = false;
+        return;
+    }
+    c.x0 = x0, c.y0 = y0, c.width = x1 - x0, c.height = y1 - y0;
+    c.pixels.assign(size_t(c.width) * size_t(c.height), 0u);
+    Target t{c.pixels.data(), c.width, c.width, c.height, x0, y0, x1, y1};
+    t.originX = x0;
+    t.originY = y0;
+    FillRange(t, list, p.firstIndex, p.indexCount);
 }
 
 void FillTriangles(const Target& target, const Vertex* vertices, size_t vertexCount, const int* indices,

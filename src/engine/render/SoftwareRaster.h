@@ -9,13 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/render/DrawList.h"
 
 namespace engine::raster {
 
 struct Target {
-    uint32_t* pixels = nullptr;  // ARGB8888, row after row
+    uint32_t* pixels = nullptr;  // ARGB8888, row after row, from pixel (originX, originY)
     int pitch = 0;               // in pixels
     int width = 0;
     int height = 0;
@@ -25,6 +26,9 @@ struct Target {
     // Only rows in [bandY0, bandY1) are written, each exactly as without the band: threads
     // that share a frame by bands of rows give the picture one thread would.
     int bandY0 = 0, bandY1 = 1 << 30;
+    // The pixel pixels[0] stands for: a buffer covering part of a larger picture draws it
+    // exactly as the whole picture would there.
+    int originX = 0, originY = 0;
 };
 
 // Triangles given as `indexCount` indices into `vertices` (untextured: u, v are ignored).
@@ -36,6 +40,13 @@ void FillTriangles(const Target& target, const DrawList::Vertex* vertices, size_
 // the rim alpha falling from the inner edge to zero at the outer one, as the rim's two
 // triangles per edge interpolate it. Rings whose colours are not one plane go by triangles.
 void FillList(const Target& target, const DrawList& list, size_t firstIndex, size_t indexCount);
+
+// Pictures (DrawList::Pictures) are composited in place of their runs once drawn for the
+// target's clip at their version; the others are filled as geometry. Before a frame's
+// FillList calls, DrawPicture each of PicturesToDraw (any thread, one picture each).
+void PicturesToDraw(const Target& target, const DrawList& list, size_t firstIndex, size_t indexCount,
+                    std::vector<size_t>& out);
+void DrawPicture(const Target& target, const DrawList& list, size_t pictureIndex);
 
 // One ring laid out as DrawList::Ring describes; false (nothing drawn) when it must go by
 // triangles instead.

@@ -28,8 +28,10 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
         cache_.Clear();
         for (const Shape& s : shapes) AddShape(cache_, s, toPixels, tint, ctx.yUp);
         cached_ = true;
+        ++version_;
+        if (!picture_) picture_ = std::make_shared<DrawList::CachedPicture>();
     }
-    ctx.list.Append(cache_);
+    ctx.list.AppendPicture(cache_, picture_, version_);
 }
 
 engine::Rect SpriteRenderer::LocalBounds() const {

@@ -1,6 +1,8 @@
 #pragma once
 // A world sprite made of vector shapes, drawn in its node's space.
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/Drawable.h"
@@ -24,8 +26,9 @@ public:
 
 private:
     // The shapes as tessellated for the last frame, reused while neither they nor the
-    // transform, colour or cull rectangle change (props and characters standing still). Kept
-    // only once a sprite has stood still for a frame, so moving ones pay no copy.
+    // transform, colour or cull rectangle change (props and characters standing still), and
+    // drawn by the software fill as one picture. Kept only once a sprite has stood still for
+    // a frame, so moving ones pay no copy.
     struct Key {
         float m[6] = {};
         Color tint;
@@ -37,6 +40,9 @@ private:
     bool lastSeen_ = false;  // lastShapes_/lastKey_ hold the previous frame's
     bool cached_ = false;    // cache_ holds the geometry for them
     DrawList cache_;
+    // The software fill's picture of cache_, at version_ (bumped with every new cache_).
+    std::shared_ptr<DrawList::CachedPicture> picture_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine
