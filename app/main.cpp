@@ -228,6 +228,8 @@ int main(int argc, char** argv) {
     soakCommand->add_option("--max-taps", soak.maxTaps, "Taps per level before it is skipped (40)")
         ->check(CLI::Range(1, 10000));
     soakCommand->add_flag("--draw", soak.draw, "Also time one software-drawn frame at each report");
+    soakCommand->add_option("--draw-every", soak.drawEvery, "With --draw: also draw a frame every N levels")
+        ->check(CLI::Range(1, 1000000));
     std::string soakSeed;
     soakCommand->add_option("--seed", soakSeed, "Seed of the game's random choices (1)");
     // --- end soak ----------------------------------------------------------------------------

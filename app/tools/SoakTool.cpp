@@ -1,6 +1,7 @@
 #include "tools/SoakTool.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "engine/Timers.h"
 #include "engine/Tween.h"
 #include "engine/audio/Audio.h"
+#include "engine/render/Renderer.h"
 #include "engine/platform/SdlPlatform.h"
 #include "foundation/EventSystemServiceStatic.h"
 #include "foundation/Utils.h"
@@ -237,10 +239,11 @@ std::string SampleLine(const SoakSample& s) {
                        "\"tweens\":{5},\"roots\":{6},\"timers\":{7},\"routines\":{8},\"listeners\":{9},"
                        "\"updateMsPerFrame\":{10:.4f},\"drawMs\":{11:.2f},\"realTime\":{12:.0f},"
                        "\"probeObjects\":{13},\"probeComponents\":{14},"
-                       "\"probeMsPerFrame\":{15:.4f},\"probeFrames\":{16}}}",
+                       "\"probeMsPerFrame\":{15:.4f},\"probeFrames\":{16},\"heapMb\":{17:.2f},"
+                       "\"fonts\":{18},\"fontOpens\":{19},\"texts\":{20},\"textKb\":{21:.0f}}}",
                        s.levels, s.taps, s.rssMb, s.liveObjects, s.components, s.tweens, s.roots, s.timers, s.routines,
                        s.listeners, s.updateMsPerFrame, s.drawMs, s.realTimeFactor, s.probeObjects, s.probeComponents,
-                       s.probeMsPerFrame, s.probeFrames);
+                       s.probeMsPerFrame, s.probeFrames, s.heapMb, s.fonts, s.fontOpens, s.texts, s.textKb);
 }
 
 
@@ -255,9 +258,18 @@ size_t ResidentBytes() {
     return read == 2 ? size_t(resident) * size_t(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
+size_t HeapInUseBytes() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, SoakResult* resultOut) {
     if (options.levels < 1 || options.every < 1 || options.maxTaps < 1) {
         err << "soak: --levels, --every and --max-taps must be at least 1\n";
+        return kExitBadArguments;
+    }
+    if (options.drawEvery < 0 || (options.drawEvery > 0 && !options.draw)) {
+        err << "soak: --draw-every needs --draw and a count of levels from 1\n";
         return kExitBadArguments;
     }
     std::string text, error;
@@ -313,7 +325,6 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
         SoakSample s;
         s.levels = levels;
         s.taps = result.taps;
-        s.rssMb = double(ResidentBytes()) / (1024.0 * 1024.0);
         s.liveObjects = engine::ObjectRegistry::LiveCount();
         s.components = engine::Scene::Current().ComponentCount();
         s.tweens = engine::Tween::ActiveCount();
@@ -327,7 +338,16 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
             const auto t0 = Clock::now();
             drawer->DrawNow();
             s.drawMs = 1000.0 * std::chrono::duration<double>(Clock::now() - t0).count();
+            if (engine::Renderer* r = drawer->GetRenderer()) {
+                s.fonts = r->Fonts().OpenCount();
+                s.fontOpens = size_t(r->Fonts().Opened());
+                s.texts = r->TextCacheSize();
+                s.textKb = double(r->TextCacheBytes()) / 1024.0;
+            }
         }
+        // After the drawn frame, so that what drawing keeps is counted from the first report.
+        s.rssMb = double(ResidentBytes()) / (1024.0 * 1024.0);
+        s.heapMb = double(HeapInUseBytes()) / (1024.0 * 1024.0);
         if (options.probeLevel > 0 && !session.Probe(s)) return false;
         result.samples.push_back(s);
         out << SampleLine(s) << "\n" << std::flush;
@@ -343,6 +363,7 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
             code = kExitStuck;
             break;
         }
+        if (drawer && options.drawEvery > 0 && level % options.drawEvery == 0) drawer->DrawNow();
         // Level 10 is the early reference the later blocks are compared with.
         if ((level == 10 || level % options.every == 0) && !sample(level)) {
             err << "soak: the reference level " << options.probeLevel << " could not be played after level " << level

@@ -23,6 +23,9 @@ struct SoakOptions {
     int maxTaps = 40;   // taps per level before it is skipped
     uint64_t seed = 1;
     bool draw = false;  // also time a software-rendered frame at each report
+    // With draw: also draw a frame once every this many levels (0: only at the reports), so
+    // the renderer's caches meet what a played session shows them.
+    int drawEvery = 0;
     float turnLimitSeconds = 120.f;
     int probeLevel = 10;  // the reference level replayed at each report (0: none)
 };
@@ -36,6 +39,11 @@ struct SoakSample {
     size_t tweens = 0;
     double updateMsPerFrame = 0;  // processor time of one logic frame, averaged over the block
     double drawMs = 0;            // one software-rendered frame (when drawing)
+    double heapMb = 0;            // heap in use (malloc's own count, free blocks excluded)
+    // When drawing: open fonts, fonts opened so far (reopened ones included), cached text
+    // lines and their pixels.
+    size_t fonts = 0, fontOpens = 0, texts = 0;
+    double textKb = 0;
     double realTimeFactor = 0;    // simulated seconds per wall second over the block
     // Registries a leak would grow, counted once the probe's level stands (at the report
     // when there is no probe): scene roots, timers, routines, and the listeners of the event
@@ -61,3 +69,5 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
 
 // Resident memory of this process in bytes (0 when unknown).
 size_t ResidentBytes();
+// Bytes malloc has handed out and not had back (its arenas and large blocks).
+size_t HeapInUseBytes();

@@ -28,9 +28,23 @@ bool IsCjk(uint32_t cp) {
 
 }  // namespace
 
-FontLibrary::~FontLibrary() {
-    for (auto& [key, font] : fonts_)
-        if (font) TTF_CloseFont(font);
+FontLibrary::~FontLibrary() { CloseAll(); }
+
+void FontLibrary::CloseAll() {
+    for (auto& [key, entry] : fonts_)
+        if (entry.font) TTF_CloseFont(entry.font);
+    fonts_.clear();
+    lru_.clear();
+}
+
+void FontLibrary::SetCapacity(size_t fonts) {
+    capacity_ = std::max(fonts, kMinCapacity);
+    while (fonts_.size() > capacity_) {
+        auto it = fonts_.find(lru_.back());
+        if (it->second.font) TTF_CloseFont(it->second.font);
+        fonts_.erase(it);
+        lru_.pop_back();
+    }
 }
 
 FontLibrary::Face FontLibrary::FaceFor(std::string_view s) {
@@ -105,9 +119,7 @@ const FontLibrary::FaceInfo& FontLibrary::Info(Face face) const {
 void FontLibrary::OverrideFamily(Face face, std::string family) {
     overrides_[face] = std::move(family);
     paths_.clear();
-    for (auto& [key, font] : fonts_)
-        if (font) TTF_CloseFont(font);
-    fonts_.clear();
+    CloseAll();
     reported_[0] = reported_[1] = false;
 }
 
@@ -133,13 +145,17 @@ std::optional<std::string> FontLibrary::Path(Face face, bool bold) {
 TTF_Font* FontLibrary::Get(Face face, int pixelSize, bool bold, int outline) {
     pixelSize = std::clamp(pixelSize, 4, 512);
     outline = std::clamp(outline, 0, 64);
-    auto key = std::make_tuple(face, pixelSize, bold, outline);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    const Key key{face, pixelSize, bold, outline};
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        return it->second.font;
+    }
     TTF_Font* font = nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Log::Error("SDL_ttf could not start: {}", TTF_GetError());
     } else if (auto path = Path(face, bold)) {
         font = TTF_OpenFont(path->c_str(), pixelSize);
+        ++opened_;
         if (!font) {
             Log::Error("Font file {} could not be opened: {}", *path, TTF_GetError());
         } else {
@@ -147,7 +163,9 @@ TTF_Font* FontLibrary::Get(Face face, int pixelSize, bool bold, int outline) {
             TTF_SetFontOutline(font, outline);
         }
     }
-    fonts_[key] = font;
+    lru_.push_front(key);
+    fonts_.emplace(key, Entry{font, lru_.begin()});
+    SetCapacity(capacity_);  // closes the least recently used past the capacity, never this one
     return font;
 }
 

@@ -1,11 +1,19 @@
 #pragma once
-// Finds the game's fonts through fontconfig and keeps them open per size.
+// Finds the game's fonts through fontconfig and keeps the recently used ones open per size.
 //
 // Latin text uses "DejaVu Sans" (bold for bold styles); any string holding a CJK character uses
 // the IPA Gothic face (":lang=ja"), which also carries Latin glyphs for mixed strings. A font
 // that cannot be found is reported once, naming the Debian package that provides it, and its
 // text then draws nothing.
+//
+// An open font costs a FreeType face, its glyph cache and the shaper's copy of the layout
+// tables: about 180 KB for DejaVu Sans Bold, 360 KB for the Japanese face. Sizes follow the
+// camera and shrink-to-fit, so a long session meets many; past the capacity the least
+// recently used font is closed.
 
+#include <list>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,10 +41,22 @@ public:
     static std::optional<std::string> FindFontFile(const std::string& family, bool bold, const std::string& lang,
                                                    std::string* error);
 
+    static constexpr size_t kDefaultCapacity = 16;
+    static constexpr size_t kMinCapacity = 4;  // what one line can use: two faces, with and without outline
+
     // Open font (owned here) for a face, pixel size, weight and outline; null if unavailable.
+    // The pointer stays valid until `Capacity()` other fonts have been asked for: use it
+    // before the next call.
     TTF_Font* Get(Face face, int pixelSize, bool bold, int outline);
     // Replaces the family looked up for a face (tests of the missing-font path).
     void OverrideFamily(Face face, std::string family);
+
+    // Fonts kept (open, or known to be missing); at least kMinCapacity.
+    void SetCapacity(size_t fonts);
+    size_t Capacity() const { return capacity_; }
+    size_t OpenCount() const { return fonts_.size(); }
+    // Fonts opened since this library was made, reopened ones included.
+    uint64_t Opened() const { return opened_; }
 
 private:
     struct FaceInfo {
@@ -47,7 +67,17 @@ private:
     const FaceInfo& Info(Face face) const;
     std::optional<std::string> Path(Face face, bool bold);
 
-    std::map<std::tuple<Face, int, bool, int>, TTF_Font*> fonts_;
+    using Key = std::tuple<Face, int, bool, int>;
+    struct Entry {
+        TTF_Font* font = nullptr;
+        std::list<Key>::iterator lru;
+    };
+    void CloseAll();
+
+    std::map<Key, Entry> fonts_;
+    std::list<Key> lru_;  // front: most recently used
+    size_t capacity_ = kDefaultCapacity;
+    uint64_t opened_ = 0;
     std::map<std::pair<Face, bool>, std::optional<std::string>> paths_;
     std::map<Face, std::string> overrides_;
     bool reported_[2] = {false, false};

@@ -341,11 +341,21 @@ void Renderer::SetTextCacheCapacity(size_t entries) {
     Evict();
 }
 
+void Renderer::SetTextCacheBudget(size_t bytes) {
+    budget_ = bytes;
+    Evict();
+}
+
+namespace {
+size_t TextBytes(const TextTexture& t) { return size_t(t.width) * size_t(t.height) * 4; }
+}  // namespace
+
 void Renderer::Evict() {
-    while (textCache_.size() > capacity_ && !lru_.empty()) {
+    while ((textCache_.size() > capacity_ || textBytes_ > budget_) && lru_.size() > 1) {
         auto it = textCache_.find(lru_.back());
         if (it != textCache_.end()) {
             if (it->second.text.texture) graveyard_.push_back(it->second.text.texture);
+            textBytes_ -= TextBytes(it->second.text);
             textCache_.erase(it);
             ++textGeneration_;
         }
@@ -520,6 +530,7 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
     ++textGeneration_;
     lru_.push_front(key);
     auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin()});
+    textBytes_ += TextBytes(result);
     Evict();
     // Eviction only drops from the back, and this entry is at the front.
     return it->second.text.texture ? &it->second.text : nullptr;

@@ -80,15 +80,22 @@ public:
 
     // --- text ------------------------------------------------------------------------
     // The rasterised line for this text, size and style; cached (least recently used entries
-    // are dropped past the capacity). Null for empty text or when no font could be opened.
-    // The pointer stays valid until the next Text call.
+    // are dropped past the entry capacity or the pixel budget). Null for empty text or when no
+    // font could be opened. The pointer stays valid until the next Text call.
     const TextTexture* Text(std::string_view utf8, int pixelSize, const TextStyle& style);
     // Pixel size of the line (outline included) without rasterising it.
     Vec2 MeasureText(std::string_view utf8, int pixelSize, const TextStyle& style);
     // Font sizes are rounded to a few steps so zooming does not rasterise every size.
     static int QuantizeFontSize(float pixels);
     void SetTextCacheCapacity(size_t entries);
+    // Every distinct number and label is a line, and a long session meets thousands; the
+    // busiest screens show about 0.5 MB of text.
+    static constexpr size_t kDefaultTextBudget = size_t(2) << 20;
+    // Bytes of pixels the cached lines may hold together (4 per pixel). A line larger than the
+    // budget is still kept while it is the newest.
+    void SetTextCacheBudget(size_t bytes);
     size_t TextCacheSize() const { return textCache_.size(); }
+    size_t TextCacheBytes() const { return textBytes_; }
     FontLibrary& Fonts() { return fonts_; }
 
     // --- read back ----------------------------------------------------------------------
@@ -129,6 +136,8 @@ private:
     int fillThreads_ = 1;
     std::unique_ptr<RowBands> bands_;      // started on the first frame worth splitting
     size_t capacity_ = 1024;
+    size_t budget_ = kDefaultTextBudget;
+    size_t textBytes_ = 0;
 };
 
 }  // namespace engine
