@@ -458,6 +458,12 @@ std::optional<uint64_t> ParseSeed(const std::string& text) {
 
 int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream& err) {
     auto wallStart = std::chrono::steady_clock::now();
+    // The report lists every event of the run, however many levels it chains.
+    struct KeepEveryEvent {
+        size_t before = AnalyticsLog::KeptEvents();
+        KeepEveryEvent() { AnalyticsLog::SetKeptEvents(0); }
+        ~KeepEveryEvent() { AnalyticsLog::SetKeptEvents(before); }
+    } keepEveryEvent;
     std::vector<Token> tokens;
     std::stringstream ss(options.taps);
     std::string item;

@@ -1,5 +1,6 @@
 #include "services/AnalyticsLog.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -40,7 +41,8 @@ void AnalyticsLog::SendLocal(const AnalyticsEvent& event) {
     // is neither recorded nor half-written.
     std::string line = event.ToJson().dump();
     auto& sent = Sent();
-    if (sent.size() >= kKeptEvents) sent.erase(sent.begin(), sent.begin() + long(kKeptEvents / 2));
+    if (keptEvents > 0 && sent.size() >= keptEvents)
+        sent.erase(sent.begin(), sent.begin() + long(std::max<size_t>(keptEvents / 2, 1)));
     sent.push_back(event);
     if (CollectionEnabled()) {
         if (event.service == kPlatform) AnalyticsUploader::Platform().Enqueue(event);

@@ -43,8 +43,11 @@ public:
     static void Send(const AnalyticsEvent& event);
 
     // The events sent lately, oldest first, for tests and the tools' reports: at most
-    // kKeptEvents (the oldest half goes when it is full), so a long session does not grow.
+    // KeptEvents() (the oldest half goes when it is full), so a long session does not grow.
+    // A limit of 0 keeps every event: simulate asks for it, since its report lists them all.
     static constexpr size_t kKeptEvents = 2000;
+    static void SetKeptEvents(size_t limit) { keptEvents = limit; }
+    static size_t KeptEvents() { return keptEvents; }
     static const std::vector<AnalyticsEvent>& SentEvents();
     static void ClearSentEvents();
     // The file events are appended to; empty while the preference store is in memory.
@@ -61,5 +64,6 @@ public:
 private:
     static inline std::atomic<bool> collectionEnabled{true};
     static inline size_t maxLogBytes = kMaxLogBytes;
+    static inline size_t keptEvents = kKeptEvents;
     static void SendLocal(const AnalyticsEvent& event);
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/AnalyticsLog.h"
 #include "support/SimHarness.h"
 
 using nlohmann::json;
@@ -253,6 +254,20 @@ TEST_F(SimulateToolTest, HelpDocumentsTokensAndFields) {
     for (const char* needle : {"p<i>", "e<k>.<i>", "w<s>", "floorIndex", "strengthFromBlood", "effects", "simSeconds",
                                "coming_soon", "stuck"})
         EXPECT_NE(text.find(needle), std::string::npos) << needle;
+}
+
+TEST_F(SimulateToolTest, ReportsEveryEventHoweverSmallTheSessionsRecordIs) {
+    // The game keeps only its latest events; a long simulate run must still list them all.
+    const size_t sessionLimit = 8;
+    AnalyticsLog::SetKeptEvents(sessionLimit);
+    const std::string sheet = Level(1, 4, {",,SWORD_1,5", "MC,100,SWORD_1,5"}) + Level(2, 4, {",,SWORD_1,5", "MC,100,SWORD_1,5"});
+    json r = Simulate(sheet, 1, "e0,w6,e0,w6,e0,w6");
+    const size_t limitAfter = AnalyticsLog::KeptEvents();
+    AnalyticsLog::SetKeptEvents(AnalyticsLog::kKeptEvents);
+    ASSERT_GT(r["events"].size(), sessionLimit) << r["events"].dump();
+    EXPECT_EQ(r["events"][0]["name"], "d0_level1_enter") << "the first event of the run is kept";
+    EXPECT_EQ(r["events"].back()["name"], "level_2_enter");
+    EXPECT_EQ(limitAfter, sessionLimit) << "the session's own limit is back after the run";
 }
 
 }  // namespace
