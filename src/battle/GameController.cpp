@@ -393,12 +393,17 @@ void GameController::OnTouchFloor(Floor* floor) {
             TapFeedback::NudgeTower(enemyTowers.front().Get());
         return;
     }
-    Player* hero = player.Get();
     Tower* tower = floor->parentTower.Get();
     bool onMine = tower && tower == myTower.Get();
     if (onMine) lastMyFloor = floor;
     ++acceptedTaps;
     SetIsFighting(true, 0.f);
+    VisitFloor(floor);
+}
+
+void GameController::VisitFloor(Floor* floor) {
+    Player* hero = player.Get();
+    if (!hero) return;
     if (hero->GetCurrentFloor() == floor) {
         BattleStep(floor);
         return;
@@ -421,7 +426,7 @@ void GameController::BattleStep(Floor* floor) {
     Ref<Floor> fought(floor);
     floor->Combat([self, fought] {
         GameController* gc = self.Get();
-        if (gc) gc->AfterExchange(fought.GetEvenIfDestroying());
+        if (gc) gc->OnExchangeEnd(fought.GetEvenIfDestroying());
     });
 }
 

@@ -140,7 +140,12 @@ protected:
     virtual Entity* CreateLevelOccupant(const EntityData& data) { return CreateEntity(data); }
     virtual bool HeroDeathLosesLevel() const { return true; }
     Tower* CreateNewTower(float& startPos, const std::string& templateName);
+    // The hero comes to the floor (jumping unless he stands on it) and fights its first
+    // occupant; OnExchangeEnd follows.
+    void VisitFloor(Floor* floor);
     void BattleStep(Floor* floor);
+    // Where a finished exchange goes: the battle's turn resolution, or the tutorial's own.
+    virtual void OnExchangeEnd(Floor* floor) { AfterExchange(floor); }
     void AfterExchange(Floor* floor);
     void SendLevelEnterEvents();
     void SendWinEvents();

@@ -152,28 +152,7 @@ void TutorialController::OnTouchFloor(Floor* floor) {
     if (floor->IsLocked() || isFighting || !hero || !hero->IsAlive) return;
     ++acceptedTaps;
     SetIsFighting(true, 0.f);
-    if (hero->GetCurrentFloor() == floor) {
-        TutorialStep(floor);
-        return;
-    }
-    Ref<TutorialController> self(this);
-    Ref<Floor> target(floor);
-    hero->JumpToFloor(floor, [self, target] {
-        TutorialController* t = self.Get();
-        Floor* f = target.Get();
-        if (t && f) t->TutorialStep(f);
-    });
-}
-
-void TutorialController::TutorialStep(Floor* floor) {
-    Player* hero = player.Get();
-    if (!hero) return;
-    floor->AddPlayer(hero, true);
-    Ref<TutorialController> self(this);
-    Ref<Floor> fought(floor);
-    floor->Combat([self, fought] {
-        if (auto* t = self.Get()) t->AfterTutorialExchange(fought.GetEvenIfDestroying());
-    });
+    VisitFloor(floor);
 }
 
 void TutorialController::AfterTutorialExchange(Floor* floor) {

@@ -58,7 +58,7 @@ public:
     int HintLoopsStarted() const { return hintLoops; }
 
 private:
-    void TutorialStep(Floor* floor);
+    void OnExchangeEnd(Floor* floor) override { AfterTutorialExchange(floor); }
     void AfterTutorialExchange(Floor* floor);
     void StartHintLoop();
     engine::Routine HintLoop();

@@ -51,8 +51,6 @@ class DesignModeTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        synthesis = engine::Audio::SynthesisEnabled();
-        engine::Audio::SetSynthesisEnabled(false);
         MainMenuScene::isDesigningLevel = false;
         CheatController::commandLineSheet.clear();
         BuildSettings::SetForTests({{"design.accessCode", kCode}, {"design.documentId", kDocument}});
@@ -68,7 +66,6 @@ protected:
         engine::HttpClient::Get().CancelAll();
         server.reset();
         EngineTest::TearDown();
-        engine::Audio::SetSynthesisEnabled(synthesis);
         MainMenuScene::isDesigningLevel = false;
         MainMenuScene::designSheetServer.clear();
         MainMenuScene::sheetTotalTimeoutMs = 20000;
@@ -140,7 +137,7 @@ protected:
     engine::Ref<CheatController> cheat;
     std::unique_ptr<LocalHttpServer> server;
     std::filesystem::path sheetFile;
-    bool synthesis = true;
+    NoSynthesis noSynthesis;
 };
 
 TEST_F(DesignModeTest, FiveQuickPressesOnTheHiddenButtonOpenThePanel) {

@@ -29,18 +29,15 @@ class FirstLevelHintTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        synthesis = engine::Audio::SynthesisEnabled();
-        engine::Audio::SetSynthesisEnabled(false);
         // Level 1: the bottom floor is too strong, the one above is beatable.
         ASSERT_TRUE(LevelController::ReplaceLevelDatas(Level(1, 4, {",,SWORD_1,20", ",,SWORD_1/SWORD_2,4/30", "MC,10,SWORD_1,50"}) +
                                                        Level(2, 4, {"MC,10,SWORD_1,5"})));
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::Audio::SetSynthesisEnabled(synthesis);
         LevelController::levelDatas.clear();
     }
-    bool synthesis = true;
+    NoSynthesis noSynthesis;
 };
 
 TEST_F(FirstLevelHintTest, PointsAtABeatableFloorWhileThePlayerWaits) {

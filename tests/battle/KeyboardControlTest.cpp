@@ -32,7 +32,6 @@ class KeyboardControlTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::Audio::SetSynthesisEnabled(false);
         std::ifstream in(std::string(SS_ASSET_DIR) + "/levels/ExcelLevelDesign.csv");
         std::stringstream text;
         text << in.rdbuf();
@@ -57,10 +56,6 @@ protected:
         ASSERT_FALSE(keys->AnyPopupOpen());
         ASSERT_FALSE(gc->popupSetting.Get()->IsShown()) << "Esc closed the codex and opened nothing";
     }
-    void TearDown() override {
-        engine::Audio::SetSynthesisEnabled(true);
-        EngineTest::TearDown();
-    }
     void Press(Key k, bool alt = false) {
         engine::KeyEvent e;
         e.key = k;
@@ -77,6 +72,7 @@ protected:
     }
     GameController* gc = nullptr;
     KeyboardControl* keys = nullptr;
+    NoSynthesis noSynthesis;
 };
 
 }  // namespace

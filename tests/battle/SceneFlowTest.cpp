@@ -49,8 +49,6 @@ class SceneFlowTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        synthesis = engine::Audio::SynthesisEnabled();
-        engine::Audio::SetSynthesisEnabled(false);
         AnalyticsLog::ClearSentEvents();
         PlatformAnalyticsManager::SetServicesReady(true);
         Utils::SetClockForTests(1798000000);
@@ -62,7 +60,6 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::Audio::SetSynthesisEnabled(synthesis);
         PlatformAnalyticsManager::SetServicesReady(false);
         Utils::SetClockForTests(std::nullopt);
         AnalyticsLog::ClearSentEvents();
@@ -72,7 +69,7 @@ protected:
         return engine::Engine::Get().RunUntil([&] { return SceneManager::ActiveSceneName() == name; }, seconds);
     }
     static MainMenuScene* Menu() { return engine::Scene::Current().FindComponent<MainMenuScene>(); }
-    bool synthesis = true;
+    NoSynthesis noSynthesis;
 };
 
 TEST_F(SceneFlowTest, FreshStoreGoesThroughTheMenuAndTheTutorialToTheBattle) {

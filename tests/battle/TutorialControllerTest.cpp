@@ -60,15 +60,12 @@ class TutorialTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        synthesis = engine::Audio::SynthesisEnabled();
-        engine::Audio::SetSynthesisEnabled(false);
         AnalyticsLog::ClearSentEvents();
         Utils::SetClockForTests(kNow);
         engine::SceneManager::Register("GameScene", [] { engine::Node::Create("battle-after-tutorial"); });
     }
     void TearDown() override {
         EngineTest::TearDown();
-        engine::Audio::SetSynthesisEnabled(synthesis);
         Utils::SetClockForTests(std::nullopt);
         AnalyticsLog::ClearSentEvents();
     }
@@ -90,7 +87,7 @@ protected:
     static bool FocusShown(Floor* f) { return f && f->focusHighlight.Get() && f->focusHighlight.Get()->ActiveSelf(); }
 
     engine::Ref<TutorialController> tutorial;
-    bool synthesis = true;
+    NoSynthesis noSynthesis;
 };
 
 const std::vector<std::string> kTwoFloors = {",,SWORD_1,12", "MC,10,SWORD_1,5"};

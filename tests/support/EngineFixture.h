@@ -8,6 +8,17 @@
 #include "engine/Localization.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
+
+// Keeps sound clips from being synthesised while it lives (scene tests play many), and puts
+// back what was set before.
+struct NoSynthesis {
+    bool before = engine::Audio::SynthesisEnabled();
+    NoSynthesis() { engine::Audio::SetSynthesisEnabled(false); }
+    ~NoSynthesis() { engine::Audio::SetSynthesisEnabled(before); }
+    NoSynthesis(const NoSynthesis&) = delete;
+    NoSynthesis& operator=(const NoSynthesis&) = delete;
+};
 
 class EngineTest : public ::testing::Test {
 protected:
