@@ -1,6 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the game needs, and only those that are missing.
 # Safe to run again: it does nothing when everything is present.
+#   scripts/install-deps.sh          what the game, its tests and benchmarks need
+#   scripts/install-deps.sh --bench  also what `make bench-report` compares against (Cairo, the
+#                                    X virtual frame buffer for the idle window, hyperfine)
 set -eu
 
 PACKAGES="cmake make g++ pkg-config git
@@ -11,6 +14,9 @@ libgtest-dev libgmock-dev googletest libbenchmark-dev
 fonts-dejavu-core fonts-ipafont-gothic
 clang libclang-rt-14-dev
 libboost-locale-dev gettext"
+if [ "${1:-}" = "--bench" ]; then
+    PACKAGES="$PACKAGES libcairo2-dev xvfb xauth xdotool hyperfine"
+fi
 
 missing=""
 for p in $PACKAGES; do

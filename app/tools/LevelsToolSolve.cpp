@@ -143,12 +143,12 @@ void AddLevelsProofCommands(CLI::App& levels, LevelsProofCommands& command) {
     command.solve->add_option("SHEET", solve.sheet, "The comma-separated level sheet")->required();
     command.solve->add_option("--level", solve.level, "Only this level (from 1)");
     command.solve->add_flag("--json", solve.json, "Print {\"levels\": [...]} with each level's report");
-    command.solve->add_option("--threads", solve.threads, "Threads to use (default: every core)");
+    command.solve->add_option("--threads", solve.threads, "Threads to use (default: every processor this process may run on)");
     GenerateCommand& generate = command.generateCommand;
     command.generate = levels.add_subcommand("generate", "Draft new levels that are proven winnable and not trivial");
     command.generate->add_option("--sheet", generate.sheet, "The sheet to draft from (default: the shipped one)");
     command.generate->add_option("--count", generate.count, "How many level blocks to write")->required();
     command.generate->add_option("--from", generate.from, "The level whose size, kinds and difficulty to aim at")->required();
     command.generate->add_option("--seed", generate.seed, "Seed of the drafts");
-    command.generate->add_option("--threads", generate.threads, "Threads to use (default: every core)");
+    command.generate->add_option("--threads", generate.threads, "Threads to use (default: every processor this process may run on)");
 }

@@ -6,6 +6,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/Processors.h"
+
 namespace solver {
 
 namespace {
@@ -136,7 +138,7 @@ double SampledLosingShare(const LevelData& level, bool captive, int samples, uin
 }
 
 template <class F> void RunPool(size_t count, int threads, F&& work) {
-    int n = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    int n = threads > 0 ? threads : engine::UsableProcessors();
     n = int(std::min<size_t>(size_t(n), std::max<size_t>(count, 1)));
     std::atomic<size_t> next{0};
     auto loop = [&] {

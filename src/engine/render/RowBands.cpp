@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Processors.h"
+
 namespace engine {
 
 RowBands::RowBands(int threads) {
@@ -18,8 +20,7 @@ RowBands::~RowBands() {
 }
 
 int RowBands::DefaultThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 4u));
+    return std::clamp(UsableProcessors(), 1, 4);
 }
 
 void RowBands::Drain() {

@@ -106,7 +106,20 @@ struct Spans {
 struct Paint {
     int64_t planeX[4], planeY[4], at[4];
     uint32_t opaque, unitRB, unitAG, alpha;
+    bool rowsUniform;  // no channel changes along a row (planeX all 0)
 };
+
+// `count` pixels of one colour (channels 0–255) over what is there, as the per-pixel paths
+// blend each of them.
+inline void SolidRun(uint32_t* p, int64_t count, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a == 0) return;
+    if (a == 255) {
+        std::fill_n(p, count, 0xFF000000u | (r << 16) | (g << 8) | b);
+        return;
+    }
+    const uint32_t rb = ((r << 16) | b) * a, ag = (0x00FF0000u | g) * a;
+    for (int64_t i = 0; i < count; ++i) p[i] = Blend(p[i], rb, ag, a);
+}
 
 enum class Mode { Opaque, Flat, AlphaRamp, Gradient };
 
@@ -140,6 +153,11 @@ void FillRows(const Target& t, Spans s, const Paint& c) {
         } else {
             int64_t acc[4];
             for (int k = 0; k < 4; ++k) acc[k] = c.at[k] + c.planeY[k] * (j - s.planeY0) + c.planeX[k] * (lo - s.x0);
+            if (c.rowsUniform) {
+                // A vertical gradient: the row is one colour, stepped by nothing across it.
+                SolidRun(p, count, Channel16(acc[0]), Channel16(acc[1]), Channel16(acc[2]), Channel16(acc[3]));
+                continue;
+            }
             for (int64_t i = 0; i < count; ++i) {
                 const uint32_t a = Channel16(acc[3]);
                 if (a != 0) {
@@ -249,7 +267,8 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
 
     Spans spans{side[0], side[1], side[2], extraIsLeft, x0, x1, firstRow, lastRow, y0r};
     const Paint paint{{planeX[0], planeX[1], planeX[2], planeX[3]}, {planeY[0], planeY[1], planeY[2], planeY[3]},
-                      {rowAcc[0], rowAcc[1], rowAcc[2], rowAcc[3]}, flatOpaque, unitRB, unitAG, flatA};
+                      {rowAcc[0], rowAcc[1], rowAcc[2], rowAcc[3]}, flatOpaque, unitRB, unitAG, flatA,
+                      planeX[0] == 0 && planeX[1] == 0 && planeX[2] == 0 && planeX[3] == 0};
     if (flat) {
         if (flatA == 255) FillRows<Mode::Opaque>(t, spans, paint);
         else FillRows<Mode::Flat>(t, spans, paint);
@@ -501,14 +520,22 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
                     acc[ch] = Round(double(plane[ch].At(float(inLo), fj)) * 65536.0);
                     step[ch] = Round(double(plane[ch].gx) * 65536.0);
                 }
-                for (int64_t i = inLo; i <= inHi; ++i) {
-                    const uint32_t a = Channel16(acc[3]);
-                    if (a != 0) {
-                        const uint32_t pr = Channel16(acc[0]), pg = Channel16(acc[1]), pb = Channel16(acc[2]);
-                        if (a == 255) row[i - left0] = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
-                        else row[i - left0] = Blend(row[i - left0], ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
+                if (step[0] == 0 && step[1] == 0 && step[2] == 0 && step[3] == 0) {
+                    // A vertical gradient (the sky, every shaded panel): one colour per row.
+                    SolidRun(row + (inLo - left0), inHi - inLo + 1, Channel16(acc[0]), Channel16(acc[1]),
+                             Channel16(acc[2]), Channel16(acc[3]));
+                } else {
+                    for (int64_t i = inLo; i <= inHi; ++i) {
+                        const uint32_t a = Channel16(acc[3]);
+                        if (a != 0) {
+                            const uint32_t pr = Channel16(acc[0]), pg = Channel16(acc[1]), pb = Channel16(acc[2]);
+                            if (a == 255) row[i - left0] = 0xFF000000u | (pr << 16) | (pg << 8) | pb;
+                            else
+                                row[i - left0] =
+                                    Blend(row[i - left0], ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
+                        }
+                        for (int ch = 0; ch < 4; ++ch) acc[ch] += step[ch];
                     }
-                    for (int ch = 0; ch < 4; ++ch) acc[ch] += step[ch];
                 }
             }
         }

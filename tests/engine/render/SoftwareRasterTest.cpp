@@ -103,6 +103,13 @@ const Scene kScenes[] = {
          l.AddPolyline(zig, 3, Affine2{}, Color(0.1f, 0.1f, 0.4f, 0.9f));
      }},
     {"partlyOffSurface", [](DrawList& l) { l.AddEllipse({90, -5}, {40, 25}, Affine2{}, Color(0.5f, 0.2f, 0.8f, 0.7f)); }},
+    {"translucentVerticalGradient",
+     [](DrawList& l) {
+         AddShape(l,
+                  Shape::RoundedRect({}, {1.4f, 1.8f}, 0.1f, Color(0.9f, 0.3f, 0.2f, 0.6f))
+                      .WithGradient(Color(0.2f, 0.4f, 0.9f, 0.8f)),
+                  Affine2{30, 0, 0, -30, 48, 48});
+     }},
 };
 
 class SoftwareRasterTest : public ::testing::TestWithParam<Scene> {};
@@ -215,6 +222,18 @@ const RingScene kRingScenes[] = {
          l.AddEllipse({90, -5}, {40, 25}, Affine2{}, Color(0.5f, 0.2f, 0.8f, 0.7f));
          l.AddRoundedRect({10, 80}, {50, 40}, 8, Affine2{}, Color::Hex(0x208040));
      }},
+    // Vertical gradients (the sky, shaded panels) fill each inner row as one colour, opaque and
+    // over what is already there.
+    {"verticalGradients",
+     [](DrawList& l) {
+         AddShape(l, Shape::RoundedRect({}, {1.2f, 1.6f}, 0.2f, Color::Hex(0x7FB8E8)).WithGradient(Color::Hex(0xF0D9A0)),
+                  Affine2{30, 0, 0, -30, 48, 48});
+         AddShape(l,
+                  Shape::RoundedRect({}, {1.f, 0.8f}, 0.25f, Color(0.9f, 0.3f, 0.2f, 0.6f))
+                      .WithGradient(Color(0.2f, 0.4f, 0.9f, 0.6f)),
+                  Affine2{30, 0, 0, -30, 40, 60});
+     },
+     0.5},  // the translucent one is not one plane of colour at its corners: it goes by triangles
 };
 
 class RingFillTest : public ::testing::TestWithParam<RingScene> {};
