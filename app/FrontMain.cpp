@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "CommandLine.h"
 #include "LevelsCommand.h"
 #include "tools/LevelsTool.h"
 
@@ -35,13 +36,14 @@ int main(int argc, char** argv) {
         std::cout << kGameHelp;
         return 0;
     }
-    // Proving levels measures the game's own scene: the game runs those.
+    // Proving levels measures the game's own scene: the game runs those, and answers
+    // `levels --help` with every levels command.
     const std::string_view second = argc > 2 ? argv[2] : "";
-    if (first == "levels" && second != "solve" && second != "generate") {
+    if (first == "levels" && second == "check") {
         CLI::App app{"Spire Siege: conquer tower after tower", "spiresiege"};
         LevelsCommand levels;
         AddLevelsCommand(app, levels);
-        CLI11_PARSE(app, argc, argv);
+        if (auto code = ParseCommandLine(app, argc, argv)) return *code;
         return RunLevelsCheck(levels.sheet, levels.json, std::cout, std::cerr);
     }
     const std::filesystem::path game = GameExecutable();

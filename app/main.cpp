@@ -20,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/SdlPlatform.h"
 #include "foundation/BuildSettings.h"
 #include "level/LevelController.h"
@@ -27,6 +28,7 @@
 #include "presentation/AdScreens.h"
 #include "presentation/art/KitDemo.h"
 #include "services/TalvexServices.h"
+#include "CommandLine.h"
 #include "LevelsCommand.h"
 #include "tools/LevelsTool.h"
 #include "tools/LevelsToolSolve.h"
@@ -158,6 +160,7 @@ bool LockDataDirectory(const std::filesystem::path& dir, std::unique_ptr<engine:
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::InstallQuitSignals();
     CLI::App app{"Spire Siege: conquer tower after tower", "spiresiege"};
     app.set_version_flag("--version", std::string("spiresiege ") + SS_VERSION);
     std::string dataDir;
@@ -174,8 +177,9 @@ int main(int argc, char** argv) {
     std::string language;
     app.add_option("--language", language, "Play in this language (English or Japanese); remembered like the settings choice")
         ->check(CLI::IsMember({"English", "Japanese"}));
-    std::string link;
+    std::string link, linkArgument;
     app.add_option("--link", link, "Open a spiresiege: link (handed to the copy already running, if any)");
+    app.add_option("LINK", linkArgument, "The same as --link LINK (how the desktop passes a link)");
     std::string preview;
     app.add_option("--show", preview, "Play one service screen over the battle: rewarded, app-open or rating")
         ->check(CLI::IsMember({"rewarded", "app-open", "rating"}));
@@ -234,7 +238,7 @@ int main(int argc, char** argv) {
     soakCommand->add_option("--seed", soakSeed, "Seed of the game's random choices (1)");
     // --- end soak ----------------------------------------------------------------------------
 
-    CLI11_PARSE(app, argc, argv);
+    if (auto code = ParseCommandLine(app, argc, argv)) return *code;
     if (*installLinks) {
         std::error_code ec;
         std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -283,6 +287,7 @@ int main(int argc, char** argv) {
         return code;
     }
 
+    if (link.empty()) link = linkArgument;
     if (headless) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -303,7 +308,13 @@ int main(int argc, char** argv) {
     if (!LoadShippedLevels()) return 1;
 
     auto& eng = engine::Engine::Get();
-    eng.SetPlatform(engine::CreatePlatform(headless));
+    std::unique_ptr<engine::Platform> platform = engine::CreatePlatform(headless);
+    if (!platform) {
+        std::cerr << "spiresiege: no window can be opened: " << engine::SdlPlatform::LastError()
+                  << ".\nStart it on a desktop (DISPLAY or WAYLAND_DISPLAY set), or play without a window with --headless.\n";
+        return 1;
+    }
+    eng.SetPlatform(std::move(platform));
     StartServices(dir);
     StartLinkServices(dir, link);
     CheatController::commandLineSheet = designSheet;
@@ -320,14 +331,11 @@ int main(int argc, char** argv) {
     else engine::SceneManager::LoadScene("StartScene");
     if (!preview.empty()) ScheduleServicePreview(preview);
     if (!popupName.empty() && sceneName == "battle") ScheduleGalleryPopup(popupName);
-    if (headless || eng.GetPlatform().IsHeadless()) {
-        int code = RunHeadless(frames > 0 ? frames : 120, screenshot);
-        eng.Reset();
-        StopServices();
-        return code;
-    }
-    int code = RunWindow(frames, screenshot);
+    int code = headless || eng.GetPlatform().IsHeadless() ? RunHeadless(frames > 0 ? frames : 120, screenshot)
+                                                           : RunWindow(frames, screenshot);
     eng.Reset();
     StopServices();
+    // Ended by SIGTERM or SIGINT: shut down as usual, then report it the shell's way.
+    if (int signal = engine::QuitSignal()) return 128 + signal;
     return code;
 }

@@ -2,16 +2,38 @@
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <cstdio>
+
 namespace engine {
 
 spdlog::logger& Log::Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
         auto l = spdlog::stderr_color_mt("spiresiege");
         l->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
-        if (const char* lvl = std::getenv("SPIRESIEGE_LOG")) l->set_level(spdlog::level::from_str(lvl));
+        l->set_level(kDefaultLevel);
+        if (const char* lvl = std::getenv("SPIRESIEGE_LOG"); lvl && *lvl) {
+            if (auto level = ParseLevel(lvl)) l->set_level(*level);
+            else
+                std::fprintf(stderr,
+                             "spiresiege: SPIRESIEGE_LOG=%s is not a log level (trace, debug, info, warn, error, "
+                             "critical or off); showing warnings and errors\n",
+                             lvl);
+        }
         return l;
     }();
     return *logger;
+}
+
+std::optional<spdlog::level::level_enum> Log::ParseLevel(std::string_view name) {
+    if (name == "warn") return spdlog::level::warn;
+    if (name == "err") return spdlog::level::err;
+    // spdlog reads any unknown name as "off": only its own names count here.
+    for (int i = 0; i < spdlog::level::n_levels; ++i) {
+        auto level = static_cast<spdlog::level::level_enum>(i);
+        const auto known = spdlog::level::to_string_view(level);
+        if (name == std::string_view(known.data(), known.size())) return level;
+    }
+    return std::nullopt;
 }
 
 Log::Capture*& Log::ActiveCapture() {

@@ -48,7 +48,7 @@ engine::Routine AppOpenAdManager::LoadAOA(std::function<void()> callback) {
     engine::Ref<AppOpenAdManager> self(this);
     while (unitIndex_ < AD_UNIT_ID.size() && !ad) {
         const std::string unit = AD_UNIT_ID[unitIndex_];
-        engine::Log::Error("Load AOA with index {0}, id {1}", unitIndex_, unit);
+        engine::Log::Info("Load AOA with index {0}, id {1}", unitIndex_, unit);
         requestCompleted_ = false;
         requestSucceeded_ = false;
         Sdk().LoadAppOpenAd(unit, MobileAdsSdk::Orientation::Portrait, request,
@@ -72,7 +72,7 @@ void AppOpenAdManager::OnLoadCompleted(std::shared_ptr<AppOpenAd> loaded, const 
     ad = std::move(loaded);
     engine::Log::Info("App open ad loaded");
     loadTime = Utils::GetLocalTimeStamp();
-    engine::Log::Error("Load AOA with index {0}, id {1} success", unitIndex_,
+    engine::Log::Info("Load AOA with index {0}, id {1} success", unitIndex_,
                        unitIndex_ < AD_UNIT_ID.size() ? AD_UNIT_ID[unitIndex_] : std::string());
     if (callback) callback();
     requestSucceeded_ = true;

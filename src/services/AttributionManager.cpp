@@ -9,7 +9,7 @@ void AttributionManager::OnApplicationPause(bool paused) {
 
 void AttributionManager::AttributionConnect() {
     if (BuildSettings::Text(SettingKey::AttributionApiKey).empty()) {
-        engine::Log::Warning("{}No attribution API key is set; attribution stays off", CLASS_TAG);
+        engine::Log::Info("{}No attribution API key is set; attribution stays off", CLASS_TAG);
         return;
     }
     isIntialized = true;

@@ -19,7 +19,7 @@ namespace {
 void Send(const std::string& form, const std::string& eventName, const std::vector<PlatformAnalyticsManager::Parameter>* param) {
     const std::string tag = std::string(PlatformAnalyticsManager::CLASS_TAG) + "LogEvent(" + form + ") -> ";
     try {
-        engine::Log::Warning("{}eventName = {}", tag, eventName);
+        engine::Log::Debug("{}eventName = {}", tag, eventName);
         AnalyticsEvent event{AnalyticsLog::kPlatform, eventName, {}};
         if (param)
             for (const auto& p : *param) event.params[p.name] = p.value;
@@ -73,7 +73,7 @@ std::string PlatformAnalyticsManager::CheckDependencies(const std::string& force
 }
 
 void PlatformAnalyticsManager::Initialize() {
-    engine::Log::Warning("{}Initialize", CLASS_TAG);
+    engine::Log::Info("{}Initialize", CLASS_TAG);
     servicesReady.store(false);
     // Settings are read here, on the main thread; the worker only gets copies.
     std::string forced = BuildSettings::Text(SettingKey::PlatformServicesStatus);
@@ -108,16 +108,16 @@ void PlatformAnalyticsManager::WaitForCheck() {
 }
 
 void PlatformAnalyticsManager::InitializePushMessaging() {
-    engine::Log::Warning("{}InitializePushMessaging", CLASS_TAG);
+    engine::Log::Info("{}InitializePushMessaging", CLASS_TAG);
     // A desktop has no push service: the handlers are in place, nothing ever arrives.
 }
 
 void PlatformAnalyticsManager::OnTokenReceived(const std::string&) {
-    engine::Log::Warning("{}OnTokenReceived -> Received a registration token", CLASS_TAG);
+    engine::Log::Info("{}OnTokenReceived -> Received a registration token", CLASS_TAG);
 }
 
 void PlatformAnalyticsManager::OnMessageReceived(const std::string& from) {
-    engine::Log::Warning("{}OnMessageReceived -> Received a new message from: {}", CLASS_TAG, from);
+    engine::Log::Info("{}OnMessageReceived -> Received a new message from: {}", CLASS_TAG, from);
 }
 
 void PlatformAnalyticsManager::Update() { AnalyticsUploader::Platform().Tick(engine::Time::unscaledDeltaTime); }

@@ -13,7 +13,7 @@ namespace {
 void Send(const std::string& form, const std::string& eventName, const std::map<std::string, AnalyticsValue>* param) {
     const std::string tag = std::string(ProductAnalyticsManager::CLASS_TAG) + "LogEvent(" + form + ") -> ";
     try {
-        engine::Log::Warning("{}eventName = {}", tag, eventName);
+        engine::Log::Debug("{}eventName = {}", tag, eventName);
         AnalyticsEvent event{AnalyticsLog::kProduct, eventName, param ? *param : std::map<std::string, AnalyticsValue>{}};
         AnalyticsLog::Send(event);
     } catch (const std::exception& e) {
@@ -38,7 +38,7 @@ void ProductAnalyticsManager::Initialize() {
     config.endpoint = BuildSettings::Text(SettingKey::ProductAnalyticsEndpoint);
     config.apiKey = BuildSettings::Text(SettingKey::ProductAnalyticsApiKey);
     if (config.endpoint.empty() || config.apiKey.empty()) {
-        engine::Log::Warning("{}No endpoint or API key is set; events stay in the local log", CLASS_TAG);
+        engine::Log::Info("{}No endpoint or API key is set; events stay in the local log", CLASS_TAG);
         AnalyticsUploader::Product().Disable();
         return;
     }

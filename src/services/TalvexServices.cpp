@@ -22,15 +22,15 @@ void TalvexServices::Awake() {
 }
 
 void TalvexServices::Initialize() {
-    engine::Log::Warning("{}Initialize AdMediationManager", CLASS_TAG);
+    engine::Log::Info("{}Initialize AdMediationManager", CLASS_TAG);
     adMediation_ = GetNode()->GetComponentInChildren<::AdMediationManager>(true);
-    engine::Log::Warning("{}Initialize AttributionManager", CLASS_TAG);
+    engine::Log::Info("{}Initialize AttributionManager", CLASS_TAG);
     attribution_ = GetNode()->GetComponentInChildren<::AttributionManager>(true);
     if (attribution_) attribution_->AttributionConnect();
-    engine::Log::Warning("{}Initialize PlatformAnalyticsManager", CLASS_TAG);
+    engine::Log::Info("{}Initialize PlatformAnalyticsManager", CLASS_TAG);
     platformAnalytics_ = GetNode()->GetComponentInChildren<::PlatformAnalyticsManager>(true);
     if (platformAnalytics_) platformAnalytics_->Initialize();
-    engine::Log::Warning("{}Initialize ProductAnalyticsManager", CLASS_TAG);
+    engine::Log::Info("{}Initialize ProductAnalyticsManager", CLASS_TAG);
     productAnalytics_ = GetNode()->GetComponentInChildren<::ProductAnalyticsManager>(true);
     if (productAnalytics_) productAnalytics_->Initialize();
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,8 +44,8 @@ TEST(CommandLine, FailuresExitNonZeroWithAReason) {
         int code;  // -1: any non-zero
         const char* errPart;
     } cases[] = {
-        {"--headless --frames -5", -1, "--frames"},
-        {"--headless --frames 0", -1, "--frames"},
+        {"--headless --frames -5", 2, "--frames"},
+        {"--headless --frames 0", 2, "--frames"},
         {"--headless --frames 1 --screenshot " + dir.string(), 1, "could not be written"},
         {"--headless --frames 1 --screenshot /dev/full", 1, "could not be written"},
         {"--headless --frames 1 --screenshot " + (dir / "none" / "x.png").string(), 1, "could not be written"},
@@ -105,6 +106,74 @@ TEST(CommandLine, TheFrontLoadsOnlyTheSheetParser) {
     const std::string help = Output(std::string(SS_GAME_EXE) + " --help");
     for (const char* part : {"Usage: spiresiege", "--headless", "levels", "simulate", "soak"})
         EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
+}
+
+}  // namespace
+
+namespace {
+
+// Usage errors are one line and exit 2, from the front and from the game alike; CLI11's own
+// exit codes (105 to 114) never reach the shell.
+TEST(CommandLine, UsageErrorsExitTwoWithOneLine) {
+    const std::string sheet = SS_TEST_DATA_DIR "/sim/one_level.csv";
+    struct Case {
+        std::string args;
+        const char* errPart;
+    } cases[] = {
+        {"--no-such-option", "--no-such-option"},
+        {"--headless --frames 0", "--frames"},
+        {"--headless --scene nowhere", "--scene"},
+        {"--language Klingon --headless", "--language"},
+        {"simulate --level 1", "--sheet"},
+        {"levels", "subcommand"},
+        {"levels check", "SHEET"},
+        {"levels check " + sheet + " --bogus", "--bogus"},
+        {"levels solve", "SHEET"},
+        {"soak --sheet " + sheet + " --levels 0", "--levels"},
+    };
+    for (const auto& c : cases) {
+        Result r = Game(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("spiresiege: ", 0), 0u) << c.args << "\n" << r.err;
+    }
+}
+
+TEST(CommandLine, LevelsHelpListsEveryLevelsCommand) {
+    for (const char* args : {" levels --help", " levels -h"}) {
+        const std::string help = Output(std::string(SS_GAME_EXE) + args);
+        for (const char* command : {"check", "solve", "generate"})
+            EXPECT_NE(help.find(command), std::string::npos) << args << ": " << command << "\n" << help;
+    }
+}
+
+// A plain start shows nothing on the terminal: service start-up, analytics events and a
+// loaded ad are not warnings. SPIRESIEGE_LOG picks another level, and a name it does not know
+// is said once instead of silently switching the log off.
+TEST(CommandLine, QuietByDefaultAndTheLogLevelIsChecked) {
+    const fs::path dir = fs::temp_directory_path() / ("ss-cli-quiet-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string run = "--headless --frames 240 --data-dir " + dir.string();
+    Result plain = Game("SPIRESIEGE_LOG= " + run);
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+
+    Result info = Game("SPIRESIEGE_LOG=info " + run);
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.err.find("[info] [TalvexServices] Initialize AdMediationManager"), std::string::npos) << info.err;
+    EXPECT_NE(info.err.find("[info] Load AOA with index 0, id *** success"), std::string::npos) << info.err;
+    EXPECT_EQ(info.err.find("eventName = "), std::string::npos) << info.err;
+
+    fs::remove_all(dir);  // a first start again, for the first-open event
+    Result debug = Game("SPIRESIEGE_LOG=debug " + run);
+    EXPECT_NE(debug.err.find("[debug] [PlatformAnalyticsManager] LogEvent(string eventName) -> eventName = "),
+              std::string::npos) << debug.err;
+
+    Result unknown = Game("SPIRESIEGE_LOG=verbose " + run);
+    EXPECT_EQ(unknown.code, 0) << unknown.err;
+    EXPECT_NE(unknown.err.find("SPIRESIEGE_LOG=verbose is not a log level"), std::string::npos) << unknown.err;
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
 
@@ -25,7 +26,16 @@ const auto kProgramStart = std::chrono::steady_clock::now();
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        Log::Error("SDL video could not start: {}", SDL_GetError());
+        LastError() = SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL settles on a driver that shows nothing; a window nobody can see is
+    // no window, unless that driver was asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && SDL_strcasecmp(asked, driver.c_str()) == 0)) {
+        LastError() = "SDL found no display and fell back to its " + driver + " driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as finger events
@@ -41,12 +51,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
     if (prefs.GetInt(kFullscreenKey, 0) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
-        Log::Error("No window: {}", SDL_GetError());
+        LastError() = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, width / 4, height / 4);
     auto renderer = Renderer::ForWindow(window, true, Renderer::kLogicalWidth, Renderer::kLogicalHeight);
     if (!renderer) {
+        LastError() = "no renderer for the window";
         SDL_DestroyWindow(window);
         return nullptr;
     }
@@ -136,6 +147,10 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::PollEvents() {
+    if (QuitSignal() != 0 && !Engine::Get().QuitRequested()) {
+        StoreWindowSize();
+        Engine::Get().Quit();
+    }
     SyncTextInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -257,6 +272,10 @@ HeadlessPlatform::HeadlessPlatform() {
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
+void HeadlessPlatform::PollEvents() {
+    if (QuitSignal() != 0) Engine::Get().Quit();
+}
+
 Renderer* HeadlessPlatform::DrawNow() {
     if (!renderer_) renderer_ = Renderer::Software(Renderer::kLogicalWidth, Renderer::kLogicalHeight);
     if (!renderer_) return nullptr;
@@ -275,11 +294,13 @@ void HeadlessPlatform::Render() {
 
 // --- factory -------------------------------------------------------------------------------
 
+std::string& SdlPlatform::LastError() {
+    static std::string error;
+    return error;
+}
+
 std::unique_ptr<Platform> CreatePlatform(bool headless) {
-    if (!headless) {
-        if (auto p = SdlPlatform::Create()) return p;
-        Log::Warning("No window could be opened; running headless");
-    }
+    if (!headless) return SdlPlatform::Create();
     return std::make_unique<HeadlessPlatform>();
 }
 

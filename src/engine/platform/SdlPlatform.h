@@ -45,7 +45,9 @@ private:
 
 class SdlPlatform : public Platform {
 public:
-    // Null (error logged) when no window can be opened.
+    // Null when no window can be opened, or none that anyone would see (no display): LastError()
+    // says why.
+    static std::string& LastError();
     static std::unique_ptr<SdlPlatform> Create(int width = 540, int height = 960, const std::string& title = "Spire Siege");
     ~SdlPlatform() override;
 
@@ -89,7 +91,7 @@ public:
     HeadlessPlatform();
     ~HeadlessPlatform() override;
 
-    void PollEvents() override {}
+    void PollEvents() override;  // only a quit signal (QuitSignals.h) comes in
     void Render() override;  // draws only when a screenshot is due
     double NowSeconds() override { return now_ += 1.0 / 60.0; }
     bool IsHeadless() const override { return true; }
@@ -112,7 +114,7 @@ private:
 };
 
 // Headless sets SDL_VIDEODRIVER and SDL_AUDIODRIVER to "dummy" unless already set.
-// Falls back to headless (with a warning) when no window can be opened.
+// Null when a window was asked for and none can be opened (SdlPlatform::LastError says why).
 std::unique_ptr<Platform> CreatePlatform(bool headless);
 // Draws the current scene with the engine's platform and writes it as PNG now.
 bool SaveScreenshot(const std::string& path);
