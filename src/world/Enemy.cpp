@@ -218,6 +218,8 @@ void WereWolf::Die() {
         engine::Node* grow = w->skeletonRoot.Get();
         if (!grow && w->skeletonAnimator.Get()) grow = w->skeletonAnimator.Get()->GetNode();
         if (grow) Tween::Scale(grow, w->wolfScale, 0.3f).SetEase(engine::Ease::OutBack);
+        // It stands up: the pose its fall ended in would hide it under its own badge.
+        w->PlayAnim(w->idleAnim, nullptr, true, 1.f);
         w->IsAlive = true;
     }, false, 2.f);
     isLv2 = true;

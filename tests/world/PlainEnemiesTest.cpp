@@ -9,6 +9,9 @@
 #include "level/LevelController.h"
 #include "services/AnalyticsLog.h"
 #include "support/SimHarness.h"
+#include "engine/Scene.h"
+#include "presentation/SkeletonAnimator.h"
+#include "world/Enemy.h"
 #include "world/Entity.h"
 
 using nlohmann::json;
@@ -92,6 +95,12 @@ TEST_F(PlainEnemiesTest, WerewolfRisesOnceAtTenTimesItsWorth) {
     EXPECT_EQ(wolf["type"], "WERE_WOLF_1");
     EXPECT_EQ(wolf["strength"], 200);
     EXPECT_EQ(wolf["alive"], true);
+    // The risen form stands up in its idle: the pose its fall ended in would leave its badge
+    // over an empty floor.
+    auto* risen = engine::Scene::Current().FindComponent<WereWolf>();
+    ASSERT_NE(risen, nullptr);
+    ASSERT_NE(risen->skeletonAnimator.Get(), nullptr);
+    EXPECT_EQ(risen->skeletonAnimator.Get()->CurrentAnimation(), risen->idle2Anim);
 }
 
 TEST_F(PlainEnemiesTest, RestartPressedTwiceRestartsOnce) {
