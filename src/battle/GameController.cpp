@@ -404,6 +404,8 @@ void GameController::OnTouchFloor(Floor* floor) {
 void GameController::VisitFloor(Floor* floor) {
     Player* hero = player.Get();
     if (!hero) return;
+    // The player may have panned to look at a farther tower: the turn plays where the hero is.
+    if (auto* cam = CameraController::Instance()) cam->ShowTowersInPlay();
     if (hero->GetCurrentFloor() == floor) {
         BattleStep(floor);
         return;

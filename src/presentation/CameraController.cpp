@@ -177,11 +177,16 @@ void CameraController::MoveLeft() { Pan(-1); }
 
 void CameraController::Pan(int direction) {
     if (isMoving) return;
-    isMoving = true;
     currentCamIndexPosition += direction;
-    // The pan owns x only; the framing may raise or zoom at the same time.
     float fromX = CameraPosition().x;
-    float toX = fromX + towerDistance * static_cast<float>(direction);
+    PanTo(fromX, fromX + towerDistance * static_cast<float>(direction));
+    CheckToShowMoveButtons();
+}
+
+void CameraController::PanTo(float fromX, float toX) {
+    // The pan owns x only; the framing may raise or zoom at the same time.
+    isMoving = true;
+    panTargetX = toX;
     Ref<CameraController> self(this);
     panTween = Tween::Value(fromX, toX, kPanDuration,
                             [self](float x) {
@@ -195,10 +200,20 @@ void CameraController::Pan(int direction) {
                    .OnComplete([self] {
                        if (auto* s = self.Get()) s->isMoving = false;
                    });
-    CheckToShowMoveButtons();
 }
 
 void CameraController::OnCompleteATower() { --currentCamIndexPosition; }
+
+void CameraController::ShowTowersInPlay() {
+    if (currentCamIndexPosition == 0) return;  // a pan following the hero runs on untouched
+    // From where the running pan was going, back by every tower it has shown beyond the first.
+    float fromX = CameraPosition().x;
+    float toX = (isMoving ? panTargetX : fromX) - towerDistance * static_cast<float>(currentCamIndexPosition);
+    panTween.Kill();
+    currentCamIndexPosition = 0;
+    PanTo(fromX, toX);
+    CheckToShowMoveButtons();
+}
 
 void CameraController::CheckToShowMoveButtons() {
     int count = EnemyTowerCount();

@@ -72,6 +72,9 @@ public:
     void MoveRight();
     void MoveLeft();
     void OnCompleteATower();
+    // Back to the towers in play (index 0) from wherever the pan arrows left the camera; a turn
+    // starting calls it, so the hero and his number are on screen while it plays.
+    void ShowTowersInPlay();
     // The battle's shake request: deliberately nothing (the rig's CameraShake is separate).
     void Shake() {}
     void CheckToShowMoveButtons();
@@ -86,6 +89,7 @@ public:
 private:
     int EnemyTowerCount() const;
     void Pan(int direction);
+    void PanTo(float fromX, float toX);
     engine::Node* CameraNode() const;
     void StartFraming(Framing to);
     bool originTaken = false;
@@ -94,4 +98,5 @@ private:
     engine::TweenHandle framingTween;
     float sizeWithoutCamera = 5.45f;  // used when the scene has no camera (logic-only runs)
     engine::TweenHandle panTween;
+    float panTargetX = 0.f;
 };

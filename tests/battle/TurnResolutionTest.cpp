@@ -12,6 +12,7 @@
 #include "support/SimHarness.h"
 #include "tools/SimulateTool.h"
 #include "battle/GameController.h"
+#include "presentation/CameraController.h"
 #include "engine/Input.h"
 #include "world/Floor.h"
 #include "world/Player.h"
@@ -136,6 +137,30 @@ TEST_F(TurnTest, NoFloorTakesATapUnderTheComingSoonPanel) {
         EXPECT_FALSE(gc->IsPlayableFloor(mine->GetFloor(i))) << "my floor " << i;
     }
     EXPECT_FALSE(gc->IsFighting());
+}
+
+// Panned to look at a farther tower, the next turn brings back the hero and the tower he fights.
+TEST_F(TurnTest, ATurnBringsAPannedCameraBackToTheTowersInPlay) {
+    Simulate(Level(1, 6, {",,SWORD_1,90,SWORD_1,7", "MC,100,SWORD_1,40,SWORD_1,8"}), 1, "");
+    GameController* gc = GameController::Instance();
+    CameraController* cam = CameraController::Instance();
+    ASSERT_TRUE(gc && cam && !gc->enemyTowers.empty());
+    engine::Engine& eng = engine::Engine::Get();
+    SimulateProceed();  // the codex card of the level's new kind
+    float inPlay = cam->CameraPosition().x;
+    cam->MoveRight();  // the pan arrow
+    eng.RunFor(0.5f);
+    ASSERT_NEAR(cam->CameraPosition().x, inPlay + cam->towerDistance, 1e-3f);
+    // The nearest tower's floor is still in view at the left edge; a finger taps it there.
+    auto point = SimulateTouchPoint(gc->enemyTowers.front().Get()->GetFloor(0));
+    ASSERT_TRUE(point);
+    int before = gc->AcceptedTaps();
+    engine::Input::Tap({point->first, point->second});
+    eng.RunFrames(1);
+    ASSERT_EQ(gc->AcceptedTaps(), before + 1);
+    eng.RunFor(0.5f);
+    EXPECT_EQ(cam->currentCamIndexPosition, 0);
+    EXPECT_NEAR(cam->CameraPosition().x, inPlay, 1e-3f);
 }
 
 TEST_F(TurnTest, WinningShowsTheSkinPopupAndItsButtonLoadsTheNextLevel) {

@@ -97,6 +97,48 @@ TEST_F(CameraControllerTest, ClearingTheFirstOfThreeTowersFollowsTheHero) {
     ExpectAt(2.5f, 5.45f, "one tower further");
 }
 
+// A turn starting while the player looks at a farther tower brings the towers in play back.
+TEST_F(CameraControllerTest, ShowingTheTowersInPlayUndoesThePans) {
+    struct Case {
+        const char* what;
+        int followed;     // towers cleared before the pans (the camera followed the hero)
+        int pans;         // right pans after that
+        float midPan;     // seconds into the last pan when the turn starts (0: after it)
+    };
+    const Case cases[] = {
+        {"two pans right", 0, 2, 0.f},
+        {"during a pan", 0, 1, 0.1f},
+        {"after following the hero one tower on", 1, 1, 0.f},
+        {"not panned", 0, 0, 0.f},
+    };
+    for (const auto& c : cases) {
+        towers = 3;
+        controller->Reset();
+        RunFor(2.4f);
+        for (int i = 0; i < c.followed; ++i) {
+            --towers;
+            controller->OnCompleteATower();
+            controller->MoveRight();
+            RunFor(0.35f);
+        }
+        float inPlay = 2.5f * float(c.followed);
+        for (int i = 0; i < c.pans; ++i) {
+            controller->MoveRight();
+            RunFor(i + 1 < c.pans || c.midPan == 0.f ? 0.35f : c.midPan);
+        }
+        controller->ShowTowersInPlay();
+        EXPECT_EQ(controller->currentCamIndexPosition, 0) << c.what;
+        EXPECT_FALSE(left->ActiveSelf()) << c.what;
+        EXPECT_TRUE(right->ActiveSelf()) << c.what;
+        RunFor(0.35f);
+        ExpectAt(inPlay, 5.45f, c.what);
+        EXPECT_FALSE(controller->isMoving) << c.what;
+        controller->MoveRight();
+        RunFor(0.35f);
+        ExpectAt(inPlay + 2.5f, 5.45f, c.what);  // the arrows pan from there again
+    }
+}
+
 TEST_F(CameraControllerTest, ResetDuringAPanStartsTheOverviewCleanly) {
     controller->Reset();
     RunFor(2.4f);
