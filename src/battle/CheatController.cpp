@@ -8,6 +8,7 @@
 #include "battle/LogCanvas.h"
 #include "battle/MainMenuScene.h"
 #include "engine/Node.h"
+#include "engine/Timers.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -48,10 +49,12 @@ void CheatController::Start() {
 
 void CheatController::OnCheatButtonClick() {
     ++pressCount;
+    // An engine timer, not a tween: a level jump kills every tween, and a reset lost there would
+    // leave the count past five for good.
     Ref<CheatController> self(this);
-    engine::Tween::DelayedCall(kPressWindowSeconds, [self] {
+    engine::Timers::After(kPressWindowSeconds, [self] {
         if (auto* c = self.Get()) c->pressCount = 0;
-    });
+    }, engine::Timers::Clock::Real, this);
     if (pressCount == pressCountToOpen) OpenPanel();
 }
 

@@ -164,6 +164,26 @@ TEST_F(DesignModeTest, FiveQuickPressesOnTheHiddenButtonOpenThePanel) {
     }
 }
 
+// Every level load kills the battle's tweens; the press counter's resets must outlive it, or the
+// count stays past five and the panel never opens again.
+TEST_F(DesignModeTest, ThePanelOpensAgainAfterAQuickLevelJump) {
+    CheatController* ch = StartBattle();
+    auto fivePresses = [this] {
+        for (int i = 0; i < 5; ++i) {
+            engine::Input::Tap({126.f, 56.f});
+            RunFrames(1);
+        }
+    };
+    fivePresses();
+    ASSERT_TRUE(ch->IsPanelOpen());
+    ch->SetLevelText("2");
+    ch->OnConfirmLevel();  // within the presses' two seconds
+    RunFor(CheatController::kPressWindowSeconds + 0.5f);
+    EXPECT_EQ(ch->PressCount(), 0) << "the presses before the jump are forgotten";
+    fivePresses();
+    EXPECT_TRUE(ch->IsPanelOpen());
+}
+
 // The panel is a popup for the keyboard too: keys play nothing under it, Esc closes it.
 TEST_F(DesignModeTest, KeysStopAtThePanelAndEscapeClosesIt) {
     CheatController* ch = StartBattle();
