@@ -47,8 +47,10 @@ void SkinHelper::LoadFromSave() {
     if (auto stored = ReadStored()) {
         unlockedSkin = std::move(*stored);
     } else {
-        // Broken text: own the default skin only; the next save writes a sound list again.
+        // Broken text (warned once): own the default skin only, and write that list back now, so
+        // no later read meets the broken text again.
         unlockedSkin = {defaultSkinName};
+        PPrefWrapper::SetString(kUnlockedKey, ToJson(unlockedSkin));
     }
 }
 

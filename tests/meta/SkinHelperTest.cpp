@@ -93,7 +93,7 @@ TEST_F(SkinHelperTest, AbsentLastSkinReadsEmpty) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(SkinHelperTest, BrokenStoredListFallsBackToDefaultAndIsRepairedOnSave) {
+TEST_F(SkinHelperTest, BrokenStoredListFallsBackToDefaultAndIsRepairedOnce) {
     const char* broken[] = {"not json", R"({"DEFAULT":1})", R"(["DEFAULT",3])", R"("DEFAULT")", "", R"(["ZORO")"};
     for (const char* text : broken) {
         SCOPED_TRACE(text);
@@ -105,7 +105,11 @@ TEST_F(SkinHelperTest, BrokenStoredListFallsBackToDefaultAndIsRepairedOnSave) {
         SkinHelper helper;
         EXPECT_EQ(helper.UnlockedSkin(), std::vector<std::string>{"DEFAULT"});
         EXPECT_TRUE(helper.HasUnlockSkin("DEFAULT"));
-        EXPECT_TRUE(log.Contains("UnlockedSkin"));
+        EXPECT_EQ(Stored(), R"(["DEFAULT"])") << "repaired when first read";
+        // A win asks every skin cell; later holders and questions read the repaired list.
+        SkinHelper popup;
+        for (int i = 0; i < 32; ++i) EXPECT_FALSE(popup.HasUnlockSkin("MIKU"));
+        EXPECT_EQ(log.Count("Stored UnlockedSkin is not a JSON array of names: '" + std::string(text) + "'"), 1u);
         // Not a fresh install: nothing is equipped or announced.
         EXPECT_EQ(helper.GetLastSkin(), "MIKU");
         EXPECT_TRUE(events.empty());
