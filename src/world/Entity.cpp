@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "presentation/MinusStrengthText.h"
 #include "presentation/SkeletonAnimator.h"
@@ -28,7 +29,12 @@ Floor* Entity::GetCurrentFloor() const { return currentFloor.Get(); }
 Vec3 Entity::Position() const { return GetNode() ? GetNode()->Position() : Vec3{}; }
 
 void Entity::SetStrengthLabel(const std::string& text) {
-    if (auto* label = strengthText.Get()) label->SetText(text);
+    auto* label = strengthText.Get();
+    if (!label) return;
+    label->SetText(text);
+    // The plate goes with the number: a dying occupant has left its floor's badge layout
+    // already, and would otherwise carry a blank plate through its fall.
+    if (auto* plate = label->GetNode()->GetComponent<engine::SpriteRenderer>()) plate->SetEnabled(!text.empty());
 }
 
 bool Entity::PlayAnim(ActionAnimation anim, Action callback, bool loop, float speed, float delayCallback) {

@@ -3,6 +3,7 @@
 
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "meta/MCSkin.h"
@@ -142,6 +143,32 @@ TEST_F(BattleCoreTest, StrengthRuleOfTheEntityBase) {
     Entity* c = At(0, 2);
     c->ReceiveDamage(40, nullptr, EntityType::SWORD_1);
     EXPECT_FALSE(c->IsAlive) << "damage to exactly 0 kills";
+}
+
+// A dying occupant leaves its floor's list at once but plays its fall for a while: its badge's
+// plate goes with its number, not with its floor.
+TEST_F(BattleCoreTest, ADyingOccupantShowsNoBlankBadge) {
+    Build(100, {{Sword(10), Sword(20)}, {Sword(30)}});
+    RunFrames(2);  // the badges are laid out
+    Entity* dying = At(0, 0);
+    ASSERT_NE(dying, nullptr);
+    engine::Ref<Entity> ref(dying);
+    auto plate = [&ref]() -> engine::SpriteRenderer* {
+        Entity* e = ref.Get();
+        engine::TextLabel* label = e ? e->strengthText.Get() : nullptr;
+        return label ? label->GetNode()->GetComponent<engine::SpriteRenderer>() : nullptr;
+    };
+    ASSERT_NE(plate(), nullptr);
+    EXPECT_TRUE(plate()->IsEnabled());
+    dying->ReceiveDamage(10, nullptr, EntityType::SWORD_1);
+    ASSERT_FALSE(dying->IsAlive);
+    RunFrames(3);
+    ASSERT_NE(ref.Get(), nullptr) << "still falling";
+    EXPECT_FALSE(plate()->IsEnabled()) << "no empty plate over the falling body";
+    Entity* next = At(0, 0);
+    ASSERT_NE(next, nullptr);
+    engine::TextLabel* nextLabel = next->strengthText.Get();
+    EXPECT_TRUE(nextLabel->GetNode()->GetComponent<engine::SpriteRenderer>()->IsEnabled()) << "its neighbour keeps its own";
 }
 
 TEST_F(BattleCoreTest, AttackRangeDecidesTheApproach) {
