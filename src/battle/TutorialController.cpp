@@ -20,6 +20,7 @@
 #include "services/PlatformAnalyticsManager.h"
 #include "services/ProductAnalyticsManager.h"
 #include "services/TrackingKey.h"
+#include "meta/Chatbox.h"
 #include "meta/NPC.h"
 #include "world/Enemy.h"
 #include "world/Floor.h"
@@ -111,9 +112,9 @@ void TutorialController::ShowTutorialStep1() {
     }
 }
 
-void TutorialController::ShowTutorialStep2() { StartHintLoop(); }
-
-void TutorialController::StartHintLoop() {
+// The second step of the guidance: once a turn on the guided floor is over, the hand comes back
+// every few seconds until the player taps again. Every finished turn starts another loop.
+void TutorialController::ShowTutorialStep2() {
     ++hintLoops;
     StartRoutine(HintLoop());
 }
@@ -181,7 +182,7 @@ void TutorialController::AfterTutorialExchange(Floor* floor) {
             t2->EnemyActionAfterMCJumpBack([self] {
                 TutorialController* t3 = self.Get();
                 if (!t3) return;
-                t3->StartHintLoop();
+                t3->ShowTutorialStep2();
                 t3->SetIsFighting(false, 0.f);
             });
         });
@@ -245,6 +246,10 @@ void TutorialController::PlayEnding() {
                 });
                 Tween::DelayedCall(2.f, [self] {
                     TutorialController* t5 = self.Get();
+                    // His line may still be typing on a slow frame rate: it stands whole while
+                    // the iris closes over it.
+                    if (Player* hero = t5 ? t5->player.Get() : nullptr)
+                        if (Chatbox* box = hero->chatBox.Get()) box->Finish();
                     auto load = [] { engine::SceneManager::LoadScene("GameScene"); };
                     if (Intro* i = t5 ? t5->intro.Get() : nullptr) i->Close(load);
                     else load();

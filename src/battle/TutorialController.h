@@ -60,7 +60,6 @@ public:
 private:
     void OnExchangeEnd(Floor* floor) override { AfterTutorialExchange(floor); }
     void AfterTutorialExchange(Floor* floor);
-    void StartHintLoop();
     engine::Routine HintLoop();
     void PlayEnding();
 

@@ -15,6 +15,12 @@ void Chatbox::Show(const std::string& value, bool force) {
     });
 }
 
+void Chatbox::Finish() {
+    if (!IsShown()) return;
+    popTween.Kill(true);  // completing the pop-in starts the typing
+    if (TextInputEffect* typer = text.Get()) typer->Finish();
+}
+
 void Chatbox::Show() { GetNode()->SetActive(true); }
 
 void Chatbox::Hide() { GetNode()->SetActive(false); }

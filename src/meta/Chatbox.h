@@ -17,6 +17,8 @@ public:
     static constexpr float kPopDuration = 0.3f;
 
     void Show(const std::string& text, bool force);
+    // The bubble popped in and its text whole, now (before a transition covers it).
+    void Finish();
     // Activates the bubble as it was.
     void Show();
     void Hide();

@@ -116,6 +116,13 @@ void TextInputEffect::ShowText(const std::string& text, bool force) {
     typing = StartRoutine(Typing(std::move(full), steps, perStep, durationEachTurn));
 }
 
+void TextInputEffect::Finish() {
+    if (!typing) return;
+    StopRoutine(typing);
+    typing = {};
+    Write(target);
+}
+
 void TextInputEffect::Test() { ShowText(target, false); }
 
 engine::Routine TextInputEffect::Typing(std::u16string full, float steps, size_t perStep, float pause) {

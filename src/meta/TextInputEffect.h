@@ -24,6 +24,8 @@ public:
     float durationEachTurn = 0.1f;
 
     void ShowText(const std::string& text, bool force);
+    // Ends the typing at once: the whole text stands.
+    void Finish();
     // Shows the current target again, not forced (a design-time hook).
     void Test();
 

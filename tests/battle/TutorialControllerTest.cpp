@@ -12,6 +12,8 @@
 #include "battle/TutorialScene.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Localization.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/audio/Audio.h"
@@ -25,6 +27,7 @@
 #include "meta/NPC.h"
 #include "meta/TextInputEffect.h"
 #include "meta/WorldBubble.h"
+#include "presentation/Intro.h"
 #include "presentation/PopupLose.h"
 #include "presentation/PopupSetting.h"
 #include "services/AnalyticsLog.h"
@@ -370,6 +373,38 @@ TEST_F(TutorialTest, AHeroDeathEndsInputWithoutALossPopup) {
     EXPECT_TRUE(!lose || !lose->GetNode()->ActiveInHierarchy()) << "the tutorial has no loss sequence";
     t->GuidedFloor()->OnTap();
     EXPECT_EQ(t->AcceptedTaps(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The hero's last line is on screen whole before the closing transition covers the scene, also
+// in a window drawing 24 frames a second, where each pause of the typing ends a little late.
+TEST_F(TutorialTest, TheHerosLastLineIsWholeWhenTheIrisCloses) {
+    for (const char* language : {"English", "Japanese"}) {
+        SCOPED_TRACE(language);
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+        engine::SceneManager::Register("GameScene", [] { engine::Node::Create("battle-after-tutorial"); });
+        engine::Localization::Get().SetLanguage(language);
+        TutorialController* t = Start(kTwoFloors);
+        t->GuidedFloor()->OnTap();
+        ASSERT_TRUE(WaitForTurn());
+        t->GuidedFloor()->OnTap();
+        Intro* intro = t->intro.Get();
+        ASSERT_NE(intro, nullptr);
+        for (int frame = 0; frame < 24 * 12 && intro->State() != IntroState::Close; ++frame)
+            engine::Engine::Get().Step(1.f / 24.f);
+        ASSERT_EQ(intro->State(), IntroState::Close);
+        Chatbox* box = t->player.Get()->chatBox.Get();
+        TextInputEffect* typer = box ? box->text.Get() : nullptr;
+        ASSERT_NE(typer, nullptr);
+        EXPECT_TRUE(box->IsShown());
+        EXPECT_EQ(typer->Target(), t->translate("TUTO_HIRO"));
+        EXPECT_EQ(typer->Shown(), typer->Target()) << "the line stands whole as the iris closes";
+    }
+    engine::Localization::Get().SetLanguage("English");
 }
 
 }  // namespace
