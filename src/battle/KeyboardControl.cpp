@@ -13,6 +13,8 @@
 #include "engine/ui/UIButton.h"
 #include "presentation/PopupLose.h"
 #include "presentation/PopupSetting.h"
+#include "presentation/SoundController.h"
+#include "presentation/SoundSign.h"
 #include "world/Floor.h"
 #include "world/Tower.h"
 
@@ -134,6 +136,13 @@ void KeyboardControl::ShowFocus() {
 }
 
 void KeyboardControl::MoveFocus(int towers, int floors) {
+    if (hiddenByPointer) {
+        // Back from the mouse: show the focus where it was first.
+        hiddenByPointer = false;
+        focusShown = true;
+        Clamp();
+        return;
+    }
     if (!focusShown) {
         // The first arrow only shows where the focus is.
         ShowFocus();
@@ -160,9 +169,30 @@ bool KeyboardControl::TouchPoint(Floor* floor, Vec2& screen) {
 }
 
 void KeyboardControl::TapFocused() {
+    if (hiddenByPointer) {
+        MoveFocus(0, 0);  // shows it; the next press taps
+        return;
+    }
     if (!focusShown) ShowFocus();
     Vec2 screen;
-    if (TouchPoint(FocusedFloor(), screen)) engine::Input::Tap(screen);
+    if (TouchPoint(FocusedFloor(), screen)) {
+        if (ownTaps.size() >= 8) ownTaps.erase(ownTaps.begin());  // a tap that never arrived
+        ownTaps.push_back(screen);
+        engine::Input::Tap(screen);
+    }
+}
+
+bool KeyboardControl::OnPointerDown(Vec2 screen) {
+    auto own = std::find_if(ownTaps.begin(), ownTaps.end(), [screen](Vec2 p) { return p.x == screen.x && p.y == screen.y; });
+    if (own != ownTaps.end()) {
+        ownTaps.erase(own);
+        return false;
+    }
+    if (focusShown) {
+        focusShown = false;
+        hiddenByPointer = true;
+    }
+    return false;
 }
 
 bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
@@ -179,7 +209,11 @@ bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
             return true;
         case Key::M:
             if (key.repeat) return true;
-            if (auto* s = popupSetting.Get()) s->ToggleSound();
+            if (auto* s = popupSetting.Get()) {
+                s->ToggleSound();
+                SoundController* sound = SoundController::Instance();
+                if (auto* sign = soundSign.Get(); sign && sound) sign->Show(sound->isBGMOn);
+            }
             return true;
         default: break;
     }
@@ -222,9 +256,15 @@ void KeyboardControl::Awake() {
     marker = n;
 }
 
-void KeyboardControl::OnEnable() { engine::Input::AddKeyHandler(this, engine::Input::kInterfacePriority + 10); }
+void KeyboardControl::OnEnable() {
+    engine::Input::AddKeyHandler(this, engine::Input::kInterfacePriority + 10);
+    engine::Input::AddHandler(this, engine::Input::kInterfacePriority - 10);
+}
 
-void KeyboardControl::OnDisable() { engine::Input::RemoveKeyHandler(this); }
+void KeyboardControl::OnDisable() {
+    engine::Input::RemoveKeyHandler(this);
+    engine::Input::RemoveHandler(this);
+}
 
 bool KeyboardControl::MarkerShown() const {
     Node* m = marker.Get();

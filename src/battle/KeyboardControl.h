@@ -3,7 +3,9 @@
 // F11 or Alt+Enter toggles full screen, M switches the sound as the settings switch does, R
 // restarts through the restart button's path, and the keyboard plays: Left/Right choose a tower,
 // Up/Down a floor (a marker shows which), Enter or Space taps it the way a finger would, so the
-// interface still comes first. While a popup is open nothing reaches a floor.
+// interface still comes first. While a popup is open nothing reaches a floor. A press of the
+// mouse or a finger hides the marker; the next arrow, Enter or Space shows it again where it
+// was. M briefly shows whether the sound is now on or off.
 //
 // Popups register so that Esc can close them and floors stay out of reach while they show;
 // Enter or Space then presses the newest open popup's main button (the first of the named
@@ -25,12 +27,14 @@
 class Floor;
 class PopupSetting;
 class PopupLose;
+class SoundSign;
 class Tower;
 
-class KeyboardControl : public Singleton<KeyboardControl>, public engine::KeyHandler {
+class KeyboardControl : public Singleton<KeyboardControl>, public engine::KeyHandler, public engine::PointerHandler {
 public:
     engine::Ref<PopupSetting> popupSetting;
     engine::Ref<PopupLose> popupLose;
+    engine::Ref<SoundSign> soundSign;  // what M shows (none: M only switches)
     engine::Ref<engine::Node> marker;  // the focus marker (made in Awake when unset)
     bool restartKey = true;            // R restarts the level (the tutorial has no restart)
 
@@ -46,6 +50,8 @@ public:
     bool MarkerShown() const;
 
     bool OnKey(const engine::KeyEvent& key) override;
+    // Sees every press before the interface and takes none.
+    bool OnPointerDown(engine::Vec2 screen) override;
 
     void Awake() override;
     void OnEnable() override;
@@ -76,4 +82,6 @@ private:
     int towerIndex = 1;
     int floorIndex = 0;
     bool focusShown = false;
+    bool hiddenByPointer = false;        // the focus is kept while the mouse is in use
+    std::vector<engine::Vec2> ownTaps;   // presses Enter made, not the player's pointer
 };

@@ -10,6 +10,8 @@
 #include "battle/GameController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Localization.h"
+#include "engine/ui/LocalizedText.h"
 #include "engine/Node.h"
 #include "engine/PreferenceStore.h"
 #include "engine/audio/Audio.h"
@@ -20,6 +22,7 @@
 #include "presentation/PopupLose.h"
 #include "presentation/PopupSetting.h"
 #include "presentation/SoundController.h"
+#include "presentation/SoundSign.h"
 #include "support/EngineFixture.h"
 #include "world/Player.h"
 #include "world/Tower.h"
@@ -206,4 +209,49 @@ TEST_F(KeyboardControlTest, RRestartsThroughTheRestartButtonsPath) {
     Press(Key::R);
     EXPECT_TRUE(gc->isRestarting || !gc->HasLevel());
     ASSERT_TRUE(engine::Engine::Get().RunUntil([this] { return gc->HasLevel() && !gc->isRestarting; }, 30.f));
+}
+
+// The focus frame belongs to the keyboard: a press of the mouse hides it, the next key shows it
+// again where it was, and the presses Enter makes are not the mouse.
+TEST_F(KeyboardControlTest, TheMouseHidesTheFocusFrameAndAKeyBringsItBack) {
+    Press(Key::Up);
+    Press(Key::Left);  // the hero's tower
+    ASSERT_TRUE(keys->MarkerShown());
+    engine::Input::Tap({270.f, 935.f});  // the ground between the pan arrows: nothing there
+    RunFrames(2);
+    EXPECT_FALSE(keys->MarkerShown()) << "hidden on pointer use";
+    EXPECT_EQ(gc->AcceptedTaps(), 0);
+    Press(Key::Right);
+    EXPECT_TRUE(keys->MarkerShown()) << "a key shows it again";
+    EXPECT_EQ(keys->FocusTower(), 0) << "where it was: the first key after the mouse only shows it";
+    Press(Key::Right);
+    EXPECT_EQ(keys->FocusTower(), 1);
+    ASSERT_TRUE(Turn());
+    EXPECT_TRUE(keys->MarkerShown()) << "Enter's own tap is no mouse";
+}
+
+// M answers on screen: a brief sign in the current language, gone by itself, also across a
+// level load (which kills every tween).
+TEST_F(KeyboardControlTest, MShowsABriefSignOfTheSoundState) {
+    SoundController* sound = SoundController::Instance();
+    ASSERT_NE(sound, nullptr);
+    SoundSign* sign = keys->soundSign.Get();
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(sign->IsShown());
+    engine::Localization::Get().SetLanguage("Japanese");
+    struct Case { bool restart; };
+    for (Case c : {Case{false}, Case{true}}) {
+        Press(Key::M);
+        ASSERT_TRUE(sign->IsShown());
+        const char* key = sound->isBGMOn ? SoundSign::kOnKey : SoundSign::kOffKey;
+        EXPECT_STREQ(sign->ShownKey(), key);
+        auto* label = sign->label.Get();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Text(), engine::Localization::Get().Translate(key));
+        EXPECT_NE(label->Text(), key) << "translated";
+        if (c.restart) gc->Restart();
+        RunFor(SoundSign::kShowSeconds + 0.2f);
+        EXPECT_FALSE(sign->IsShown()) << (c.restart ? "after a restart" : "by itself");
+    }
+    engine::Localization::Get().SetLanguage("English");
 }
