@@ -17,6 +17,8 @@
 #include "meta/PopupNPC.h"
 #include "meta/PopupSkin.h"
 #include "presentation/PopupAskRating.h"
+#include "presentation/SoundSign.h"
+#include "presentation/StoreReview.h"
 #include "services/AdMediationManager.h"
 #include "services/AskRatingController.h"
 #include "meta/ResourceController.h"
@@ -150,6 +152,7 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     auto* keys = controllers->AddComponent<KeyboardControl>();
     keys->popupSetting = popupSetting;
     keys->popupLose = popupLose;
+    keys->soundSign = SoundSign::Build(canvas);
     Ref<PopupWin> winRef(popupWin);
     keys->AddPopup(popupWin->GetNode(), [winRef] {
         if (auto* p = winRef.Get()) p->Hide();
@@ -193,6 +196,11 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     Ref<Node> ratingPopup(rating->popupAskRating.Get());
     keys->AddPopup(ratingPopup.Get(), [ratingPopup] {
         if (auto* n = ratingPopup.Get()) n->SetActive(false);
+    });
+    // The desktop's stand-in for a store's review sheet; Esc is its Later, Enter presses nothing.
+    Ref<StoreReview> reviewRef(StoreReview::Build(canvas));
+    keys->AddPopup(reviewRef->GetNode(), [reviewRef] {
+        if (auto* r = reviewRef.Get()) r->OnLater();
     });
     popupSkin->showAdNotify = [noticeRef](const std::string& text, bool showCloseButton) {
         if (auto* p = noticeRef.Get()) p->Show(text, showCloseButton);

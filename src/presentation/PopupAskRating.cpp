@@ -1,7 +1,5 @@
 #include "presentation/PopupAskRating.h"
 
-#include <cmath>
-
 #include "engine/Tween.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -17,24 +15,7 @@ engine::Node* PopupAskRating::Build(Node* canvas, std::function<void()> onYes) {
 
     UiStyle::PhraseLabel(panel, "Title", "RATING_TITLE", {380.f, 70.f}, 44.f)->SetPosition({0.f, -165.f});
 
-    // Five gold stars.
-    Node* stars = Node::Create("Stars", panel);
-    auto* starImage = stars->AddComponent<engine::UIImage>();
-    starImage->size = {300.f, 60.f};
-    starImage->color = Color(0, 0, 0, 0);
-    starImage->outlineWidth = 0.f;
-    starImage->raycastTarget = false;
-    starImage->SetPosition({0.f, -95.f});
-    for (int i = 0; i < 5; ++i) {
-        std::vector<engine::Vec2> points;
-        float cx = -120.f + 60.f * float(i);
-        for (int k = 0; k < 10; ++k) {
-            float a = -1.5707963f + float(k) * 0.6283185f;
-            float r = k % 2 == 0 ? 24.f : 10.f;
-            points.push_back({cx + r * std::cos(a), r * std::sin(a)});
-        }
-        starImage->icon.push_back(engine::Shape::Polygon(points, UiStyle::kGold).WithOutline(3.f));
-    }
+    UiStyle::FiveStars(panel, -95.f);
 
     UiStyle::PhraseLabel(panel, "Question", "RATING_ASK", {390.f, 120.f}, 28.f)->SetPosition({0.f, 10.f});
 

@@ -1,5 +1,8 @@
 #include "presentation/UiStyle.h"
 
+#include <cmath>
+#include <vector>
+
 #include "engine/Node.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIButton.h"
@@ -66,6 +69,27 @@ engine::Node* PhraseButton(engine::Node* parent, const char* name, engine::Vec2 
     n->GetComponent<engine::UIImage>()->SetPosition(at);
     PhraseLabel(n, "Label", phraseKey, labelSize, fontSize);
     return n;
+}
+
+engine::UIImage* FiveStars(engine::Node* parent, float y) {
+    engine::Node* stars = engine::Node::Create("Stars", parent);
+    auto* image = stars->AddComponent<engine::UIImage>();
+    image->size = {300.f, 60.f};
+    image->color = engine::Color(0, 0, 0, 0);
+    image->outlineWidth = 0.f;
+    image->raycastTarget = false;
+    image->SetPosition({0.f, y});
+    for (int i = 0; i < 5; ++i) {
+        std::vector<engine::Vec2> points;
+        float cx = -120.f + 60.f * float(i);
+        for (int k = 0; k < 10; ++k) {
+            float a = -1.5707963f + float(k) * 0.6283185f;
+            float r = k % 2 == 0 ? 24.f : 10.f;
+            points.push_back({cx + r * std::cos(a), r * std::sin(a)});
+        }
+        image->icon.push_back(engine::Shape::Polygon(points, kGold).WithOutline(3.f));
+    }
+    return image;
 }
 
 }  // namespace UiStyle

@@ -34,6 +34,8 @@ engine::UIText* Label(engine::Node* parent, const char* name, const std::string&
 // A label showing the translation of a phrase key (refreshed when the language changes).
 engine::UIText* PhraseLabel(engine::Node* parent, const char* name, const std::string& phraseKey, engine::Vec2 size,
                             float fontSize);
+// Five gold stars in a row (300 x 60) centred at height `y` on a new child of `parent`.
+engine::UIImage* FiveStars(engine::Node* parent, float y);
 // A pill button (its face and its click) on a new child of `parent`.
 engine::Node* Button(engine::Node* parent, const char* name, engine::Vec2 size, engine::Color top, engine::Color bottom,
                      std::function<void()> onClick);

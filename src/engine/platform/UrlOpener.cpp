@@ -21,22 +21,20 @@ UrlOpener::Spawner& TestSpawner() {
     return spawner;
 }
 
-bool SpawnDetached(const std::vector<std::string>& args) {
+// Empty when started, else why not.
+std::string SpawnDetached(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        Log::Warning("Cannot start {}: {}", args[0], std::strerror(rc));
-        return false;
-    }
+    if (rc != 0) return fmt::format("Cannot start {}: {}", args[0], std::strerror(rc));
     // Reap the opener when it ends so no zombie is left behind.
     std::thread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
-    return true;
+    return {};
 }
 
 std::string Printable(std::string_view text) {
@@ -69,14 +67,19 @@ std::string UrlOpener::Refusal(std::string_view url) {
     return {};
 }
 
-bool UrlOpener::Open(const std::string& url) {
-    if (std::string why = Refusal(url); !why.empty()) {
-        Log::Warning("Refused to open the address \"{}\": {}", Printable(url), why);
-        return false;
-    }
+std::string UrlOpener::OpenQuietly(const std::string& url) {
+    if (std::string why = Refusal(url); !why.empty())
+        return fmt::format("Refused to open the address \"{}\": {}", Printable(url), why);
     std::vector<std::string> argv{"xdg-open", url};
-    if (auto& spawner = TestSpawner()) return spawner(argv);
+    if (auto& spawner = TestSpawner()) return spawner(argv) ? std::string() : "Cannot start " + argv[0];
     return SpawnDetached(argv);
+}
+
+bool UrlOpener::Open(const std::string& url) {
+    if (TestSpawner() && Refusal(url).empty()) return TestSpawner()({"xdg-open", url});
+    std::string failure = OpenQuietly(url);
+    if (!failure.empty()) Log::Warning("{}", failure);
+    return failure.empty();
 }
 
 void UrlOpener::SetSpawnerForTests(Spawner spawner) { TestSpawner() = std::move(spawner); }

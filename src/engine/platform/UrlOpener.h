@@ -13,8 +13,11 @@ namespace engine {
 
 class UrlOpener {
 public:
-    // True when the address was handed to the opener.
+    // True when the address was handed to the opener; a refusal or a failed start is warned.
     static bool Open(const std::string& url);
+    // The same without the warning, for a caller that reports the failure itself: empty when
+    // the address was handed to the opener, else the line Open would have warned.
+    static std::string OpenQuietly(const std::string& url);
     // The check behind Open: empty when the address may be opened, else the reason.
     static std::string Refusal(std::string_view url);
 
