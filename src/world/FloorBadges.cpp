@@ -114,7 +114,10 @@ float FloorBadges::HeadHeight(const Entity* entity) {
     int level = 0;
     if (auto* boss = dynamic_cast<const BossEntity*>(entity)) level = boss->CurrentLevel();
     const CharacterLook& look = CharacterKit::LookFor(ToString(entity->entityType), level);
-    return (look.item != ItemKind::NONE ? kItemHead : kHumanoidHead) * look.size * body;
+    float grown = 1.f;  // a risen werewolf stands taller
+    if (auto* wolf = dynamic_cast<const WereWolf*>(entity))
+        if (engine::Node* root = wolf->skeletonRoot.Get()) grown = std::max(1.f, root->LocalScale().y);
+    return (look.item != ItemKind::NONE ? kItemHead : kHumanoidHead) * look.size * body * grown;
 }
 
 void FloorBadges::LateUpdate() { Layout(true); }
