@@ -1,0 +1,284 @@
+// The battle as it plays today, kept: `simulate`'s report for thousands of tap orders (every
+// winning order, the layout check's orders, and random orders over the campaign and over random
+// levels) was recorded once, and every later build must report the same. A reworked turn, a
+// moved rule or a retimed animation that changes what a player sees shows up here as the first
+// differing field.
+//
+// The comparison covers what was recorded: a key added to a report later is not compared, but
+// a changed value, a missing key or an array of another length fails.
+//
+// Re-recording (only when a change to the battle is meant, with the difference explained):
+//   scripts/record-corpus.sh build-test
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/PreferenceStore.h"
+#include "level/EditUtils.h"
+#include "solver/BattleModel.h"
+#include "solver/LevelGenerator.h"
+#include "solver/LevelSolver.h"
+#include "tools/ModelGeometry.h"
+#include "tools/SimulateTool.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kShards = 8;
+constexpr uint64_t kSeed = 1;
+const fs::path kCorpusDir = fs::path(SS_TEST_DATA_DIR) / "corpus";
+
+struct Case {
+    std::string sheet;  // "campaign" or "random": tests/data/corpus/<sheet>.csv
+    int level = 1;
+    std::string taps;
+    json result;  // simulate's report when recorded
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The corpus is one JSON object per line, gzip-compressed: a report repeats the same keys
+// thousands of times.
+std::vector<Case> ReadCorpus(std::string& error) {
+    std::vector<Case> cases;
+    const fs::path path = kCorpusDir / "reports.jsonl.gz";
+    gzFile in = gzopen(path.c_str(), "rb");
+    if (!in) {
+        error = "cannot open " + path.string();
+        return cases;
+    }
+    std::string text;
+    char buffer[1 << 16];
+    int n = 0;
+    while ((n = gzread(in, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
+    const bool failed = n < 0;
+    gzclose(in);
+    if (failed) {
+        error = "cannot read " + path.string();
+        return cases;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        json j = json::parse(line, nullptr, false);
+        if (j.is_discarded()) {
+            error = "a line of " + path.string() + " does not parse";
+            return {};
+        }
+        cases.push_back({j.at("sheet").get<std::string>(), j.at("level").get<int>(), j.at("taps").get<std::string>(), j.at("result")});
+    }
+    return cases;
+}
+
+json Simulate(const Case& c, std::string& error) {
+    SimulateOptions o;
+    o.sheet = (kCorpusDir / (c.sheet + ".csv")).string();
+    o.level = c.level;
+    o.taps = c.taps;
+    o.seed = kSeed;
+    std::ostringstream out, err;
+    const int code = RunSimulate(o, out, err);
+    engine::Engine::Get().Reset();
+    engine::PreferenceStore::Get().CloseToMemory();
+    if (code != 0 && code != kExitStuck) {
+        error = "simulate exited " + std::to_string(code) + ": " + err.str();
+        return nullptr;
+    }
+    json j = json::parse(out.str(), nullptr, false);
+    if (j.is_discarded()) error = "simulate's report does not parse";
+    return j;
+}
+
+// Whether `actual` holds everything `recorded` holds; `where` names the first difference.
+bool Covers(const json& recorded, const json& actual, const std::string& path, std::string& where) {
+    if (recorded.is_object()) {
+        if (!actual.is_object()) {
+            where = path + ": recorded an object, now " + actual.dump();
+            return false;
+        }
+        for (auto it = recorded.begin(); it != recorded.end(); ++it) {
+            if (!actual.contains(it.key())) {
+                where = path + "." + it.key() + ": missing (recorded " + it.value().dump() + ")";
+                return false;
+            }
+            if (!Covers(it.value(), actual.at(it.key()), path + "." + it.key(), where)) return false;
+        }
+        return true;
+    }
+    if (recorded.is_array()) {
+        if (!actual.is_array() || actual.size() != recorded.size()) {
+            where = path + ": recorded " + recorded.dump() + ", now " + actual.dump();
+            return false;
+        }
+        for (size_t i = 0; i < recorded.size(); ++i)
+            if (!Covers(recorded[i], actual[i], path + "[" + std::to_string(i) + "]", where)) return false;
+        return true;
+    }
+    if (recorded != actual) {
+        where = path + ": recorded " + recorded.dump() + ", now " + actual.dump();
+        return false;
+    }
+    return true;
+}
+
+class BattleCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(BattleCorpus, EveryRecordedOrderReportsAsRecorded) {
+    static std::string error;
+    static const std::vector<Case> cases = ReadCorpus(error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_GT(cases.size(), 1000u);
+    int compared = 0, differing = 0;
+    for (size_t i = size_t(GetParam()); i < cases.size(); i += kShards) {
+        const Case& c = cases[i];
+        std::string failure;
+        json now = Simulate(c, failure);
+        ASSERT_TRUE(failure.empty()) << c.sheet << " level " << c.level << " taps " << c.taps << ": " << failure;
+        std::string where;
+        ++compared;
+        if (Covers(c.result, now, "report", where)) continue;
+        // The first few differences say what changed; the count says how far it reaches.
+        if (++differing <= 5) ADD_FAILURE() << c.sheet << " level " << c.level << " taps \"" << c.taps << "\"\n  " << where;
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_EQ(differing, 0) << "of " << compared << " recorded orders in this shard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BattleCorpus, ::testing::Range(0, kShards));
+
+// The comparison itself: what it must let through and what it must catch.
+TEST(BattleCorpusCompare, AddedKeysPassAndEverythingRecordedIsHeld) {
+    const json recorded = json::parse(R"({"hero":{"strength":10,"pet":null},"taps":[{"token":"e0","accepted":true}]})");
+    struct Row {
+        const char* now;
+        bool covers;
+    };
+    const Row rows[] = {
+        {R"({"hero":{"strength":10,"pet":null},"taps":[{"token":"e0","accepted":true}]})", true},
+        {R"({"hero":{"strength":10,"pet":null,"worth":3},"taps":[{"token":"e0","accepted":true,"x":1}],"popups":[]})", true},
+        {R"({"hero":{"strength":11,"pet":null},"taps":[{"token":"e0","accepted":true}]})", false},
+        {R"({"hero":{"strength":10},"taps":[{"token":"e0","accepted":true}]})", false},
+        {R"({"hero":{"strength":10,"pet":null},"taps":[{"token":"e0","accepted":false}]})", false},
+        {R"({"hero":{"strength":10,"pet":null},"taps":[{"token":"e0","accepted":true},{"token":"w1","accepted":true}]})", false},
+        {R"({"hero":{"strength":10.5,"pet":null},"taps":[{"token":"e0","accepted":true}]})", false},
+        {R"({"hero":[],"taps":[{"token":"e0","accepted":true}]})", false},
+    };
+    for (const Row& r : rows) {
+        std::string where;
+        EXPECT_EQ(Covers(recorded, json::parse(r.now), "report", where), r.covers) << r.now << "\n  " << where;
+    }
+}
+
+// ---- recording ------------------------------------------------------------------------
+// Run only by scripts/record-corpus.sh (--gtest_also_run_disabled_tests).
+
+// Mostly the greedy tap, sometimes any legal tap, so the orders reach late floors and odd states.
+solver::Tap PickTap(const solver::State& s, std::mt19937_64& rng) {
+    auto moves = solver::BattleModel::Moves(s);
+    if (rng() % 100 < 65) return solver::LevelSolver::GreedyTap(s);
+    return moves[rng() % moves.size()];
+}
+
+// A random order as simulate's tokens; every fourth one stops mid-visit on its last tap.
+std::string RandomOrder(const LevelData& level, std::mt19937_64& rng) {
+    solver::State s = solver::BattleModel::Build(level);
+    std::string order;
+    const int turns = 1 + int(rng() % 30);
+    for (int t = 0; t < turns; ++t) {
+        if (s.won || !s.alive || solver::BattleModel::Moves(s).empty()) break;
+        solver::Tap tap = PickTap(s, rng);
+        solver::TurnResult r = solver::BattleModel::Play(s, tap);
+        order += (order.empty() ? "" : ",") + tap.Token();
+        if (r.needsWait) order += std::string(",") + solver::kWaitToken;
+    }
+    if (!order.empty() && rng() % 4 == 0) {
+        const size_t cut = order.rfind(',');
+        std::string last = cut == std::string::npos ? order : order.substr(cut + 1);
+        if (last[0] != 'w') order += "~0.3";
+    }
+    return order;
+}
+
+std::vector<std::string> WinningOrders(const fs::path& path, const char* key) {
+    json j = json::parse(ReadText(path));
+    std::vector<std::string> orders(j.at("levels").size());
+    for (const auto& l : j.at("levels"))
+        if (l.contains(key)) orders.at(size_t(l.at("level").get<int>() - 1)) = l.at(key).get<std::string>();
+    return orders;
+}
+
+TEST(BattleCorpusRecord, DISABLED_WriteTheCorpus) {
+    solver::BattleModel::SetGeometry(MeasureGameGeometry());
+    fs::create_directories(kCorpusDir);
+    const std::string campaign = ReadText(fs::path(SS_ASSET_DIR) / "levels" / "ExcelLevelDesign.csv");
+    std::ofstream(kCorpusDir / "campaign.csv", std::ios::binary) << campaign;
+    auto campaignLevels = EditUtils::CreateLevelDatas(campaign, nullptr, nullptr);
+    ASSERT_TRUE(campaignLevels);
+
+    std::mt19937_64 rng(20270102);
+    std::string randomSheet;
+    std::vector<LevelData> randomLevels;
+    for (int i = 0; i < 400; ++i) {
+        solver::LevelShape shape;
+        shape.towers = 1 + int(rng() % 2);
+        shape.floors = 3 + int(rng() % 3);
+        shape.heroStrength = 50 + int(rng() % 400);
+        shape.items = int(rng() % 3);
+        randomLevels.push_back(solver::LevelGenerator::Random(rng, shape));
+        randomSheet += solver::LevelGenerator::SheetBlock(randomLevels.back(), i + 1);
+    }
+    std::ofstream(kCorpusDir / "random.csv", std::ios::binary) << randomSheet;
+
+    std::vector<Case> cases;
+    std::set<std::string> seen;
+    auto add = [&](const std::string& sheet, int level, const std::string& taps) {
+        if (seen.insert(sheet + "/" + std::to_string(level) + "/" + taps).second) cases.push_back({sheet, level, taps, nullptr});
+    };
+    const auto solutions = WinningOrders(fs::path(SS_ASSET_DIR) / "levels" / "solutions.json", "solution");
+    const auto layoutOrders = WinningOrders(fs::path(SS_TEST_DATA_DIR) / "layout" / "winning_taps.json", "taps");
+    for (size_t i = 0; i < campaignLevels->size(); ++i) {
+        const int level = int(i) + 1;
+        add("campaign", level, "");
+        if (i < solutions.size() && !solutions[i].empty()) add("campaign", level, solutions[i]);
+        if (i < layoutOrders.size() && !layoutOrders[i].empty()) add("campaign", level, layoutOrders[i]);
+        for (int k = 0; k < 24; ++k) add("campaign", level, RandomOrder((*campaignLevels)[i], rng));
+    }
+    for (size_t i = 0; i < randomLevels.size(); ++i)
+        for (int k = 0; k < 4; ++k) add("random", int(i) + 1, RandomOrder(randomLevels[i], rng));
+
+    std::string text;
+    for (Case& c : cases) {
+        std::string failure;
+        c.result = Simulate(c, failure);
+        ASSERT_TRUE(failure.empty()) << c.sheet << " level " << c.level << " taps " << c.taps << ": " << failure;
+        json line = {{"sheet", c.sheet}, {"level", c.level}, {"taps", c.taps}, {"result", c.result}};
+        text += line.dump() + "\n";
+    }
+    const fs::path path = kCorpusDir / "reports.jsonl.gz";
+    gzFile out = gzopen(path.c_str(), "wb9");
+    ASSERT_NE(out, nullptr) << path;
+    ASSERT_EQ(gzwrite(out, text.data(), unsigned(text.size())), int(text.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+    std::printf("recorded %zu reports in %s\n", cases.size(), path.c_str());
+}
+
+}  // namespace
