@@ -21,16 +21,16 @@ namespace {
 
 using Catalogue = boost::locale::message_format<char>;
 
-// Compiled catalogues: under the asset root's locale/ for an installed game or SPIRESIEGE_ASSETS,
-// in the build tree otherwise (the source tree holds only the .po files).
-std::filesystem::path DefaultCatalogueDir() {
-    AssetRoot root = ResolveAssetRoot();
-    if (root.origin != AssetRoot::Origin::SourceTree) {
-        std::filesystem::path shipped = root.path / "locale";
-        std::error_code ec;
-        if (std::filesystem::is_directory(shipped, ec)) return shipped;
+// Whether a folder holds at least one compiled catalogue (<code>/LC_MESSAGES/spiresiege.mo):
+// a source tree's locale/ holds only the .po files.
+bool HoldsCatalogues(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        std::error_code inner;
+        if (std::filesystem::is_regular_file(entry.path() / "LC_MESSAGES" / (std::string(Localization::kDomain) + ".mo"), inner))
+            return true;
     }
-    return SS_LOCALE_DIR;
+    return false;
 }
 
 const Localization::Language* FindLanguage(const std::string& name) {
@@ -44,6 +44,17 @@ const Localization::Language* FindLanguage(const std::string& name) {
 Localization& Localization::Get() {
     static Localization instance;
     return instance;
+}
+
+// Compiled catalogues: under the asset root's locale/ for an installed game or SPIRESIEGE_ASSETS,
+// in the build tree otherwise, and also when the asset root's locale/ has only sources.
+std::filesystem::path Localization::DefaultCatalogueDir() {
+    AssetRoot root = ResolveAssetRoot();
+    if (root.origin != AssetRoot::Origin::SourceTree) {
+        std::filesystem::path shipped = root.path / "locale";
+        if (HoldsCatalogues(shipped)) return shipped;
+    }
+    return SS_LOCALE_DIR;
 }
 
 Localization::Localization() : dir_(DefaultCatalogueDir()) {}

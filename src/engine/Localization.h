@@ -39,9 +39,10 @@ public:
     static constexpr const char* kPrefKey = "Language";
     static constexpr const char* kDomain = "spiresiege";
 
-    // Folder holding <code>/LC_MESSAGES/spiresiege.mo. Default: $SPIRESIEGE_ASSETS/locale when that
-    // exists, else the build tree's compiled catalogues.
+    // Folder holding <code>/LC_MESSAGES/spiresiege.mo. Default: the asset root's locale/ (an
+    // installed game, $SPIRESIEGE_ASSETS) when it holds compiled catalogues, else the build tree's.
     void SetCatalogueDir(std::filesystem::path dir);
+    static std::filesystem::path DefaultCatalogueDir();
     const std::filesystem::path& CatalogueDir() const { return dir_; }
 
     // Sets the language by name, stores it and refreshes every LocalizedText of the scene. An

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <unistd.h>
 
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -133,4 +136,37 @@ TEST_F(LocalizationTest, NoCatalogueFallsBackToKeys) {
     loc.SetCatalogueDir("/nonexistent/locale");
     EXPECT_EQ(loc.Translate("LOADING"), "LOADING");
     EXPECT_TRUE(log.Contains("No en catalogue"));
+}
+
+// SPIRESIEGE_ASSETS may name a tree whose locale/ holds only the .po sources (the source tree):
+// the compiled catalogues of the build are used then, not raw keys.
+TEST_F(LocalizationTest, AnAssetRootWithoutCompiledCataloguesFallsBackToTheBuilds) {
+    struct Row {
+        const char* what;
+        bool compiled;  // the asset root's locale/ holds a compiled catalogue
+    };
+    const Row rows[] = {{"sources only", false}, {"compiled catalogues", true}};
+    const char* before = std::getenv("SPIRESIEGE_ASSETS");
+    const std::string saved = before ? before : "";
+    for (const Row& r : rows) {
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / ("ss-assets-" + std::to_string(::getpid()) + (r.compiled ? "-mo" : "-po"));
+        std::filesystem::create_directories(root / "locale" / "en" / "LC_MESSAGES");
+        std::filesystem::copy_file(std::string(SS_SOURCE_ASSET_DIR) + "/locale/en.po", root / "locale" / "en.po",
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (r.compiled)
+            std::filesystem::copy_file(std::filesystem::path(SS_LOCALE_DIR) / "en" / "LC_MESSAGES" / "spiresiege.mo",
+                                       root / "locale" / "en" / "LC_MESSAGES" / "spiresiege.mo",
+                                       std::filesystem::copy_options::overwrite_existing);
+        ::setenv("SPIRESIEGE_ASSETS", root.c_str(), 1);
+        const std::filesystem::path chosen = Localization::DefaultCatalogueDir();
+        EXPECT_EQ(chosen, r.compiled ? root / "locale" : std::filesystem::path(SS_LOCALE_DIR)) << r.what;
+        loc.SetCatalogueDir(chosen);
+        loc.SetLanguage("English");
+        EXPECT_NE(loc.Translate("LOADING"), "LOADING") << r.what;
+        std::filesystem::remove_all(root);
+    }
+    if (before) ::setenv("SPIRESIEGE_ASSETS", saved.c_str(), 1);
+    else ::unsetenv("SPIRESIEGE_ASSETS");
+    loc.SetCatalogueDir(Localization::DefaultCatalogueDir());
 }

@@ -120,7 +120,7 @@ TEST_F(GameConfigControllerTest, OfflineFirstRunGivesTheDefaultsThenAnOnlineRunI
 }
 
 TEST_F(GameConfigControllerTest, RatingLevelsThatAreNoIntegerArrayFallBackAndTheSwitchAfterThemIsStillRead) {
-    for (const char* levels : {R"("[3,\"x\"]")", R"("5")", R"("{}")", R"("[1.5]")", R"("[4294967296]")", R"("")"}) {
+    for (const char* levels : {R"("[3,\"x\"]")", R"("5")", R"("{}")", R"("[1.5]")", R"("[4294967296]")", R"("[5,-2147483649]")", R"("")"}) {
         SCOPED_TRACE(levels);
         Serve(std::string(R"({"enableAOA":true,"Rating_AtLevels":)") + levels + "}");
         auto* c = Run();

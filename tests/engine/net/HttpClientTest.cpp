@@ -2,6 +2,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +124,37 @@ TEST_F(HttpClientTest, AStalledServerEndsAtTheTotalTimeoutWithoutHoldingFrames) 
     EXPECT_FALSE(got->ok);
     EXPECT_FALSE(got->error.empty());
     EXPECT_GT(framesWhileWaiting, 10) << "frames kept running while the request waited";
+}
+
+// A server whose accept queue is full never answers the handshake: the request ends at its
+// connect timeout (milliseconds), long before its total timeout.
+TEST_F(HttpClientTest, AHandshakeThatNeverCompletesEndsAtTheConnectTimeout) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // Fill the queue: nothing is ever accepted.
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HttpRequest request = HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    request.connectTimeoutMs = 300;
+    request.totalTimeoutMs = 120000;
+    auto got = SendAndWait(request, 15.f);
+    for (int fd : fillers) ::close(fd);
+    ::close(listener);
+    ASSERT_TRUE(got) << "the connect timeout did not end the request";
+    EXPECT_FALSE(got->ok);
+    EXPECT_FALSE(got->error.empty());
 }
 
 TEST_F(HttpClientTest, ACancelledRequestNeverCompletes) {

@@ -105,6 +105,18 @@ TEST_F(WidgetsTest, DraggingAListScrollsWithoutClickingTheRowItStartedOn) {
     EXPECT_NEAR(sv->Content()->Position().y, -200.f, 1.f);
 }
 
+// The drag threshold is measured from the press: a slow drag of small steps still becomes a
+// drag and cancels the row's press.
+TEST_F(WidgetsTest, ASlowDragOfSmallStepsStillScrollsAndCancelsThePress) {
+    std::vector<int> clicks;
+    auto* sv = List(10, &clicks);
+    Send({{T::Down, {150, 450}}});
+    for (int y = 447; y >= 351; y -= 3) Send({{T::Move, {150, float(y)}}});
+    Send({{T::Up, {150, 351}}});
+    EXPECT_TRUE(clicks.empty()) << "a drag of 99 px in 3 px steps clicked the row";
+    EXPECT_LT(sv->Content()->Position().y, -50.f) << "the list did not follow the drag";
+}
+
 TEST_F(WidgetsTest, InertiaGlidesSlowsAndStopsAtTheEnd) {
     auto* sv = List(10);  // 1000 tall in a 400 viewport: range 600
     EXPECT_NEAR(sv->ScrollRange().y, 600.f, 0.5f);
