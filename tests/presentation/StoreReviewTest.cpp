@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ protected:
         AskRatingController::SetSdk(nullptr);  // the desktop's own review flow
         engine::UrlOpener::SetSpawnerForTests([this](const std::vector<std::string>& argv) {
             opened.push_back(argv);
-            return opens;
+            return true;
         });
         std::string sheet;
         for (int n = 1; n <= 14; ++n) sheet += Level(n, 4, {"MC,100,SWORD_1,5"});
@@ -96,7 +97,6 @@ protected:
     }
 
     std::vector<std::vector<std::string>> opened;
-    bool opens = true;
     GameConfigController* config = nullptr;
     engine::Ref<StoreReview> review;
     NoSynthesis noSynthesis;
@@ -145,7 +145,13 @@ TEST_F(StoreReviewTest, LaterAndEscapeCloseWithoutOpeningAndNothingAsksAgain) {
 }
 
 TEST_F(StoreReviewTest, AFailedOpenIsLoggedOnce) {
-    opens = false;
+    // A desktop without the opener: starting it fails for real.
+    engine::UrlOpener::SetSpawnerForTests(nullptr);
+    struct PathGuard {
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        PathGuard() { ::setenv("PATH", "/nonexistent-spiresiege-test", 1); }
+        ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+    } noOpener;
     StartAt(4, false);
     Advance();
     engine::Log::Capture log;
