@@ -48,7 +48,7 @@ TEST_F(LocalizationTest, KeysTranslateInBothLanguages) {
     const Case cases[] = {
         {"LOADING", "Loading...", "読み込み中…"},
         {"ENEMY_DUAL_SWORD", "Dual Swordsman", "二刀流の剣士"},
-        {"TUTO_HIRO", "Wait! I will get you back!", "待て！必ず取り戻してみせる！"},
+        {"TUTO_HIRO", "Wait! I will get you back!", "待て！必ず\u200B取り戻してみせる！"},  // with its line-break mark
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(loc.SetLanguage("English"));

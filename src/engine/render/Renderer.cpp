@@ -15,6 +15,7 @@
 #include "engine/render/PngWriter.h"
 #include "engine/render/RowBands.h"
 #include "engine/render/SoftwareRaster.h"
+#include "engine/render/LineBreaks.h"
 
 namespace engine {
 
@@ -386,7 +387,10 @@ uint32_t Codepoint(std::string_view ch) {
 // The Japanese face has no bold: SDL_ttf widens its glyphs sideways, which turns small marks
 // such as the ellipsis's dots into dashes. In a bold Japanese line, the characters that are
 // neither ASCII nor Japanese are drawn with the Latin face's real bold when it has them.
-std::vector<Run> Runs(std::string_view utf8, FontLibrary& fonts, int pixelSize, bool bold) {
+std::vector<Run> Runs(std::string_view text, FontLibrary& fonts, int pixelSize, bool bold) {
+    // Break marks only tell the wrapper where a line may end: no ink, no width.
+    const std::string stripped = LineBreaks::StripMarks(text);
+    const std::string_view utf8 = stripped;
     const FontLibrary::Face face = FontLibrary::FaceFor(utf8);
     if (face == FontLibrary::Face::Latin || !bold) return {{face, std::string(utf8)}};
     TTF_Font* latin = fonts.Get(FontLibrary::Face::Latin, pixelSize, true, 0);

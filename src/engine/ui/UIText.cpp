@@ -4,54 +4,16 @@
 #include <cmath>
 
 #include "engine/render/FontLibrary.h"
+#include "engine/render/LineBreaks.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 
 namespace {
 
-struct Unit {
-    enum Kind { Word, Space, Break } kind;
-    std::string text;
-    bool cjk = false;  // a single Japanese character: breaks are allowed on both sides
-};
+using LineBreaks::Unit;
 
 size_t CodepointLength(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
-
-// Closing marks stay with the character before them: a line never starts with 、。」 etc.
-bool IsClosing(std::string_view ch) {
-    static const char* marks[] = {"、", "。", "，", "．", "」", "』", "）", "！", "？", "ー", "ぁ", "ぃ", "ぅ", "ぇ", "ぉ",
-                                  "っ", "ゃ", "ゅ", "ょ", "ァ", "ィ", "ゥ", "ェ", "ォ", "ッ", "ャ", "ュ", "ョ", "…"};
-    for (const char* m : marks)
-        if (ch == m) return true;
-    return false;
-}
-
-// Words and spaces for Latin text; every CJK character (with its closing marks) is its own unit.
-std::vector<Unit> Split(const std::string& s) {
-    std::vector<Unit> units;
-    for (size_t i = 0; i < s.size();) {
-        size_t n = std::min(CodepointLength(static_cast<unsigned char>(s[i])), s.size() - i);
-        std::string_view ch(s.data() + i, n);
-        if (ch == "\n") {
-            units.push_back({Unit::Break, ""});
-        } else if (ch == " " || ch == "\t") {
-            if (units.empty() || units.back().kind != Unit::Space) units.push_back({Unit::Space, ""});
-            units.back().text += ' ';
-        } else if (FontLibrary::FaceFor(ch) == FontLibrary::Face::Japanese) {
-            if (IsClosing(ch) && !units.empty() && units.back().kind == Unit::Word)
-                units.back().text += ch;
-            else
-                units.push_back({Unit::Word, std::string(ch), true});
-        } else {
-            if (units.empty() || units.back().kind != Unit::Word || units.back().cjk)
-                units.push_back({Unit::Word, "", false});
-            units.back().text += ch;
-        }
-        i += n;
-    }
-    return units;
-}
 
 std::string RightTrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -74,12 +36,13 @@ const UIText::Fit& UIText::Layout(Renderer& renderer) {
     }
 
     TextStyle style{color, outlineColor, outlineWidth, bold};
-    const std::vector<Unit> units = Split(text);
+    const std::vector<Unit> units = LineBreaks::Split(text);
     const float width = std::fabs(r.w), height = std::fabs(r.h);
 
     auto layoutAt = [&](int px, Fit& out) {
         auto measure = [&](const std::string& s) { return renderer.MeasureText(s, px, style).x; };
         out.lines.clear();
+        bool splitWord = false;  // a word wider than the box had to be cut
         std::string line;
         auto flush = [&] {
             out.lines.push_back(RightTrim(line));
@@ -105,11 +68,13 @@ const UIText::Fit& UIText::Layout(Renderer& renderer) {
                 line = u.text;
                 continue;
             }
-            // A word wider than the box: break it between characters.
+            // A word wider than the box: break it between characters (shrinking comes first).
+            splitWord = true;
             for (size_t i = 0; i < u.text.size();) {
                 size_t n = std::min(CodepointLength(static_cast<unsigned char>(u.text[i])), u.text.size() - i);
                 std::string next = line + u.text.substr(i, n);
-                if (!line.empty() && measure(next) > width + 0.5f) {
+                if (!line.empty() && measure(next) > width + 0.5f &&
+                    !LineBreaks::NeverStartsLine(std::string_view(u.text).substr(i, n))) {
                     flush();
                     next = u.text.substr(i, n);
                 }
@@ -126,7 +91,7 @@ const UIText::Fit& UIText::Layout(Renderer& renderer) {
         }
         out.fontSize = float(px);
         out.lineHeight = tallest * lineSpacing;
-        out.fits = widest <= width + 0.5f && out.lineHeight * float(out.lines.size()) <= height + 0.5f;
+        out.fits = !splitWord && widest <= width + 0.5f && out.lineHeight * float(out.lines.size()) <= height + 0.5f;
     };
 
     int px = Renderer::QuantizeFontSize(fontSize);

@@ -33,7 +33,7 @@ TEST_F(UITextTest, EnglishAndJapaneseWrapAndShrinkIntoTheirBox) {
     const Case cases[] = {
         {"PLAY", {300, 80}, 40, 1, false},
         {"Watch a video to unlock this hero forever", {300, 120}, 40, 2, true},
-        {"動画を見てこのヒーローをずっと使えるようにしよう", {300, 120}, 40, 2, true},
+        {"動画を見て\u200Bこのヒーローを\u200Bずっと使えるように\u200Bしよう", {300, 120}, 40, 2, true},
         {"レベル 12 クリア!", {400, 60}, 32, 1, false},
     };
     for (const Case& c : cases) {
@@ -74,4 +74,31 @@ TEST_F(UITextTest, TooLongForTheSmallestSizeReportsOverflowInsteadOfLooping) {
     const UIText::Fit& fit = label->Layout(*renderer);
     EXPECT_FALSE(fit.fits);
     EXPECT_EQ(fit.fontSize, 14.f);
+}
+
+TEST_F(UITextTest, MarkedJapaneseBreaksAtItsPhrasesAndDrawsNoMark) {
+    // Three phrases, each a line wide at most: lines end only where the marks are.
+    const std::vector<std::string> phrases = {"ジャンプのたびに", "強さぶんの", "矢を放つ。"};
+    label->text = phrases[0] + "\u200B" + phrases[1] + "\u200B" + phrases[2];
+    label->size = {250, 400};
+    label->fontSize = 28;
+    label->shrinkToFit = false;
+    TextStyle style{label->color, label->outlineColor, label->outlineWidth, label->bold};
+    ASSERT_GT(renderer->MeasureText(phrases[0] + phrases[1], 28, style).x, 250.f) << "two phrases do not fit a line";
+    const UIText::Fit& fit = label->Layout(*renderer);
+    EXPECT_EQ(fit.lines, phrases);
+    EXPECT_FLOAT_EQ(renderer->MeasureText("あ\u200Bい", 28, style).x, renderer->MeasureText("あい", 28, style).x)
+        << "a mark has no width";
+    ASSERT_NE(renderer->Text("あ\u200Bい", 28, style), nullptr) << "a line with a mark is drawn";
+}
+
+TEST_F(UITextTest, AnUnmarkedPhraseShrinksBeforeItIsCut) {
+    label->text = "ヒーローをずっと使えるようにしよう";
+    label->size = {200, 200};
+    label->fontSize = 40;
+    label->minFontSize = 10;
+    const UIText::Fit& fit = label->Layout(*renderer);
+    EXPECT_TRUE(fit.fits);
+    EXPECT_EQ(fit.lines.size(), 1u) << "one phrase, one line";
+    EXPECT_LT(fit.fontSize, 40.f);
 }
