@@ -579,6 +579,8 @@ void GameController::DoWin() {
         if (!gc) return;
         // OnCompleteLevel
         gc->SendWinEvents();
+        // The win fills the free-skin meter; the skin popup shows what it gave.
+        if (auto* popup = gc->popupSkin.Get()) popup->RecordWin();
         if (auto* s = SoundController::Instance()) {
             s->PlayWinSound();
             s->PauseBGM();

@@ -20,6 +20,8 @@ inline constexpr const char* ShowedEnemyInfo = "ShowedEnemyInfo";
 inline constexpr const char* UnlockedSkin = "UnlockedSkin";
 inline constexpr const char* LastSkin = "LastSkin";
 inline constexpr const char* IsRated = "IsRated";
+// Wins on the free skin meter (0 to 4).
+inline constexpr const char* SkinProgress = "SkinProgress";
 }  // namespace PPrefKey
 
 }  // namespace GameConstant

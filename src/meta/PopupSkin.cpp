@@ -20,6 +20,7 @@
 #include "meta/ResourceController.h"
 #include "meta/SkinAvatar.h"
 #include "meta/SkinType.h"
+#include "presentation/CampaignLine.h"
 #include "presentation/SoundController.h"
 #include "presentation/UiStyle.h"
 #include "services/AdMediationManager.h"
@@ -71,7 +72,67 @@ void PopupSkin::Show(const NPCData* npcData, Action completion) {
     Init();
     RefreshLocks();  // a reward link may have unlocked a skin since the last showing
     if (auto last = GetLastSkinData()) SelectSkin(*last);
+    ShowProgress();
     callback = std::move(completion);
+}
+
+void PopupSkin::RecordWin() {
+    Init();
+    pendingWin = SkinProgress::RecordWin(*skinHelper);
+    RefreshLocks();
+}
+
+void PopupSkin::ShowProgress() {
+    std::optional<SkinProgress::Win> win = std::move(pendingWin);
+    pendingWin.reset();
+    newSkin = win && win->unlocked ? *win->unlocked : std::string();
+    for (auto& ref : avatars)
+        if (SkinAvatar* a = ref.Get()) a->ShowNew(!newSkin.empty() && a->skinData.GetSkinName() == newSkin);
+
+    const bool allOwned = skinHelper && !SkinProgress::NextLockedSkin(*skinHelper) && newSkin.empty();
+    // A meter that has just filled shows full for this showing; the next one starts again.
+    const int shown = !newSkin.empty() ? SkinProgress::kWinsPerSkin : allOwned ? SkinProgress::kWinsPerSkin : SkinProgress::Wins();
+    const int fresh = win && win->counted ? (newSkin.empty() ? win->after - 1 : SkinProgress::kWinsPerSkin - 1) : -1;
+    for (size_t i = 0; i < progressPips.size(); ++i) {
+        engine::UIImage* pip = progressPips[i].Get();
+        if (!pip) continue;
+        const bool filled = int(i) < shown;
+        pip->color = filled ? UiStyle::kGold : engine::Color::Hex(0x3A2F5E);
+        pip->outlineColor = int(i) == fresh ? engine::Color::Hex(0xFFFFFF) : UiStyle::kPanelDark;
+        pip->outlineWidth = int(i) == fresh ? 4.f : 2.f;
+        Node* n = pip->GetNode();
+        engine::Tween::KillTarget(n);
+        n->SetLocalScale({1.f, 1.f, 1.f});
+        // The pip this win filled pops.
+        if (int(i) == fresh) {
+            n->SetLocalScale({1.6f, 1.6f, 1.f});
+            engine::Tween::Scale(n, 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetUpdate(true).SetDelay(kListDelay);
+        }
+    }
+    if (Node* line = progressText.Get())
+        if (auto* text = line->GetComponent<engine::LocalizedText>()) {
+            text->phraseKey = allOwned ? "SKIN_PROGRESS_DONE" : "SKIN_PROGRESS";
+            text->parameters = {std::to_string(shown), std::to_string(SkinProgress::kWinsPerSkin)};
+            text->Refresh();
+        }
+    if (Node* banner = unlockBanner.Get()) {
+        banner->SetActive(!newSkin.empty());
+        if (!newSkin.empty()) {
+            if (auto* text = banner->GetComponentInChildren<engine::LocalizedText>())
+                text->SetParameter(0, engine::Localization::Get().Translate("SKIN_" + newSkin));
+            engine::Tween::KillTarget(banner);
+            banner->SetLocalScale({0.f, 0.f, 1.f});
+            engine::Tween::Scale(banner, 1.f, 0.5f).SetEase(engine::Ease::OutBack).SetUpdate(true).SetDelay(kListDelay);
+            // It makes way for the preview after a while; the tag stays on the skin's button.
+            Ref<Node> ribbon(banner);
+            engine::Tween::DelayedCall(kBannerSeconds, [ribbon] {
+                if (Node* b = ribbon.Get())
+                    engine::Tween::Scale(b, 0.f, 0.3f).SetUpdate(true).OnComplete([ribbon] {
+                        if (Node* gone = ribbon.Get()) gone->SetActive(false);
+                    });
+            }).SetTarget(banner);
+        }
+    }
 }
 
 void PopupSkin::Init() {
@@ -312,11 +373,13 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     Node* panel = UiStyle::Panel(root, "Panel", {520.f, 930.f}, 40.f);
     auto* popup = root->AddComponent<PopupSkin>();
     Ref<PopupSkin> self(popup);
+    // Both tabs say where the campaign stands, under their titles.
+    CampaignLine::Build(panel, {0.f, -370.f}, 460.f, 24.f);
 
     // NPC tab: the rescued captive says thanks.
     Node* npcTab = Node::Create("NpcTab", panel);
     npcTab->AddComponent<engine::UIElement>()->size = {520.f, 930.f};
-    UiStyle::PhraseLabel(npcTab, "Title", "SKIN_RESCUED", {460.f, 70.f}, 48.f)->SetPosition({0.f, -390.f});
+    UiStyle::PhraseLabel(npcTab, "Title", "SKIN_RESCUED", {460.f, 60.f}, 44.f)->SetPosition({0.f, -425.f});
     Node* npcHolder = Node::Create("NpcHolder", npcTab);
     npcHolder->AddComponent<engine::UIElement>()->size = {420.f, 440.f};
     npcHolder->GetComponent<engine::UIElement>()->SetPosition({0.f, -20.f});
@@ -328,29 +391,57 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     // Skin tab: the preview, the selected skin's name, the list and one of the two buttons.
     Node* skinTab = Node::Create("SkinTab", panel);
     skinTab->AddComponent<engine::UIElement>()->size = {520.f, 930.f};
-    UiStyle::PhraseLabel(skinTab, "Title", "SKIN_TITLE", {460.f, 60.f}, 40.f)->SetPosition({0.f, -415.f});
+    UiStyle::PhraseLabel(skinTab, "Title", "SKIN_TITLE", {460.f, 60.f}, 40.f)->SetPosition({0.f, -425.f});
     Node* stage = Node::Create("PreviewStage", skinTab);
     auto* stageFace = stage->AddComponent<engine::UIImage>();
     stageFace->kind = engine::ShapeKind::Ellipse;
-    stageFace->size = {300.f, 230.f};
+    stageFace->size = {280.f, 160.f};
     stageFace->color = Color::Hex(0x8FC7E8);
     stageFace->gradientBottom = Color::Hex(0xCFE9C4);
     stageFace->outlineWidth = 3.f;
     stageFace->raycastTarget = false;
-    stageFace->SetPosition({0.f, -245.f});
+    stageFace->SetPosition({0.f, -262.f});
     Node* preview = Node::Create("PreviewSkeleton", stage);
     auto* graphic = preview->AddComponent<engine::SkeletonGraphic>();
-    graphic->canvasScale = 220.f;
+    graphic->canvasScale = 170.f;
     graphic->size = {10.f, 10.f};
-    graphic->SetPosition({0.f, 95.f});
+    graphic->SetPosition({0.f, 66.f});
     Node* name = Node::Create("SkinName", skinTab);
     auto* nameText = name->AddComponent<engine::UIText>();
-    nameText->size = {440.f, 54.f};
-    nameText->fontSize = 36.f;
+    nameText->size = {440.f, 48.f};
+    nameText->fontSize = 34.f;
     nameText->outlineWidth = 2.5f;
     nameText->color = UiStyle::kGold;
-    nameText->SetPosition({0.f, -100.f});
+    nameText->SetPosition({0.f, -158.f});
     name->AddComponent<engine::LocalizedText>();
+
+    // The free-skin meter: a pip per win, and how far it has come.
+    Node* meter = Node::Create("SkinProgress", skinTab);
+    meter->AddComponent<engine::UIElement>()->size = {440.f, 52.f};
+    meter->GetComponent<engine::UIElement>()->SetPosition({0.f, -104.f});
+    for (int i = 0; i < SkinProgress::kWinsPerSkin; ++i) {
+        Node* pipNode = Node::Create("Pip", meter);
+        auto* pip = pipNode->AddComponent<engine::UIImage>();
+        pip->kind = engine::ShapeKind::Ellipse;
+        pip->size = {22.f, 22.f};
+        pip->color = Color::Hex(0x3A2F5E);
+        pip->outlineWidth = 2.f;
+        pip->outlineColor = UiStyle::kPanelDark;
+        pip->raycastTarget = false;
+        pip->SetPosition({(float(i) - float(SkinProgress::kWinsPerSkin - 1) / 2.f) * 34.f, -13.f});
+        popup->progressPips.push_back(pip);
+    }
+    engine::UIText* meterText = UiStyle::PhraseLabel(meter, "Line", "SKIN_PROGRESS", {440.f, 26.f}, 21.f);
+    meterText->SetPosition({0.f, 13.f});
+    popup->progressText = meterText->GetNode();
+
+    // The moment a full meter gives a skin: a ribbon over the stage.
+    Node* banner = Node::Create("SkinUnlockedBanner", skinTab);
+    auto* ribbon = UiStyle::Face(banner, {400.f, 58.f}, UiStyle::kGold, UiStyle::kGoldDark, 29.f);
+    ribbon->SetPosition({0.f, -212.f});
+    UiStyle::PhraseLabel(banner, "Label", "SKIN_PROGRESS_UNLOCKED", {370.f, 50.f}, 30.f);
+    banner->SetActive(false);
+    popup->unlockBanner = banner;
 
     auto* scroll = engine::UIScrollView::Build(skinTab, {430.f, 430.f}, "SkinScroll");
     scroll->horizontal = true;

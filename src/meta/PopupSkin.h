@@ -18,9 +18,11 @@
 #include "meta/STATUS_BUTTON.h"
 #include "meta/SkinData.h"
 #include "meta/SkinHelper.h"
+#include "meta/SkinProgress.h"
 
 namespace engine {
 class SkeletonGraphic;
+class UIImage;
 class UIScrollView;
 }  // namespace engine
 class NpcUI;
@@ -46,12 +48,26 @@ public:
     engine::Ref<engine::Node> npcHolder;
     // The selected skin's name (its phrase follows the language).
     engine::Ref<engine::Node> skinName;
+    // The free-skin meter: one pip per win of kWinsPerSkin, its line, and the banner of a skin
+    // the meter has just given.
+    std::vector<engine::Ref<engine::UIImage>> progressPips;
+    engine::Ref<engine::Node> progressText;
+    engine::Ref<engine::Node> unlockBanner;
 
     // Seconds of real time before the list appears and scrolls to the worn skin.
     static constexpr float kListDelay = 0.35f;
     static constexpr float kPreviewTail = 0.5f;
+    // Real seconds the banner of a skin given by the win meter stays up.
+    static constexpr float kBannerSeconds = 3.5f;
 
     void Show(const NPCData* npcData, Action completion);
+    // A won level, before its showing: fills the meter (a full one unlocks the next locked
+    // skin); that showing then marks what changed.
+    void RecordWin();
+    // What the latest RecordWin did, until the next showing after it has shown it.
+    const std::optional<SkinProgress::Win>& PendingWin() const { return pendingWin; }
+    // The skin the showing marks as new, or empty.
+    const std::string& MarkedNewSkin() const { return newSkin; }
     void SelectSkin(const SkinData& data);
     void FocusCurrentSkin();
     void UnlockByAds();
@@ -79,6 +95,7 @@ private:
     void SetButtonStatus(STATUS_BUTTON status);
     void OnUnlockSuccess(const std::string& skinName);
     void RefreshLocks();
+    void ShowProgress();
     static void PauseMusic();
     static void ResumeMusic();
 
@@ -89,4 +106,6 @@ private:
     std::vector<engine::Ref<SkinAvatar>> avatars;
     Action callback;
     engine::RoutineHandle previewRoutine;
+    std::optional<SkinProgress::Win> pendingWin;
+    std::string newSkin;
 };

@@ -4,6 +4,7 @@
 #include "engine/Prefabs.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
 #include "presentation/UiStyle.h"
 
 using engine::Color;
@@ -22,6 +23,15 @@ void SkinAvatar::ShowSelected(bool show) {
 
 void SkinAvatar::ShowLocked(bool locked) {
     if (Node* badge = lockBadge.Get()) badge->SetActive(locked);
+}
+
+void SkinAvatar::ShowNew(bool fresh) {
+    if (Node* tag = newTag.Get()) tag->SetActive(fresh);
+}
+
+bool SkinAvatar::IsMarkedNew() const {
+    Node* tag = newTag.Get();
+    return tag && tag->ActiveSelf();
 }
 
 void SkinAvatar::OnButtonClick() {
@@ -82,6 +92,29 @@ void SkinAvatar::RegisterTemplate() {
         disc->icon = {shackle, body, Shape::Circle({0.f, 4.f}, 2.f, Color::Hex(0x3A2F5E))};
         badge->SetActive(false);
         avatar->lockBadge = badge;
+
+        // The "new" tag across the upper left corner, with a glow around the button.
+        Node* fresh = Node::Create("New", root);
+        auto* glow = fresh->AddComponent<engine::UIImage>();
+        glow->size = {kSize + 4.f, kSize + 4.f};
+        glow->cornerRadius = 22.f;
+        glow->color = Color(1, 1, 1, 0);
+        glow->outlineWidth = 4.f;
+        glow->outlineColor = Color::Hex(0xE94F6A);
+        glow->shadowBlur = 0.f;
+        glow->raycastTarget = false;
+        Node* tag = Node::Create("Tag", fresh);
+        auto* tagFace = tag->AddComponent<engine::UIImage>();
+        tagFace->size = {52.f, 24.f};
+        tagFace->cornerRadius = 12.f;
+        tagFace->color = Color::Hex(0xE94F6A);
+        tagFace->outlineWidth = 2.f;
+        tagFace->raycastTarget = false;
+        tagFace->SetPosition({-kSize * 0.28f, -kSize * 0.4f});
+        engine::UIText* tagText = UiStyle::PhraseLabel(tag, "Label", "SKIN_NEW", {48.f, 22.f}, 16.f);
+        tagText->raycastTarget = false;
+        fresh->SetActive(false);
+        avatar->newTag = fresh;
         return root;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One button of the skin list: the skin's portrait, the marker of the selected skin and a small
-// padlock while the skin still needs a rewarded video.
+// One button of the skin list: the skin's portrait, the marker of the selected skin, a small
+// padlock while the skin still needs a rewarded video, and a "new" tag on the skin a full win
+// meter has just given.
 
 #include <functional>
 #include <vector>
@@ -22,10 +23,13 @@ public:
     engine::Ref<engine::UIImage> avatarImg;
     engine::Ref<engine::Node> selected;
     engine::Ref<engine::Node> lockBadge;
+    engine::Ref<engine::Node> newTag;
 
     void Load(const SkinData& data, SelectAction onSelect);
     void ShowSelected(bool show);
     void ShowLocked(bool locked);
+    void ShowNew(bool fresh);
+    bool IsMarkedNew() const;
     void OnButtonClick();
 
     // Portrait shapes (y up, about one unit across) as interface icon shapes `pixels` wide.

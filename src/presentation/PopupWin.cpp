@@ -4,6 +4,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "foundation/Utils.h"
+#include "presentation/CampaignLine.h"
 #include "presentation/PopupEffect.h"
 #include "presentation/UiStyle.h"
 
@@ -72,10 +73,11 @@ PopupWin* PopupWin::Build(Node* canvas) {
     Node* root = Node::Create("PopupWin", canvas);
     root->SetActive(false);
     UiStyle::Dim(root);
-    Node* panel = UiStyle::Panel(root, "Content", {440.f, 440.f}, 36.f);
+    Node* panel = UiStyle::Panel(root, "Content", {440.f, 520.f}, 36.f);
     engine::UIText* title = UiStyle::PhraseLabel(panel, "Title", "VICTORY", {380.f, 80.f}, 56.f);
-    title->SetPosition({0.f, -150.f});
+    title->SetPosition({0.f, -195.f});
     title->color = UiStyle::kGold;
+    CampaignLine::Build(panel, {0.f, -128.f}, 400.f, 24.f);
 
     Node* pic = Node::Create("WinImage", panel);
     auto* img = pic->AddComponent<engine::UIImage>();
@@ -85,13 +87,13 @@ PopupWin* PopupWin::Build(Node* canvas) {
     img->gradientBottom = Color::Hex(0x4A3C80);
     img->outlineWidth = 3.f;
     img->raycastTarget = false;
-    img->SetPosition({0.f, -10.f});
+    img->SetPosition({0.f, 15.f});
 
     auto* popup = root->AddComponent<PopupWin>();
     popup->winImg = img;
     popup->winSprites = DefaultSprites();
     Ref<PopupWin> self(popup);
-    UiStyle::PhraseButton(panel, "ContinueButton", {0.f, 145.f}, {260.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+    UiStyle::PhraseButton(panel, "ContinueButton", {0.f, 195.f}, {260.f, 80.f}, UiStyle::kGreen, UiStyle::kGreenDark,
                           "CONTINUE", {230.f, 64.f}, 36.f, [self] {
         if (auto* p = self.Get()) {
             p->Hide();

@@ -23,6 +23,8 @@ inline constexpr const char* unlock_hero = "unlock_hero";
 // + the skin name in lower case
 inline constexpr const char* unlock_hero_without_params = "unlock_hero_";
 inline constexpr const char* hero_name = "hero_name";
+// A full win meter gave a skin (hero_name: its name in lower case).
+inline constexpr const char* skin_progress_unlock = "skin_progress_unlock";
 }  // namespace TrackingKey
 
 }  // namespace GameConstant

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <cctype>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +14,9 @@
 #include "engine/Node.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "engine/ui/UICanvas.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "presentation/UiStyle.h"
 #include "foundation/EventSystemServiceStatic.h"
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
@@ -22,6 +27,7 @@
 #include "meta/NpcUI.h"
 #include "meta/ResourceController.h"
 #include "meta/SkinAvatar.h"
+#include "meta/SkinProgress.h"
 #include "meta/captives/Captives.h"
 #include "services/AdMediationManager.h"
 #include "services/AdMediationSdk.h"
@@ -326,6 +332,123 @@ TEST_F(PopupSkinTest, AStoredSkinWithoutRecordSelectsAndWearsDefault) {
     EXPECT_EQ(popup->CurrentSkinData()->skinType, SkinType::DEFAULT);
     EXPECT_EQ(Stored(kLast), "DEFAULT");
     EXPECT_TRUE(NextShown());
+}
+
+// --- the free route: a skin for every five wins --------------------------------------------------
+
+TEST_F(PopupSkinTest, EveryFifthWinUnlocksTheNextLockedSkinWithoutWearingIt) {
+    const char* kProgress = GameConstant::PPrefKey::SkinProgress;
+    struct Case {
+        const char* name;
+        int wins;
+        std::vector<std::string> ownedBefore;  // beyond DEFAULT
+        int videoAfterWin;                      // a video unlock of GAO_BLUE after this many wins (0: none)
+        std::vector<std::string> freed;         // the skins the meter gave, in order
+        int meterAfter;
+        int meterBefore = 0;
+    };
+    std::vector<std::string> every;
+    for (SkinType t : AllSkinTypes())
+        if (t != SkinType::DEFAULT) every.push_back(std::string(ToString(t)));
+    const Case cases[] = {
+        {"4 wins", 4, {}, 0, {}, 4},
+        {"5 wins", 5, {}, 0, {"GAO_BLUE"}, 0},
+        {"10 wins", 10, {}, 0, {"GAO_BLUE", "MIKU"}, 0},
+        {"skins owned out of order are skipped", 5, {"GAO_BLUE", "ICHIGO"}, 0, {"MIKU"}, 0},
+        {"a video unlock in between", 5, {}, 4, {"MIKU"}, 0},
+        {"every skin already owned: the meter stands still", 5, every, 0, {}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::PreferenceStore::Get().CloseToMemory();
+        SkinHelper helper;  // a fresh install: DEFAULT, worn
+        for (const auto& n : c.ownedBefore) helper.Unlock(n);
+        PPrefWrapper::SetInt(kProgress, c.meterBefore);
+        AnalyticsLog::ClearSentEvents();
+        std::vector<std::string> freed;
+        for (int w = 1; w <= c.wins; ++w) {
+            SkinProgress::Win win = SkinProgress::RecordWin(helper);
+            if (win.unlocked) freed.push_back(*win.unlocked);
+            if (w == c.videoAfterWin) SkinHelper().Unlock("GAO_BLUE");
+        }
+        EXPECT_EQ(freed, c.freed);
+        EXPECT_EQ(PPrefWrapper::GetInt(kProgress, -1), c.meterAfter);
+        EXPECT_EQ(SkinProgress::Wins(), c.meterAfter);
+        EXPECT_EQ(Stored(kLast), "DEFAULT") << "a free skin waits to be chosen";
+        auto owned = SkinHelper::ParseUnlocked(Stored(kUnlocked));
+        ASSERT_TRUE(owned);
+        for (const auto& n : c.freed)
+            EXPECT_NE(std::find(owned->begin(), owned->end(), n), owned->end()) << n << " is stored as owned";
+        // One event per skin given, to each service, with its name in lower case.
+        std::vector<std::string> sent, expected;
+        for (const auto& e : AnalyticsLog::SentEvents())
+            sent.push_back(e.service + ":" + e.name + ":" + std::get<std::string>(e.params.at("hero_name")));
+        for (const auto& n : c.freed) {
+            std::string lower = n;
+            for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            expected.push_back("platform:skin_progress_unlock:" + lower);
+            expected.push_back("product:skin_progress_unlock:" + lower);
+        }
+        EXPECT_EQ(sent, expected);
+    }
+}
+
+TEST_F(PopupSkinTest, AStoredMeterOutsideItsRangeReadsAsEmpty) {
+    for (int stored : {-3, 5, 99}) {
+        PPrefWrapper::SetInt(GameConstant::PPrefKey::SkinProgress, stored);
+        EXPECT_EQ(SkinProgress::Wins(), 0) << stored;
+        SkinHelper helper;
+        SkinProgress::Win win = SkinProgress::RecordWin(helper);
+        EXPECT_EQ(win.after, 1) << stored;
+        EXPECT_FALSE(win.unlocked) << stored;
+    }
+}
+
+TEST_F(PopupSkinTest, TheShowingAfterAWinMarksWhatTheMeterGave) {
+    auto pipsFilled = [&] {
+        int n = 0;
+        for (auto& ref : popup->progressPips) n += ref.Get()->color == UiStyle::kGold;
+        return n;
+    };
+    auto marked = [&] {
+        std::vector<SkinType> out;
+        for (auto& ref : popup->Avatars())
+            if (ref.Get()->IsMarkedNew()) out.push_back(ref.Get()->skinData.skinType);
+        return out;
+    };
+    engine::Node* banner = popup->unlockBanner.Get();
+    PPrefWrapper::SetInt(GameConstant::PPrefKey::SkinProgress, 3);
+
+    popup->RecordWin();  // the fourth
+    popup->Show(nullptr, nullptr);
+    EXPECT_EQ(pipsFilled(), 4);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_FALSE(banner->ActiveSelf());
+    popup->Hide();
+
+    popup->RecordWin();  // the fifth fills the meter
+    EXPECT_FALSE(Avatar(SkinType::GAO_BLUE)->lockBadge.Get()->ActiveSelf()) << "owned at once";
+    popup->Show(nullptr, nullptr);
+    EXPECT_EQ(popup->MarkedNewSkin(), "GAO_BLUE");
+    EXPECT_EQ(marked(), std::vector<SkinType>{SkinType::GAO_BLUE});
+    EXPECT_EQ(pipsFilled(), SkinProgress::kWinsPerSkin) << "the full meter shows for this showing";
+    EXPECT_TRUE(banner->ActiveSelf());
+    EXPECT_NE(banner->GetComponentInChildren<engine::UIText>()->text.find(engine::Localization::Get().Translate("SKIN_GAO_BLUE")),
+              std::string::npos);
+    EXPECT_EQ(popup->CurrentSkinData()->skinType, SkinType::DEFAULT) << "the worn skin stays selected";
+    RunFor(PopupSkin::kBannerSeconds + 0.5f);
+    EXPECT_FALSE(banner->ActiveSelf()) << "the banner makes way";
+    EXPECT_EQ(marked(), std::vector<SkinType>{SkinType::GAO_BLUE}) << "the tag stays for the showing";
+    // Wearing it is one tap, as for any owned skin.
+    Select(SkinType::GAO_BLUE);
+    EXPECT_EQ(Stored(kLast), "GAO_BLUE");
+    popup->Hide();
+
+    // A showing without a win (after a skipped level) marks nothing and shows the meter as stored.
+    popup->Show(nullptr, nullptr);
+    EXPECT_TRUE(marked().empty());
+    EXPECT_EQ(pipsFilled(), 0);
+    EXPECT_FALSE(banner->ActiveSelf());
 }
 
 }  // namespace
