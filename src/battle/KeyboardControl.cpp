@@ -197,6 +197,11 @@ bool KeyboardControl::OnPointerDown(Vec2 screen) {
 
 bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
     if (!key.down) return false;
+    // Ctrl+Q quits from anywhere, as the settings panel's Quit does.
+    if (key.key == Key::Q && key.ctrl) {
+        if (!key.repeat) engine::Engine::Get().QuitSaving();
+        return true;
+    }
     if (key.key == Key::F11 || (key.key == Key::Enter && key.alt)) {
         if (key.repeat) return true;
         engine::Platform& platform = engine::Engine::Get().GetPlatform();

@@ -1,7 +1,8 @@
 #pragma once
 // Desktop keys of the battle. Esc opens and closes the settings (and closes any closable popup),
 // F11 or Alt+Enter toggles full screen, M switches the sound as the settings switch does, R
-// restarts through the restart button's path, and the keyboard plays: Left/Right choose a tower,
+// restarts through the restart button's path, Ctrl+Q quits (saving first, as the settings
+// panel's Quit), and the keyboard plays: Left/Right choose a tower,
 // Up/Down a floor (a marker shows which), Enter or Space taps it the way a finger would, so the
 // interface still comes first. While a popup is open nothing reaches a floor. A press of the
 // mouse or a finger hides the marker; the next arrow, Enter or Space shows it again where it

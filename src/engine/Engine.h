@@ -36,7 +36,15 @@ public:
     void RunRealtime(int maxFrames = 0);
 
     void Quit() { quit_ = true; }
+    // The player's own quit (the settings panel's Quit, Ctrl+Q): what the platform keeps only
+    // in memory (the window's size) is written first, as when the window is closed.
+    void QuitSaving() {
+        if (platform_) platform_->SaveBeforeQuit();
+        Quit();
+    }
     bool QuitRequested() const { return quit_; }
+    // Drops a quit not carried out yet (tests that go on after one).
+    void CancelQuit() { quit_ = false; }
     // Focus lost/regained: tells every component (OnApplicationPause).
     void SetApplicationPaused(bool paused);
     bool ApplicationPaused() const { return appPaused_; }

@@ -24,6 +24,8 @@ public:
     // Window platforms: full screen on or off (remembered for the next start).
     virtual void SetFullscreen(bool /*on*/) {}
     virtual bool IsFullscreen() const { return false; }
+    // Writes what is kept only in memory before the program ends (window platforms: the size).
+    virtual void SaveBeforeQuit() {}
     // The renderer frames are drawn with, when one exists yet (font and text warm-up use it).
     virtual Renderer* GetRenderer() { return nullptr; }
 };

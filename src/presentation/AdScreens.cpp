@@ -101,6 +101,7 @@ void RewardedVideoPanel::Update() {
 bool AdScreenKeys::OnKey(const engine::KeyEvent& key) {
     using engine::Key;
     if (key.key == Key::F11 || (key.key == Key::Enter && key.alt)) return false;
+    if (key.key == Key::Q && key.ctrl) return false;  // quitting works over an ad as well
     if (!key.down || key.repeat) return true;
     if (key.key == Key::Escape) {
         if (onEscape) onEscape();

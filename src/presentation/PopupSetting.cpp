@@ -1,5 +1,6 @@
 #include "presentation/PopupSetting.h"
 
+#include "engine/Engine.h"
 #include "engine/Localization.h"
 #include "engine/Node.h"
 #include "engine/ui/UIButton.h"
@@ -55,6 +56,8 @@ void PopupSetting::OnLanguageChosen(int index) {
 }
 
 void PopupSetting::Show() { GetNode()->SetActive(true); }
+
+void PopupSetting::Quit() { engine::Engine::Get().QuitSaving(); }
 
 void PopupSetting::Hide() {
     if (auto* d = languageDropdown.Get()) d->Hide();
@@ -131,10 +134,12 @@ PopupSetting* PopupSetting::Build(Node* canvas) {
             if (auto fn = p->onMoreGames) fn();
     });
 
-    UiStyle::PhraseButton(panel, "CloseButton", {0.f, 210.f}, {260.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark,
-                          "CLOSE", {230.f, 60.f}, 34.f, [self] {
+    UiStyle::PhraseButton(panel, "CloseButton", {-100.f, 210.f}, {190.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+                          "CLOSE", {165.f, 60.f}, 34.f, [self] {
         if (auto* p = self.Get()) p->Hide();
     });
+    UiStyle::PhraseButton(panel, "QuitButton", {100.f, 210.f}, {190.f, 76.f}, Color::Hex(0xEF6A7F), Color::Hex(0xC23A52),
+                          "QUIT", {165.f, 60.f}, 34.f, [] { PopupSetting::Quit(); });
 
     root->AddComponent<PopupEffect>()->scaleContent = panel;
     root->SetActive(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel: the language dropdown and the one sound switch that drives music and
-// sound effects together, plus a way to the studio's other games and a close button.
+// sound effects together, plus a way to the studio's other games, a close button and Quit
+// (the game ends after writing what it keeps in memory; Ctrl+Q does the same).
 //
 // On its first start it listens to the dropdown, selects the option of the current language,
 // shows the switch as the music flag is (without toggling anything), and only then attaches
@@ -36,6 +37,8 @@ public:
     bool IsShown() const;
     // What one tap on the sound switch does, from anywhere (the M key).
     void ToggleSound();
+    // Ends the game, saving first.
+    static void Quit();
 
     // Builds the panel (hidden) under an interface canvas node.
     static PopupSetting* Build(engine::Node* canvas);

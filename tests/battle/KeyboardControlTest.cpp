@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "battle/BattleScene.h"
@@ -59,10 +61,11 @@ protected:
         ASSERT_FALSE(keys->AnyPopupOpen());
         ASSERT_FALSE(gc->popupSetting.Get()->IsShown()) << "Esc closed the codex and opened nothing";
     }
-    void Press(Key k, bool alt = false) {
+    void Press(Key k, bool alt = false, bool ctrl = false) {
         engine::KeyEvent e;
         e.key = k;
         e.alt = alt;
+        e.ctrl = ctrl;
         engine::Input::PushKey(e);
         RunFrames(1);
     }
@@ -254,4 +257,35 @@ TEST_F(KeyboardControlTest, MShowsABriefSignOfTheSoundState) {
         EXPECT_FALSE(sign->IsShown()) << (c.restart ? "after a restart" : "by itself");
     }
     engine::Localization::Get().SetLanguage("English");
+}
+
+TEST_F(KeyboardControlTest, CtrlQQuitsFromPlayFromAPopupAndFromAnAdButQAloneDoesNot) {
+    struct Counting : engine::NullPlatform {
+        int* saves;
+        explicit Counting(int* s) : saves(s) {}
+        void SaveBeforeQuit() override { ++*saves; }
+    };
+    int saves = 0;
+    engine::Engine::Get().SetPlatform(std::make_unique<Counting>(&saves));
+    struct Case {
+        const char* where;
+        std::function<void()> open;
+    } cases[] = {
+        {"in play", [] {}},
+        {"over the settings", [this] { gc->popupSetting.Get()->Show(); }},
+        {"over the news splash", [] { AppOpenSplash::Open(nullptr, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        saves = 0;
+        c.open();
+        RunFrames(1);
+        Press(Key::Q);
+        EXPECT_FALSE(engine::Engine::Get().QuitRequested()) << "Q alone is no quit";
+        Press(Key::Q, false, true);
+        EXPECT_TRUE(engine::Engine::Get().QuitRequested());
+        EXPECT_EQ(saves, 1) << "the window's state is written first";
+        engine::Engine::Get().CancelQuit();
+    }
+    engine::Engine::Get().SetPlatform(nullptr);
 }

@@ -52,7 +52,31 @@ protected:
     PopupSetting* popup = nullptr;
 };
 
+// Records when the game asked it to save, and whether quitting had been asked for by then.
+class SavingPlatform : public NullPlatform {
+public:
+    void SaveBeforeQuit() override { savedBeforeQuit = savedBeforeQuit || !Engine::Get().QuitRequested(); ++saves; }
+    bool savedBeforeQuit = false;
+    int saves = 0;
+};
+
 }  // namespace
+
+TEST_F(PopupSettingTest, QuitSavesFirstThenEndsTheGame) {
+    auto owned = std::make_unique<SavingPlatform>();
+    SavingPlatform* platform = owned.get();
+    Engine::Get().SetPlatform(std::move(owned));
+    Open();
+    Node* quit = popup->GetNode()->Find("Content/QuitButton");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->Find("Label")->GetComponent<UIText>()->text, "Quit");
+    EXPECT_FALSE(Engine::Get().QuitRequested());
+    Tap(Centre(quit));
+    EXPECT_TRUE(Engine::Get().QuitRequested());
+    EXPECT_EQ(platform->saves, 1);
+    EXPECT_TRUE(platform->savedBeforeQuit);
+    Engine::Get().SetPlatform(nullptr);
+}
 
 TEST_F(PopupSettingTest, OneSwitchTurnsMusicAndEffectsOffAndOnAndStoresThem) {
     ASSERT_TRUE(sound->isBGMOn);

@@ -57,6 +57,7 @@ public:
     void WaitForNextFrame() override;
     bool IsHeadless() const override { return false; }
     void SetFullscreen(bool on) override;
+    void SaveBeforeQuit() override { StoreWindowSize(); }
     bool IsFullscreen() const override;
     void WindowSize(int& width, int& height) const;
 
