@@ -85,7 +85,9 @@ void Engine::RunRealtime(int maxFrames) {
     double windowStart = last, busy = 0;
     int frames = 0;
     auto unchangedSoFar = [this] { return platform_->GetRenderer() ? platform_->GetRenderer()->UnchangedFrames() : 0; };
-    uint64_t unchangedAtStart = unchangedSoFar();
+    auto partSoFar = [this] { return platform_->GetRenderer() ? platform_->GetRenderer()->PartFrames() : 0; };
+    auto pixelsSoFar = [this] { return platform_->GetRenderer() ? platform_->GetRenderer()->DrawnPixels() : 0; };
+    uint64_t unchangedAtStart = unchangedSoFar(), partAtStart = partSoFar(), pixelsAtStart = pixelsSoFar();
     for (int ran = 0; !quit_ && (maxFrames <= 0 || ran < maxFrames); ++ran) {
         double now = platform_->NowSeconds();
         Step(float(now - last));
@@ -93,13 +95,15 @@ void Engine::RunRealtime(int maxFrames) {
         if (report) {
             busy += platform_->NowSeconds() - now;
             if (++frames, now - windowStart >= 5.0) {
-                const uint64_t unchanged = unchangedSoFar();
+                const uint64_t unchanged = unchangedSoFar(), part = partSoFar(), pixels = pixelsSoFar();
                 Renderer* r = platform_->GetRenderer();
-                Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame, {} of {} frames unchanged, fill on {} "
-                          "thread(s)",
+                const double framePixels = r ? double(r->Width()) * r->Height() * frames : 0;
+                Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame, {} of {} frames unchanged, {} drawn "
+                          "in part, {:.1f} % of the pixels drawn, fill on {} thread(s)",
                           frames / (now - windowStart), 1000.0 * busy / frames, unchanged - unchangedAtStart, frames,
+                          part - partAtStart, framePixels > 0 ? 100.0 * double(pixels - pixelsAtStart) / framePixels : 0.0,
                           r ? r->FillThreads() : 0);
-                unchangedAtStart = unchanged;
+                unchangedAtStart = unchanged, partAtStart = part, pixelsAtStart = pixels;
                 windowStart = now;
                 busy = 0;
                 frames = 0;

@@ -90,6 +90,7 @@ void DrawList::Clear() {
     batches_.clear();
     rings_.clear();
     pictures_.clear();
+    items_.clear();
     clips_.clear();
 }
 

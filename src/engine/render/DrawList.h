@@ -73,6 +73,16 @@ public:
         std::shared_ptr<CachedPicture> picture;
     };
 
+    // Where one drawable's geometry starts (its end is the next item's start): a window that
+    // remembers last frame's items redraws only around those that changed. Geometry before the
+    // first item counts as one item of its own.
+    struct Item {
+        uint32_t firstVertex = 0;
+        uint32_t firstIndex = 0;
+        uint32_t firstRing = 0;
+        uint32_t firstPicture = 0;
+    };
+
     static constexpr float kAntiAliasWidth = 1.f;  // pixels
 
     // Keeps the cull rectangle.
@@ -102,6 +112,12 @@ public:
         cullLo_ = other.cullLo_;
         cullHi_ = other.cullHi_;
     }
+    // Starts the next drawable's item (a drawable that adds nothing leaves an empty one).
+    void BeginItem() {
+        items_.push_back({uint32_t(vertices_.size()), uint32_t(indices_.size()), uint32_t(rings_.size()),
+                          uint32_t(pictures_.size())});
+    }
+    const std::vector<Item>& Items() const { return items_; }
     bool Empty() const { return indices_.empty(); }
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }
@@ -178,6 +194,7 @@ private:
     std::vector<Batch> batches_;
     std::vector<Ring> rings_;
     std::vector<Picture> pictures_;
+    std::vector<Item> items_;
     // Scratch buffers reused between calls.
     std::vector<Vec2> path_, pixels_, normals_;
     std::vector<Color> colors_;

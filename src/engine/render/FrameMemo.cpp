@@ -1,54 +1,364 @@
 #include "engine/render/FrameMemo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
 
 namespace {
 
-// Bitwise, so a changed NaN or -0 counts as a change: a false "changed" costs one frame, a
-// false "same" would show a stale picture.
-template <typename T>
-bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
+using Vertex = DrawList::Vertex;
+using Span = FrameMemo::Span;
+using PictureRun = FrameMemo::PictureRun;
 
+static_assert(sizeof(DrawList::Vertex) == 5 * 4, "vertices are compared as bytes: no padding");
+static_assert(sizeof(DrawList::Ring) == 6 * 4, "rings are compared as bytes: no padding");
+
+// Bitwise, so a changed NaN or -0 counts as a change: a false "changed" costs some pixels, a
+// false "same" would show a stale picture.
 bool SameClip(const Rect& a, const Rect& b) {
     return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
            std::memcmp(&a.w, &b.w, sizeof a.w) == 0 && std::memcmp(&a.h, &b.h, sizeof a.h) == 0;
 }
 
-// Field by field: the struct has padding.
-bool SameBatches(const std::vector<DrawList::Batch>& a, const std::vector<DrawList::Batch>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const DrawList::Batch &x = a[i], &y = b[i];
-        if (x.texture != y.texture || x.firstIndex != y.firstIndex || x.indexCount != y.indexCount ||
-            x.clipped != y.clipped || (x.clipped && !SameClip(x.clip, y.clip)))
-            return false;
-    }
-    return true;
+// The arrays of one frame, the list's own or the remembered copies.
+struct Frame {
+    const Vertex* vertices;
+    const int* indices;
+    const DrawList::Batch* batches;
+    size_t batchCount;
+    const DrawList::Ring* rings;
+    const PictureRun* pictures;
+};
+
+// Items with their ends; geometry before the first item is an item of its own.
+void SpansOf(const DrawList& list, std::vector<Span>& out) {
+    out.clear();
+    const auto& items = list.Items();
+    const DrawList::Item whole{uint32_t(list.Vertices().size()), uint32_t(list.Indices().size()),
+                               uint32_t(list.Rings().size()), uint32_t(list.Pictures().size())};
+    DrawList::Item at{};
+    auto close = [&](const DrawList::Item& next) {
+        out.push_back({at.firstVertex, next.firstVertex, at.firstIndex, next.firstIndex, at.firstRing, next.firstRing,
+                       at.firstPicture, next.firstPicture});
+        at = next;
+    };
+    size_t k = 0;
+    // A leading item that starts at 0 needs no item before it.
+    if (!items.empty() && items[0].firstVertex == 0 && items[0].firstIndex == 0 && items[0].firstRing == 0 &&
+        items[0].firstPicture == 0)
+        k = 1;
+    for (; k < items.size(); ++k) close(items[k]);
+    close(whole);
 }
 
-static_assert(sizeof(DrawList::Vertex) == 5 * 4, "vertices are compared as bytes: no padding");
-static_assert(sizeof(DrawList::Ring) == 6 * 4, "rings are compared as bytes: no padding");
+PixelRect Whole(int width, int height) { return {0, 0, width, height}; }
+
+// Pixels whose centres the vertices can reach, with a pixel to spare each side.
+PixelRect BoundsOf(const Vertex* v, size_t n, int width, int height) {
+    if (n == 0) return {};
+    float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+    for (size_t i = 1; i < n; ++i) {
+        minX = std::min(minX, v[i].x), maxX = std::max(maxX, v[i].x);
+        minY = std::min(minY, v[i].y), maxY = std::max(maxY, v[i].y);
+    }
+    // Written so NaN fails too (min/max may have dropped a NaN: check every vertex).
+    bool finite = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
+    for (size_t i = 0; finite && i < n; ++i) finite = std::isfinite(v[i].x) && std::isfinite(v[i].y);
+    if (!finite || std::fabs(minX) > 1e7f || std::fabs(maxX) > 1e7f || std::fabs(minY) > 1e7f || std::fabs(maxY) > 1e7f)
+        return Whole(width, height);
+    PixelRect r{int(std::floor(minX)) - 2, int(std::floor(minY)) - 2, int(std::ceil(maxX)) + 3, int(std::ceil(maxY)) + 3};
+    r.x0 = std::clamp(r.x0, 0, width), r.x1 = std::clamp(r.x1, 0, width);
+    r.y0 = std::clamp(r.y0, 0, height), r.y1 = std::clamp(r.y1, 0, height);
+    return r;
+}
+
+// The batches overlapping indices [first, end), each as the part of it inside.
+template <class F> void EachBatchPart(const Frame& f, uint32_t first, uint32_t end, F&& part) {
+    const DrawList::Batch* begin = f.batches;
+    const DrawList::Batch* stop = f.batches + f.batchCount;
+    const DrawList::Batch* b = std::upper_bound(begin, stop, first, [](uint32_t at, const DrawList::Batch& x) {
+        return at < x.firstIndex + x.indexCount;
+    });
+    for (; b != stop && b->firstIndex < end; ++b) {
+        const uint32_t lo = std::max(b->firstIndex, first), hi = std::min(b->firstIndex + b->indexCount, end);
+        if (lo < hi) part(*b, lo - first, hi - lo);
+    }
+}
+
+bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
+    const uint32_t nv = sa.endVertex - sa.firstVertex, ni = sa.endIndex - sa.firstIndex;
+    if (nv != sb.endVertex - sb.firstVertex || ni != sb.endIndex - sb.firstIndex ||
+        sa.endRing - sa.firstRing != sb.endRing - sb.firstRing ||
+        sa.endPicture - sa.firstPicture != sb.endPicture - sb.firstPicture)
+        return false;
+    if (nv && std::memcmp(a.vertices + sa.firstVertex, b.vertices + sb.firstVertex, nv * sizeof(Vertex)) != 0)
+        return false;
+    const int baseA = int(sa.firstVertex), baseB = int(sb.firstVertex);
+    for (uint32_t i = 0; i < ni; ++i)
+        if (a.indices[sa.firstIndex + i] - baseA != b.indices[sb.firstIndex + i] - baseB) return false;
+    for (uint32_t k = 0; k < sa.endRing - sa.firstRing; ++k) {
+        DrawList::Ring ra = a.rings[sa.firstRing + k], rb = b.rings[sb.firstRing + k];
+        ra.firstIndex -= sa.firstIndex, ra.firstVertex -= sa.firstVertex;
+        rb.firstIndex -= sb.firstIndex, rb.firstVertex -= sb.firstVertex;
+        if (std::memcmp(&ra, &rb, sizeof ra) != 0) return false;
+    }
+    for (uint32_t k = 0; k < sa.endPicture - sa.firstPicture; ++k) {
+        const PictureRun& pa = a.pictures[sa.firstPicture + k];
+        const PictureRun& pb = b.pictures[sb.firstPicture + k];
+        if (pa.firstIndex - sa.firstIndex != pb.firstIndex - sb.firstIndex || pa.indexCount != pb.indexCount ||
+            pa.firstVertex - sa.firstVertex != pb.firstVertex - sb.firstVertex || pa.vertexCount != pb.vertexCount)
+            return false;
+    }
+    // Texture and clip of every part, in order (where a batch happens to be cut does not matter).
+    struct Part {
+        SDL_Texture* texture;
+        bool clipped;
+        Rect clip;
+        uint32_t at, count;
+    };
+    thread_local std::vector<Part> partsA;
+    partsA.clear();
+    EachBatchPart(a, sa.firstIndex, sa.endIndex, [&](const DrawList::Batch& x, uint32_t at, uint32_t count) {
+        partsA.push_back({x.texture, x.clipped, x.clip, at, count});
+    });
+    size_t k = 0;
+    bool same = true;
+    EachBatchPart(b, sb.firstIndex, sb.endIndex, [&](const DrawList::Batch& x, uint32_t at, uint32_t count) {
+        if (!same) return;
+        if (k >= partsA.size()) {
+            same = false;
+            return;
+        }
+        const Part& p = partsA[k++];
+        same = p.texture == x.texture && p.clipped == x.clipped && (!p.clipped || SameClip(p.clip, x.clip)) &&
+               p.at == at && p.count == count;
+    });
+    return same && k == partsA.size();
+}
+
+// Boxes that together hold every pixel the item's triangles can touch: each ring's, and the
+// rest in runs of a few dozen triangles, so a drawable of scattered parts (motes, sparks) damages
+// little around each part rather than the box around all of them.
+void PieceBounds(const Frame& f, size_t vertexCount, const Span& s, int width, int height, std::vector<PixelRect>& out) {
+    constexpr uint32_t kRun = 96;  // indices (32 triangles)
+    auto group = [&](uint32_t first, uint32_t end) {
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
+        bool any = false;
+        for (uint32_t i = first; i < end; ++i) {
+            const int k = f.indices[i];
+            if (k < 0 || size_t(k) >= vertexCount) continue;  // never drawn
+            const Vertex& p = f.vertices[size_t(k)];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                out.push_back(Whole(width, height));
+                return;
+            }
+            if (!any) minX = maxX = p.x, minY = maxY = p.y, any = true;
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        if (!any) return;
+        const Vertex corners[2] = {{minX, minY, 0, 0, 0, 0, 0, 0}, {maxX, maxY, 0, 0, 0, 0, 0, 0}};
+        const PixelRect r = BoundsOf(corners, 2, width, height);
+        if (!r.Empty()) out.push_back(r);
+    };
+    auto runs = [&](uint32_t first, uint32_t end) {
+        for (uint32_t at = first; at < end; at += kRun) group(at, std::min(end, at + kRun));
+    };
+    uint32_t at = s.firstIndex;
+    for (uint32_t k = s.firstRing; k < s.endRing; ++k) {
+        const DrawList::Ring& r = f.rings[k];
+        if (r.firstIndex < at || r.firstIndex > s.endIndex || r.indexCount > s.endIndex - r.firstIndex) continue;
+        runs(at, r.firstIndex);
+        group(r.firstIndex, r.firstIndex + r.indexCount);
+        at = r.firstIndex + r.indexCount;
+    }
+    runs(at, s.endIndex);
+}
+
+// Every box on a grid of tiles, then the tiles as rectangles (runs of a row, stacked while
+// they line up), merged down to a few.
+void Cover(const std::vector<PixelRect>& boxes, int width, int height, std::vector<PixelRect>& rects);
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Overlapping rectangles become their union, then the pair that grows least merges until few
+// are left.
+void Merge(std::vector<PixelRect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j)
+                if (rects[i].Intersects(rects[j])) {
+                    rects[i] = Union(rects[i], rects[j]);
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                }
+    }
+    while (rects.size() > FrameMemo::kMaxRects) {
+        size_t bi = 0, bj = 1;
+        int64_t best = INT64_MAX;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const int64_t growth = Union(rects[i], rects[j]).Area() - rects[i].Area() - rects[j].Area();
+                if (growth < best) best = growth, bi = i, bj = j;
+            }
+        rects[bi] = Union(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + std::ptrdiff_t(bj));
+        Merge(rects);  // the union may now overlap others
+    }
+}
+
+void Cover(const std::vector<PixelRect>& boxes, int width, int height, std::vector<PixelRect>& rects) {
+    constexpr int kTile = 16;
+    const int cols = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+    rects.clear();
+    if (cols <= 0 || rows <= 0) return;
+    thread_local std::vector<uint8_t> marked;
+    marked.assign(size_t(cols) * size_t(rows), 0);
+    for (const PixelRect& b : boxes) {
+        if (b.Empty()) continue;
+        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile && ty < rows; ++ty)
+            for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile && tx < cols; ++tx) marked[size_t(ty) * cols + tx] = 1;
+    }
+    std::vector<PixelRect> open;  // the last row's runs, still growing down
+    for (int ty = 0; ty < rows; ++ty) {
+        std::vector<PixelRect> runs;
+        for (int tx = 0; tx < cols;) {
+            if (!marked[size_t(ty) * cols + tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols && marked[size_t(ty) * cols + end]) ++end;
+            runs.push_back({tx * kTile, ty * kTile, std::min(width, end * kTile), std::min(height, (ty + 1) * kTile)});
+            tx = end;
+        }
+        std::vector<PixelRect> next;
+        for (PixelRect run : runs) {
+            auto above = std::find_if(open.begin(), open.end(), [&](const PixelRect& o) { return o.x0 == run.x0 && o.x1 == run.x1; });
+            if (above != open.end()) {
+                run.y0 = above->y0;
+                open.erase(above);
+            }
+            next.push_back(run);
+        }
+        rects.insert(rects.end(), open.begin(), open.end());  // ended above this row
+        open = std::move(next);
+    }
+    rects.insert(rects.end(), open.begin(), open.end());
+    Merge(rects);
+}
 
 }  // namespace
 
+PixelRect BatchBounds(const DrawList& list, const DrawList::Batch& batch, int width, int height) {
+    const auto& v = list.Vertices();
+    const auto& idx = list.Indices();
+    if (batch.indexCount == 0) return {};
+    if (batch.firstIndex > idx.size() || batch.indexCount > idx.size() - batch.firstIndex) return Whole(width, height);
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (uint32_t i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
+        const int k = idx[i];
+        if (k < 0 || size_t(k) >= v.size()) continue;  // never drawn
+        const Vertex& p = v[size_t(k)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return Whole(width, height);
+        if (!any) minX = maxX = p.x, minY = maxY = p.y, any = true;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    if (!any) return {};
+    const Vertex corners[2] = {{minX, minY, 0, 0, 0, 0, 0, 0}, {maxX, maxY, 0, 0, 0, 0, 0, 0}};
+    return BoundsOf(corners, 2, width, height);
+}
+
+FrameMemo::Change FrameMemo::Compare(Color clear, const DrawList& list, uint64_t textGeneration, int width,
+                                     int height, std::vector<PixelRect>& rects) {
+    return Diff(clear, list, textGeneration, width, height, &rects);
+}
+
 bool FrameMemo::Same(Color clear, const DrawList& list, uint64_t textGeneration) {
-    const bool same = valid_ && textGeneration == textGeneration_ && clear.r == clear_.r && clear.g == clear_.g &&
-                      clear.b == clear_.b && clear.a == clear_.a && SameBytes(list.Indices(), indices_) &&
-                      SameBatches(list.Batches(), batches_) && SameBytes(list.Rings(), rings_) &&
-                      SameBytes(list.Vertices(), vertices_);
-    if (same) return true;
+    return Diff(clear, list, textGeneration, width_, height_, nullptr) == Change::Same;
+}
+
+FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t textGeneration, int width, int height,
+                                  std::vector<PixelRect>* wanted) {
+    thread_local std::vector<PixelRect> unused;
+    std::vector<PixelRect>& rects = wanted ? *wanted : unused;
+    const bool wantRects = wanted != nullptr;
+    rects.clear();
+    SpansOf(list, newSpans_);
+    newPictures_.clear();
+    for (const DrawList::Picture& p : list.Pictures())
+        newPictures_.push_back({p.firstIndex, p.indexCount, p.firstVertex, p.vertexCount});
+    const bool comparable = valid_ && textGeneration == textGeneration_ && clear.r == clear_.r &&
+                            clear.g == clear_.g && clear.b == clear_.b && clear.a == clear_.a && width == width_ &&
+                            height == height_ && newSpans_.size() == spans_.size();
+    if (!comparable) {
+        Remember(clear, list, textGeneration, width, height);
+        return Change::All;
+    }
+    const Frame now{list.Vertices().data(), list.Indices().data(), list.Batches().data(), list.Batches().size(),
+                    list.Rings().data(), newPictures_.data()};
+    const Frame last{vertices_.data(), indices_.data(), batches_.data(), batches_.size(), rings_.data(),
+                     pictures_.data()};
+    boxes_.clear();
+    size_t changed = 0;
+    for (size_t k = 0; k < newSpans_.size(); ++k) {
+        if (SameItem(now, newSpans_[k], last, spans_[k])) continue;
+        ++changed;
+        if (!wantRects) break;
+        PieceBounds(last, vertices_.size(), spans_[k], width, height, boxes_);
+        PieceBounds(now, list.Vertices().size(), newSpans_[k], width, height, boxes_);
+    }
+    if (changed == 0) {
+        Remember(clear, list, textGeneration, width, height);
+        return Change::Same;
+    }
+    if (!wantRects || boxes_.empty()) {  // changed off the frame only, or not asked where
+        Remember(clear, list, textGeneration, width, height);
+        return boxes_.empty() && wantRects ? Change::Some : Change::All;
+    }
+    Cover(boxes_, width, height, rects);
+    // Text reaching into a rectangle is drawn whole: the rectangles take all of it.
+    std::vector<PixelRect> textured;
+    for (const DrawList::Batch& b : list.Batches())
+        if (b.texture && b.indexCount) textured.push_back(BatchBounds(list, b, width, height));
+    for (bool grew = true; grew;) {
+        Merge(rects);
+        grew = false;
+        for (const PixelRect& t : textured) {
+            const bool touches = std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) { return r.Intersects(t); });
+            const bool held = std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) { return r.Contains(t); });
+            if (touches && !held) rects.push_back(t), grew = true;
+        }
+    }
+    int64_t area = 0;
+    for (const PixelRect& r : rects) area += r.Area();
+    Remember(clear, list, textGeneration, width, height);
+    if (double(area) > kWholeShare * double(width) * double(height)) {
+        rects.clear();
+        return Change::All;
+    }
+    return Change::Some;
+}
+
+
+void FrameMemo::Remember(Color clear, const DrawList& list, uint64_t textGeneration, int width, int height) {
     valid_ = true;
     clear_ = clear;
     textGeneration_ = textGeneration;
+    width_ = width, height_ = height;
     vertices_.assign(list.Vertices().begin(), list.Vertices().end());
     indices_.assign(list.Indices().begin(), list.Indices().end());
     batches_.assign(list.Batches().begin(), list.Batches().end());
     rings_.assign(list.Rings().begin(), list.Rings().end());
-    return false;
+    pictures_ = newPictures_;
+    spans_ = newSpans_;
 }
 
 }  // namespace engine

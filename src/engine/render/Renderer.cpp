@@ -205,27 +205,47 @@ bool Drawn(const DrawList::Batch& b) { return b.indexCount > 0 && !(b.clipped &&
 }  // namespace
 
 void Renderer::Draw(const DrawList& list) {
+    // Over our own surface, plain-colour batches are filled here; SDL's queue is flushed first
+    // so what it still holds (the clear, text) lands underneath.
+    const bool ownFill = surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const raster::Target target{ownFill ? static_cast<uint32_t*>(surface_->pixels) : nullptr,
+                                ownFill ? surface_->pitch / 4 : 0, ownFill ? surface_->w : 0, ownFill ? surface_->h : 0};
+    inPart_ = false;
     if (presenter_) {
         unchanged_ = false;
         if (!clearPending_) {
             memo_.Forget();  // drawn over whatever is there: no longer a frame we know
         } else {
             clearPending_ = false;
-            if (graveyard_.empty() && memo_.Same(pendingClear_, list, textGeneration_)) {
+            FrameMemo::Change change =
+                memo_.Compare(pendingClear_, list, textGeneration_, surface_->w, surface_->h, changed_);
+            // Textures dropped while this list was built were drawn last frame: draw it all.
+            if (!graveyard_.empty() || !ownFill) change = FrameMemo::Change::All;
+            if (change == FrameMemo::Change::Same) {
                 unchanged_ = true;
                 ++unchangedFrames_;
                 return;
             }
-            ClearNow(pendingClear_);
+            if (change == FrameMemo::Change::Some) {
+                // Only inside the rectangles: cleared there, then everything that reaches them.
+                inPart_ = true;
+                ++partFrames_;
+                SDL_RenderFlush(renderer_);
+                const SDL_Color c = ToSdl(pendingClear_, 1.f);
+                const uint32_t clearPixel = SDL_MapRGBA(surface_->format, c.r, c.g, c.b, 255);
+                for (const PixelRect& r : changed_) {
+                    drawnPixels_ += uint64_t(r.Area());
+                    for (int y = r.y0; y < r.y1; ++y)
+                        std::fill_n(target.pixels + int64_t(y) * target.pitch + r.x0, r.x1 - r.x0, clearPixel);
+                }
+            } else {
+                drawnPixels_ += uint64_t(surface_->w) * uint64_t(surface_->h);
+                ClearNow(pendingClear_);
+            }
         }
     }
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.Vertices().data());
     const int count = int(list.Vertices().size());
-    // Over our own surface, plain-colour batches are filled here; SDL's queue is flushed first
-    // so what it still holds (the clear, text) lands underneath.
-    const bool ownFill = surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
-    const raster::Target target{ownFill ? static_cast<uint32_t*>(surface_->pixels) : nullptr,
-                                ownFill ? surface_->pitch / 4 : 0, ownFill ? surface_->w : 0, ownFill ? surface_->h : 0};
     const auto& batches = list.Batches();
     bool queued = true;
     bool sdlClipped = false;
@@ -263,7 +283,29 @@ void Renderer::Draw(const DrawList& list) {
                 for (size_t k = bi; k < end; ++k)
                     if (Drawn(batches[k])) raster::FillList(Clipped(t, batches[k]), list, batches[k].firstIndex, batches[k].indexCount);
             };
-            if (fillThreads_ > 1 && indices >= kSplitIndices) {
+            if (inPart_) {
+                // Each rectangle in bands of rows, over the threads when the run is heavy.
+                constexpr int kRows = 64;
+                struct Piece {
+                    int x0, x1, y0, y1;
+                };
+                thread_local std::vector<Piece> pieces;
+                pieces.clear();
+                for (const PixelRect& r : changed_)
+                    for (int y = r.y0; y < r.y1; y += kRows) pieces.push_back({r.x0, r.x1, y, std::min(r.y1, y + kRows)});
+                auto piece = [&](int i) {
+                    raster::Target t = target;
+                    const Piece& p = pieces[size_t(i)];
+                    t.bandX0 = p.x0, t.bandX1 = p.x1, t.bandY0 = p.y0, t.bandY1 = p.y1;
+                    fill(t);
+                };
+                if (fillThreads_ > 1 && indices >= kSplitIndices && pieces.size() > 1) {
+                    if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
+                    bands_->Run(int(pieces.size()), piece);
+                } else {
+                    for (size_t i = 0; i < pieces.size(); ++i) piece(int(i));
+                }
+            } else if (fillThreads_ > 1 && indices >= kSplitIndices) {
                 if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
                 const int bandCount = 2 * bands_->Threads();
                 const int rows = (target.height + bandCount - 1) / bandCount;
@@ -280,6 +322,12 @@ void Renderer::Draw(const DrawList& list) {
             continue;
         }
         ++bi;
+        if (inPart_) {
+            // Text is drawn whole by SDL: only where it reaches a rectangle, which then holds it.
+            const PixelRect box = BatchBounds(list, b, surface_->w, surface_->h);
+            if (std::none_of(changed_.begin(), changed_.end(), [&](const PixelRect& r) { return r.Intersects(box); }))
+                continue;
+        }
         if (b.clipped || sdlClipped) {
             if (b.clipped) {
                 SDL_Rect r{int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), int(std::ceil(b.clip.w)), int(std::ceil(b.clip.h))};
@@ -317,11 +365,20 @@ void Renderer::Present() {
         clearPending_ = false;
         memo_.Forget();
         unchanged_ = false;
+        inPart_ = false;
         ClearNow(pendingClear_);
     }
     if (unchanged_) return;  // the window still shows this picture
     SDL_RenderFlush(renderer_);
-    SDL_UpdateTexture(frame_, nullptr, surface_->pixels, surface_->pitch);
+    if (inPart_) {
+        for (const PixelRect& r : changed_) {
+            const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            SDL_UpdateTexture(frame_, &rect, static_cast<const uint8_t*>(surface_->pixels) + r.y0 * surface_->pitch + r.x0 * 4,
+                              surface_->pitch);
+        }
+    } else {
+        SDL_UpdateTexture(frame_, nullptr, surface_->pixels, surface_->pitch);
+    }
     SDL_SetRenderDrawColor(presenter_, 0, 0, 0, 255);
     SDL_RenderClear(presenter_);
     SDL_RenderCopy(presenter_, frame_, nullptr, nullptr);

@@ -77,6 +77,11 @@ public:
     void Invalidate();
     // Frames skipped that way since the renderer was made.
     uint64_t UnchangedFrames() const { return unchangedFrames_; }
+    // A software window redraws a frame where only some drawables changed inside the rectangles
+    // they covered (FrameMemo): frames drawn so, and the pixels drawn by every frame (whole
+    // frames count all of theirs), since the renderer was made.
+    uint64_t PartFrames() const { return partFrames_; }
+    uint64_t DrawnPixels() const { return drawnPixels_; }
 
     // --- text ------------------------------------------------------------------------
     // The rasterised line for this text, size and style; cached (least recently used entries
@@ -131,6 +136,10 @@ private:
     bool clearPending_ = false;
     bool unchanged_ = false;
     uint64_t unchangedFrames_ = 0;
+    uint64_t partFrames_ = 0;
+    uint64_t drawnPixels_ = 0;
+    std::vector<PixelRect> changed_;  // this frame's rectangles while it is drawn in part
+    bool inPart_ = false;
     uint64_t textGeneration_ = 0;  // bumped when a text texture is made or dropped
     std::vector<size_t> pictures_, pictureBatches_;  // one run's pictures to draw, and their batches
     int fillThreads_ = 1;

@@ -32,7 +32,10 @@ void SceneRenderer::Render(Renderer& renderer) {
         cam->screenSize = screen;
         RenderContext ctx{list, &renderer, cam->WorldToScreen(), cam->PixelsPerUnit()};
         cam->screenSize = saved;
-        for (Drawable* d : drawables) d->Draw(ctx);
+        for (Drawable* d : drawables) {
+            list.BeginItem();
+            d->Draw(ctx);
+        }
     }
     RenderContext ui{list, &renderer, Affine2{}, 1.f};
     UI::Draw(ui, screen);

@@ -33,7 +33,7 @@ uint32_t ColorOf(const Vertex& v) {
 // dst·(255−a) + src·a per 8-bit lane, rounded; `srcRB`/`srcAG` are the source's red-blue and
 // alpha-green lanes already multiplied by a (source alpha lane 255, so the result's alpha is
 // a + dst·(1−a)).
-inline uint32_t Blend(uint32_t dst, uint32_t srcRB, uint32_t srcAG, uint32_t a) {
+[[gnu::always_inline]] inline uint32_t Blend(uint32_t dst, uint32_t srcRB, uint32_t srcAG, uint32_t a) {
     const uint32_t inv = 255 - a;
     uint32_t rb = srcRB + (dst & 0x00FF00FFu) * inv + 0x00800080u;
     uint32_t ag = srcAG + ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
@@ -123,7 +123,7 @@ inline void SolidRun(uint32_t* p, int64_t count, uint32_t r, uint32_t g, uint32_
 
 enum class Mode { Opaque, Flat, AlphaRamp, Gradient };
 
-inline uint32_t Channel16(int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 16, 0, 255)); }
+[[gnu::always_inline]] inline uint32_t Channel16(int64_t v) { return uint32_t(std::clamp<int64_t>(v >> 16, 0, 255)); }
 
 template <Mode M>
 void FillRows(const Target& t, Spans s, const Paint& c) {
@@ -136,6 +136,8 @@ void FillRows(const Target& t, Spans s, const Paint& c) {
         s.left.Next();
         s.right.Next();
         s.extra.Next();
+        lo = std::max<int64_t>(lo, t.bandX0);
+        hi = std::min<int64_t>(hi, int64_t(t.bandX1) - 1);
         if (lo > hi) continue;
         uint32_t* p = row + (lo - t.originX);
         const int64_t count = hi - lo + 1;
@@ -180,6 +182,7 @@ void Triangle(const Target& t, const Vertex* va, const Vertex* vb, const Vertex*
     const int left = std::max(t.originX, t.clipX0), top = std::max(t.originY, t.clipY0);
     if (!(maxX > float(left) && minX < float(right) && maxY > float(top) && minY < float(bottom))) return;
     if (!(maxY > float(t.bandY0) && minY < float(t.bandY1))) return;
+    if (!(maxX > float(t.bandX0) && minX < float(t.bandX1))) return;
     if (!(minX > -kMaxCoord && maxX < kMaxCoord && minY > -kMaxCoord && maxY < kMaxCoord)) return;
 
     int64_t ax = Round(double(va->x) * kSub), ay = Round(double(va->y) * kSub);
@@ -302,7 +305,7 @@ inline int64_t CeilNonNegative(float v) {
     return i + int64_t(float(i) < v);
 }
 
-inline uint32_t Level(float v) { return uint32_t(std::clamp(v, 0.f, 255.f)); }  // truncates, as Channel16
+[[gnu::always_inline]] inline uint32_t Level(float v) { return uint32_t(std::clamp(v, 0.f, 255.f)); }  // truncates, as Channel16
 
 }  // namespace
 
@@ -339,6 +342,9 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
     const int64_t y0 = std::max<int64_t>({top, t.bandY0, int64_t(std::ceil(minY - 0.5))});
     const int64_t y1 = std::min<int64_t>({bottom - 1, t.bandY1 - 1, int64_t(std::floor(maxY - 0.5))});
     if (x0 > x1 || y0 > y1) return true;
+    if (x1 < t.bandX0 || x0 >= t.bandX1) return true;
+    // Columns outside the band are skipped, never moved: every row's spans come from x0..x1.
+    const int64_t bandLo = t.bandX0, bandHi = int64_t(t.bandX1) - 1;
 
     double area = 0;
     for (size_t k = 0; k < n; ++k) {
@@ -506,26 +512,28 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
             else *p = Blend(*p, ((pr << 16) | pb) * a, (0x00FF0000u | pg) * a, a);
         };
         const int64_t leftEnd = std::min(hi, inLo - 1);
-        for (int64_t i = lo; i <= leftEnd; ++i) paint(i, leftCoverage(i));
-        if (inLo <= inHi) {
+        for (int64_t i = std::max(lo, bandLo), e = std::min(leftEnd, bandHi); i <= e; ++i) paint(i, leftCoverage(i));
+        const int64_t runLo = std::max(inLo, bandLo), runHi = std::min(inHi, bandHi);
+        if (inLo <= inHi && runLo <= runHi) {
             if (uniform && a0 == 255) {
-                std::fill_n(row + (inLo - left0), inHi - inLo + 1, opaque);
+                std::fill_n(row + (runLo - left0), runHi - runLo + 1, opaque);
             } else if (uniform) {
                 const uint32_t flatRB = unitRB * a0, flatAG = unitAG * a0;
-                for (int64_t i = inLo; i <= inHi; ++i) row[i - left0] = Blend(row[i - left0], flatRB, flatAG, a0);
+                for (int64_t i = runLo; i <= runHi; ++i) row[i - left0] = Blend(row[i - left0], flatRB, flatAG, a0);
             } else {
-                // Stepped in 16.16 like the triangle fill's gradients.
+                // Stepped in 16.16 like the triangle fill's gradients, from the span's own start.
                 int64_t acc[4], step[4];
                 for (int ch = 0; ch < 4; ++ch) {
                     acc[ch] = Round(double(plane[ch].At(float(inLo), fj)) * 65536.0);
                     step[ch] = Round(double(plane[ch].gx) * 65536.0);
+                    acc[ch] += step[ch] * (runLo - inLo);
                 }
                 if (step[0] == 0 && step[1] == 0 && step[2] == 0 && step[3] == 0) {
                     // A vertical gradient (the sky, every shaded panel): one colour per row.
-                    SolidRun(row + (inLo - left0), inHi - inLo + 1, Channel16(acc[0]), Channel16(acc[1]),
+                    SolidRun(row + (runLo - left0), runHi - runLo + 1, Channel16(acc[0]), Channel16(acc[1]),
                              Channel16(acc[2]), Channel16(acc[3]));
                 } else {
-                    for (int64_t i = inLo; i <= inHi; ++i) {
+                    for (int64_t i = runLo; i <= runHi; ++i) {
                         const uint32_t a = Channel16(acc[3]);
                         if (a != 0) {
                             const uint32_t pr = Channel16(acc[0]), pg = Channel16(acc[1]), pb = Channel16(acc[2]);
@@ -539,7 +547,8 @@ bool FillRing(const Target& t, const Vertex* v, size_t n) {
                 }
             }
         }
-        for (int64_t i = std::max(leftEnd + 1, inHi + 1); i <= hi; ++i) paint(i, rightCoverage(i));
+        for (int64_t i = std::max({leftEnd + 1, inHi + 1, bandLo}), e = std::min(hi, bandHi); i <= e; ++i)
+            paint(i, rightCoverage(i));
     }
     return true;
 }
@@ -584,7 +593,7 @@ bool Current(const Target& t, const DrawList::Picture& p) {
 }
 
 // `src` (premultiplied) over `dst`, rounded as Blend rounds.
-inline uint32_t Over(uint32_t dst, uint32_t src) {
+[[gnu::always_inline]] inline uint32_t Over(uint32_t dst, uint32_t src) {
     const uint32_t a = src >> 24;
     if (a == 255) return src;
     if (src == 0) return dst;
@@ -603,7 +612,7 @@ inline uint32_t Over(uint32_t dst, uint32_t src) {
 void Composite(const Target& t, const DrawList::CachedPicture& c) {
     int clip[4];
     ClipOf(t, clip);
-    const int x0 = std::max(c.x0, clip[0]), x1 = std::min(c.x0 + c.width, clip[2]);
+    const int x0 = std::max({c.x0, clip[0], t.bandX0}), x1 = std::min({c.x0 + c.width, clip[2], t.bandX1});
     const int y0 = std::max({c.y0, clip[1], t.bandY0}), y1 = std::min({c.y0 + c.height, clip[3], t.bandY1});
     for (int y = y0; y < y1; ++y) {
         const uint32_t* src = c.pixels.data() + size_t(y - c.y0) * size_t(c.width) + (x0 - c.x0);

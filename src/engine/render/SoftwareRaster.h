@@ -26,6 +26,9 @@ struct Target {
     // Only rows in [bandY0, bandY1) are written, each exactly as without the band: threads
     // that share a frame by bands of rows give the picture one thread would.
     int bandY0 = 0, bandY1 = 1 << 30;
+    // Likewise only columns in [bandX0, bandX1): a window redrawing the rectangles that changed
+    // gets there exactly the pixels of a whole frame.
+    int bandX0 = -(1 << 30), bandX1 = 1 << 30;
     // The pixel pixels[0] stands for: a buffer covering part of a larger picture draws it
     // exactly as the whole picture would there.
     int originX = 0, originY = 0;

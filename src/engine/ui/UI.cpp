@@ -43,7 +43,10 @@ void DrawNode(Node* node, const RenderContext& parent) {
     for (UIElement* e : elements)
         if (e->IsEnabled()) ctx.tint = ctx.tint * e->stateTint;
     for (UIElement* e : elements)
-        if (e->IsEnabled()) e->DrawUI(ctx, e->ToCanvas());
+        if (e->IsEnabled()) {
+            ctx.list.BeginItem();
+            e->DrawUI(ctx, e->ToCanvas());
+        }
     UIElement* clip = ClipOf(node);
     if (clip) {
         Rect r = clip->CanvasRect();

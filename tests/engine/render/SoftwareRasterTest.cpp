@@ -340,5 +340,21 @@ TEST(RowBandFillTest, BandsOfAnyHeightGiveExactlyTheOnePassPicture) {
             EXPECT_EQ(d.over, 0) << f.name << (f.rings ? " (rings)" : " (triangles)") << ", bands of " << height
                                  << " rows: worst " << d.worst;
         }
+        // A window redraws only the rectangles that changed: tiles of any size, cut anywhere
+        // through the shapes, give the same pixels too.
+        for (int size : {1, 5, 11, 32}) {
+            std::vector<uint32_t> tiled(size_t(kW * kH), kBackground);
+            raster::Target t = target;
+            t.pixels = tiled.data();
+            for (int y = 0; y < kH; y += size + 2)
+                for (int x = kW - 1; x > -size; x -= size) {
+                    t.bandX0 = x, t.bandX1 = x + size;
+                    t.bandY0 = y, t.bandY1 = y + size + 2;
+                    draw(t);
+                }
+            const Diff d = Compare(whole, tiled, 0);
+            EXPECT_EQ(d.over, 0) << f.name << (f.rings ? " (rings)" : " (triangles)") << ", tiles of " << size
+                                 << " columns: worst " << d.worst;
+        }
     }
 }

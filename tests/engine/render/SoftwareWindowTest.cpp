@@ -176,6 +176,91 @@ TEST(FrameMemo, OnlyAnExactRepeatOfTheLastFrameIsTheSame) {
     }
 }
 
+// --- frames redrawn in part ------------------------------------------------------------------
+
+// A small scene, drawable by drawable as the scene renderer lays it out: a still gradient sky,
+// squares moving under a still translucent disc and under a still text line, a clipped shape
+// moving inside its clip, a blinking patch, and sometimes one drawable more.
+struct PartScene {
+    float x = 10;
+    bool blink = false;
+    bool extra = false;
+};
+
+void BuildPartScene(Renderer& r, const PartScene& s, DrawList& l) {
+    l.BeginItem();
+    l.AddGradientRect({60, 80}, {120, 160}, 0, Affine2{}, Color::Hex(0x7FB8E8), Color::Hex(0xF0D9A0), false);
+    l.BeginItem();
+    l.AddRect({s.x, 22}, {14, 14}, Affine2{}, Color(0.9f, 0.2f, 0.1f, 1));
+    l.BeginItem();
+    l.AddCircle({50, 26}, 16, Affine2{}, Color(0.2f, 0.8f, 0.3f, 0.5f));
+    l.BeginItem();
+    l.AddRect({s.x + 5, 66}, {10, 10}, Affine2{}, Color(0.1f, 0.1f, 0.6f, 0.8f));
+    l.BeginItem();
+    if (const TextTexture* t = r.Text("128", 16, TextStyle{})) {
+        const Vec2 corners[4] = {{30, 58}, {30.f + float(t->width), 58}, {30.f + float(t->width), 58.f + float(t->height)},
+                                 {30, 58.f + float(t->height)}};
+        l.AddTexturedQuad(t->texture, corners, Color(1, 1, 1, 1));
+    }
+    l.BeginItem();
+    l.PushClipRect({70, 100, 30, 30});
+    l.AddEllipse({s.x + 30, 115}, {18, 9}, Affine2{}, Color(0.8f, 0.5f, 0.1f, 0.9f));
+    l.PopClipRect();
+    l.BeginItem();
+    l.AddRect({100, 145}, {12, 12}, Affine2{}, s.blink ? Color(1, 1, 1, 1) : Color(0.3f, 0.1f, 0.3f, 1));
+    if (s.extra) {
+        l.BeginItem();
+        l.AddCircle({20, 140}, 6, Affine2{}, Color(0, 0, 0, 0.6f));
+    }
+}
+
+// A window that redraws only around what changed shows, frame after frame, exactly what the
+// headless renderer draws in full.
+TEST(SoftwareWindow, FramesRedrawnInPartEqualWholeFrames) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    constexpr int kW = 120, kH = 160;
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, kW, kH, 0);  // shown 1:1
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        auto windowed = Renderer::ForWindow(window, false, kW, kH);
+        auto whole = Renderer::Software(kW, kH);
+        ASSERT_TRUE(windowed && whole);
+        std::vector<PartScene> frames;
+        for (int i = 0; i < 14; ++i) frames.push_back({10.f + 4.5f * float(i), i / 3 % 2 == 1, i == 9});
+        frames.insert(frames.begin() + 5, frames[4]);  // one frame again, unchanged
+        const Color clear(0.1f, 0.3f, 0.8f, 1);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            for (Renderer* r : {windowed.get(), whole.get()}) {
+                DrawList list;
+                BuildPartScene(*r, frames[f], list);
+                r->Clear(clear);
+                r->Draw(list);
+                r->Present();
+            }
+            SDL_Surface* a = windowed->ReadPixels();
+            SDL_Surface* b = whole->ReadPixels();
+            SDL_Surface* shown = SDL_GetWindowSurface(window);
+            ASSERT_TRUE(a && b && shown);
+            int differ = 0, shownDiffer = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    differ += At(a, x, y) != At(b, x, y);
+                    shownDiffer += (At(shown, x, y) & 0xFFFFFF) != (At(b, x, y) & 0xFFFFFF);
+                }
+            EXPECT_EQ(differ, 0) << "frame " << f;
+            EXPECT_EQ(shownDiffer, 0) << "frame " << f << " as the window shows it";
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+        }
+        EXPECT_EQ(windowed->UnchangedFrames(), 1u);
+        // Every frame but the first, the repeat and the two where a drawable came and went.
+        EXPECT_EQ(windowed->PartFrames(), frames.size() - 4);
+        EXPECT_LT(windowed->DrawnPixels(), uint64_t(kW * kH) * (frames.size() - 1) / 2) << "most pixels were left alone";
+    }
+    SDL_DestroyWindow(window);
+}
+
 TEST(SoftwareWindow, AGraphicsDeviceNodeIsLookedForUnderDev) {
     struct Case {
         const char* node;  // made under a scratch /dev; null: nothing
