@@ -197,10 +197,13 @@ void Audio::Prepare(const std::string& name) {
     State& s = S();
     if (!s.synthesis) return;
     if (!s.initialised) Init();
+    // Silent: nothing would be heard, so nothing is made ahead (Clip still makes one when asked).
+    if (!s.open) return;
     if (s.clips.count(name) == 0) StartMaking(s, name);
 }
 
 bool Audio::IsMade(const std::string& name) { return S().clips.count(name) > 0; }
+bool Audio::IsBeingMade(const std::string& name) { return S().pending.count(name) > 0; }
 
 std::vector<std::string> Audio::ClipNames() {
     if (!S().initialised) Init();

@@ -66,11 +66,14 @@ public:
     // making it).
     static AudioClip* Clip(const std::string& name);
     // Starts making the named clip on a worker thread, unless it is made or being made; the
-    // first Clip or PlayMusic for it then takes the result.
+    // first Clip or PlayMusic for it then takes the result. Without a device it makes nothing:
+    // a battle starting on a machine with no sound pays for no synthesis.
     static void Prepare(const std::string& name);
     // True once the named clip has been made (Clip makes it on the spot; PlayMusic by name on a
     // worker thread).
     static bool IsMade(const std::string& name);
+    // True from Prepare (or PlayMusic by name) until a Clip or the music takes the worker's result.
+    static bool IsBeingMade(const std::string& name);
     static std::vector<std::string> ClipNames();
 
     // Plays once on `channel` (1..kChannels-1) or on any free effect channel (-1). Volume 0..1,

@@ -141,6 +141,7 @@ TEST_F(AudioTest, PreparedClipsAreTakenByTheirFirstPlay) {
         Audio::Prepare(name);
         Audio::Prepare(name);  // a second ask while it is being made changes nothing
         EXPECT_FALSE(Audio::IsMade(name)) << name << ": kept by its worker until asked for";
+        EXPECT_TRUE(Audio::IsBeingMade(name)) << name;
         AudioClip* clip = Audio::Clip(name);
         ASSERT_NE(clip, nullptr) << name;
         const std::vector<float> mono = AudioSynth::Make(name, frequency);
@@ -175,6 +176,10 @@ TEST(AudioFallbackTest, NoDeviceRunsSilentlyWithClipsStillThere) {
     EXPECT_FALSE(Audio::Init());
     EXPECT_TRUE(Audio::IsSilent());
     EXPECT_FALSE(capture.Lines().empty());
+    // Nothing is made ahead for a device that is not there (the battle's loading asks for all).
+    Audio::Prepare("bomb");
+    EXPECT_FALSE(Audio::IsBeingMade("bomb"));
+    EXPECT_NE(Audio::Clip("bomb"), nullptr) << "made when asked";
     AudioClip* clip = Audio::Clip("win");
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(Audio::PlayEffect(clip), -1);
