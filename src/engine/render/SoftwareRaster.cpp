@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::raster {
 
 namespace {
@@ -617,7 +621,26 @@ void Composite(const Target& t, const DrawList::CachedPicture& c) {
     for (int y = y0; y < y1; ++y) {
         const uint32_t* src = c.pixels.data() + size_t(y - c.y0) * size_t(c.width) + (x0 - c.x0);
         uint32_t* dst = t.pixels + int64_t(y - t.originY) * t.pitch + (x0 - t.originX);
-        for (int x = x0; x < x1; ++x, ++src, ++dst) *dst = Over(*dst, *src);
+        int x = x0;
+#if defined(__SSE2__)
+        // Four pixels at a time, rounded exactly as Over rounds: per channel
+        // min(255, dst·(255−a)/255 rounded + src); a = 255 gives src, a transparent source dst.
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi32(255);
+        for (; x + 4 <= x1; x += 4, src += 4, dst += 4) {
+            const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+            __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(s4, 24));
+            inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+            auto scale = [&](__m128i d, __m128i k) {
+                __m128i m = _mm_add_epi16(_mm_mullo_epi16(d, k), half);
+                return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
+            };
+            const __m128i lo = scale(_mm_unpacklo_epi8(d4, zero), _mm_unpacklo_epi32(inv, inv));
+            const __m128i hi = scale(_mm_unpackhi_epi8(d4, zero), _mm_unpackhi_epi32(inv, inv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_adds_epu8(_mm_packus_epi16(lo, hi), s4));
+        }
+#endif
+        for (; x < x1; ++x, ++src, ++dst) *dst = Over(*dst, *src);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -356,5 +357,37 @@ TEST(RowBandFillTest, BandsOfAnyHeightGiveExactlyTheOnePassPicture) {
             EXPECT_EQ(d.over, 0) << f.name << (f.rings ? " (rings)" : " (triangles)") << ", tiles of " << size
                                  << " columns: worst " << d.worst;
         }
+    }
+}
+
+// A picture composited over a busy background, whole or in tiles of any width (one column goes
+// pixel by pixel, wide runs several pixels at a time): the same pixels.
+TEST(RowBandFillTest, PicturesCompositeTheSameInTilesOfAnyWidth) {
+    DrawList shapes;
+    Characters(shapes, 40);
+    DrawList list;
+    list.AppendPicture(shapes, std::make_shared<DrawList::CachedPicture>(), 1);
+    ASSERT_EQ(list.Pictures().size(), 1u);
+    std::vector<uint32_t> background(size_t(kW * kH));
+    for (size_t i = 0; i < background.size(); ++i) background[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    const raster::Target target{nullptr, kW, kW, kH, 0, 0, kW, kH};
+    auto draw = [&](std::vector<uint32_t>& px, int tile) {
+        px = background;
+        raster::Target t = target;
+        t.pixels = px.data();
+        raster::DrawPicture(t, list, 0);
+        ASSERT_TRUE(list.Pictures()[0].picture->worthIt);
+        for (int x = 0; x < kW; x += tile) {
+            t.bandX0 = x, t.bandX1 = x + tile;
+            raster::FillList(t, list, 0, list.Indices().size());
+        }
+    };
+    std::vector<uint32_t> whole, tiled;
+    draw(whole, kW);
+    EXPECT_GT(Compare(whole, background, 8).over, 200) << "the picture shows";
+    for (int tile : {1, 3, 5, 17}) {
+        draw(tiled, tile);
+        const Diff d = Compare(whole, tiled, 0);
+        EXPECT_EQ(d.over, 0) << "tiles of " << tile << ": worst " << d.worst;
     }
 }
