@@ -1,7 +1,7 @@
 # Spire Siege — the two commands of the README:
 #   make play   installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds with ASan/UBSan and runs every test
-# Other targets: build (no package installation), bench, fuzz, install (PREFIX=...), clean.
+# Other targets: build (no package installation), bench, bench-report, fuzz, install (PREFIX=...), clean.
 
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
@@ -11,7 +11,7 @@ CMAKE ?= cmake
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build play test bench fuzz install clean
+.PHONY: all deps build play test bench bench-report fuzz install clean
 
 all: build
 
@@ -38,6 +38,15 @@ bench: deps
 	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSS_BENCHMARKS=ON
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege_bench
 	./$(BUILD_DIR)/spiresiege_bench
+
+# Every figure of the README's performance table beside its reference, in one run, and the
+# table rewritten from that output (RUNS repetitions; the machine's load is printed with it).
+RUNS ?= 5
+bench-report:
+	@./scripts/install-deps.sh --bench
+	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSS_BENCHMARKS=ON
+	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege spiresiege-game spiresiege_bench spiresiege_idle_reference
+	/usr/bin/python3 scripts/bench-report.py $(BUILD_DIR) --readme README.md --runs $(RUNS)
 
 install: build
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -62,10 +62,16 @@ static void BM_HeavyLevelFrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_HeavyLevelFrameUpdate)->Unit(benchmark::kMicrosecond);
 
-static void BM_TypicalLevelSoftwareRender(benchmark::State& state) {
+// On the renderer's default fill threads, or on one (`threads` 1).
+static void TypicalLevelSoftwareRender(benchmark::State& state, int threads) {
     BuildLevel(TypicalSheet());
     auto renderer = engine::Renderer::Software();
+    if (threads > 0) renderer->SetFillThreads(threads);
     for (auto _ : state) engine::SceneRenderer::Render(*renderer);
+    state.counters["fill_threads"] = renderer->FillThreads();
     engine::Engine::Get().Reset();
 }
-BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond);
+static void BM_TypicalLevelSoftwareRender(benchmark::State& state) { TypicalLevelSoftwareRender(state, 0); }
+BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_TypicalLevelSoftwareRenderOneThread(benchmark::State& state) { TypicalLevelSoftwareRender(state, 1); }
+BENCHMARK(BM_TypicalLevelSoftwareRenderOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -74,6 +74,26 @@ PixelRect BoundsOf(const Vertex* v, size_t n, int width, int height) {
     return r;
 }
 
+// The pixels the triangles of indices [first, end) can touch (indices past the vertices are
+// never drawn; a vertex that is not a number makes it the whole frame).
+PixelRect IndexedBounds(const Vertex* v, size_t vertexCount, const int* indices, uint32_t first, uint32_t end,
+                        int width, int height) {
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (uint32_t i = first; i < end; ++i) {
+        const int k = indices[i];
+        if (k < 0 || size_t(k) >= vertexCount) continue;
+        const Vertex& p = v[size_t(k)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return Whole(width, height);
+        if (!any) minX = maxX = p.x, minY = maxY = p.y, any = true;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    if (!any) return {};
+    const Vertex corners[2] = {{minX, minY, 0, 0, 0, 0, 0, 0}, {maxX, maxY, 0, 0, 0, 0, 0, 0}};
+    return BoundsOf(corners, 2, width, height);
+}
+
 // The batches overlapping indices [first, end), each as the part of it inside.
 template <class F> void EachBatchPart(const Frame& f, uint32_t first, uint32_t end, F&& part) {
     const DrawList::Batch* begin = f.batches;
@@ -144,23 +164,7 @@ bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
 void PieceBounds(const Frame& f, size_t vertexCount, const Span& s, int width, int height, std::vector<PixelRect>& out) {
     constexpr uint32_t kRun = 96;  // indices (32 triangles)
     auto group = [&](uint32_t first, uint32_t end) {
-        float minX = 0, maxX = 0, minY = 0, maxY = 0;
-        bool any = false;
-        for (uint32_t i = first; i < end; ++i) {
-            const int k = f.indices[i];
-            if (k < 0 || size_t(k) >= vertexCount) continue;  // never drawn
-            const Vertex& p = f.vertices[size_t(k)];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-                out.push_back(Whole(width, height));
-                return;
-            }
-            if (!any) minX = maxX = p.x, minY = maxY = p.y, any = true;
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        }
-        if (!any) return;
-        const Vertex corners[2] = {{minX, minY, 0, 0, 0, 0, 0, 0}, {maxX, maxY, 0, 0, 0, 0, 0, 0}};
-        const PixelRect r = BoundsOf(corners, 2, width, height);
+        const PixelRect r = IndexedBounds(f.vertices, vertexCount, f.indices, first, end, width, height);
         if (!r.Empty()) out.push_back(r);
     };
     auto runs = [&](uint32_t first, uint32_t end) {
@@ -260,20 +264,8 @@ PixelRect BatchBounds(const DrawList& list, const DrawList::Batch& batch, int wi
     const auto& idx = list.Indices();
     if (batch.indexCount == 0) return {};
     if (batch.firstIndex > idx.size() || batch.indexCount > idx.size() - batch.firstIndex) return Whole(width, height);
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool any = false;
-    for (uint32_t i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
-        const int k = idx[i];
-        if (k < 0 || size_t(k) >= v.size()) continue;  // never drawn
-        const Vertex& p = v[size_t(k)];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return Whole(width, height);
-        if (!any) minX = maxX = p.x, minY = maxY = p.y, any = true;
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-    }
-    if (!any) return {};
-    const Vertex corners[2] = {{minX, minY, 0, 0, 0, 0, 0, 0}, {maxX, maxY, 0, 0, 0, 0, 0, 0}};
-    return BoundsOf(corners, 2, width, height);
+    return IndexedBounds(v.data(), v.size(), idx.data(), batch.firstIndex, batch.firstIndex + batch.indexCount, width,
+                         height);
 }
 
 FrameMemo::Change FrameMemo::Compare(Color clear, const DrawList& list, uint64_t textGeneration, int width,

@@ -289,8 +289,8 @@ void Renderer::Draw(const DrawList& list) {
                 struct Piece {
                     int x0, x1, y0, y1;
                 };
-                thread_local std::vector<Piece> pieces;
-                pieces.clear();
+                // Shared with the worker threads: one list, read by all of them.
+                std::vector<Piece> pieces;
                 for (const PixelRect& r : changed_)
                     for (int y = r.y0; y < r.y1; y += kRows) pieces.push_back({r.x0, r.x1, y, std::min(r.y1, y + kRows)});
                 auto piece = [&](int i) {

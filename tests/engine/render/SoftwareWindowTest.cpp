@@ -208,6 +208,10 @@ void BuildPartScene(Renderer& r, const PartScene& s, DrawList& l) {
     l.PopClipRect();
     l.BeginItem();
     l.AddRect({100, 145}, {12, 12}, Affine2{}, s.blink ? Color(1, 1, 1, 1) : Color(0.3f, 0.1f, 0.3f, 1));
+    // A still crowd of dots, enough geometry for the fill to be shared over the threads.
+    l.BeginItem();
+    for (int i = 0; i < 240; ++i)
+        l.AddCircle({4.f + float(i % 24) * 5.f, 84.f + float(i / 24) * 1.5f}, 1.5f, Affine2{}, Color(0.9f, 0.9f, 0.2f, 0.5f));
     if (s.extra) {
         l.BeginItem();
         l.AddCircle({20, 140}, 6, Affine2{}, Color(0, 0, 0, 0.6f));
@@ -226,6 +230,7 @@ TEST(SoftwareWindow, FramesRedrawnInPartEqualWholeFrames) {
         auto windowed = Renderer::ForWindow(window, false, kW, kH);
         auto whole = Renderer::Software(kW, kH);
         ASSERT_TRUE(windowed && whole);
+        windowed->SetFillThreads(3);  // the rectangles are shared over the threads too
         std::vector<PartScene> frames;
         for (int i = 0; i < 14; ++i) frames.push_back({10.f + 4.5f * float(i), i / 3 % 2 == 1, i == 9});
         frames.insert(frames.begin() + 5, frames[4]);  // one frame again, unchanged
