@@ -88,7 +88,13 @@ OUTPUT (one JSON object):
                  {view: [540, 960], hud: [rect] (every interface element drawn over the world),
                  texts: [{text, rect}] (every visible world text: badges, armour and shield
                  values, floating loss texts), floors: [{tower: "my" | enemy tower index,
-                 index, rect, tappable}] (tappable: a tap there would be accepted now)}
+                 index, rect, tappable}] (tappable: a tap there would be accepted now),
+                 faults: [{tap, moment, fault}] what was unreadable at each moment looked at:
+                 the level's start (before tap `tap`), in flight (0.45 s after the tap),
+                 mid-visit, turn end, and the final frame (tap null): overlapping texts, badges
+                 cut by the screen's edge, past their tower's sides or stacked out of line,
+                 playable floors off screen or under the interface, tower tops under the
+                 level label at a level's start}
 Before each tap the tool does what a player would: it closes the codex popup, and after a win
 it leaves the captive's thanks and presses the skin popup's next-level button, then waits for
 the next level and its camera overview.
@@ -356,12 +362,20 @@ GameController* OpenRequestedLevel(int level) {
 
 // --- "~<seconds>" taps, --layout and observed moments ----------------------------------------
 
-// Tells the observer once, kMidVisitSeconds after the hero has landed on the tapped floor.
+using Observer = std::function<void(size_t, SimulateOptions::Moment)>;
+
+// Tells the observer once in flight, kInFlightSeconds after the tap, and once kMidVisitSeconds
+// after the hero has landed on the tapped floor.
 class MidVisitWatch {
 public:
-    MidVisitWatch(const SimulateOptions& o, size_t token, Floor* floor) : options_(o), token_(token), floor_(floor) {}
+    MidVisitWatch(const Observer& o, size_t token, Floor* floor)
+        : observe_(o), token_(token), floor_(floor), tappedAt_(engine::Time::unscaledTime - engine::Engine::kHeadlessDelta) {}
     void Poll() {
-        if (!options_.observe || done_) return;
+        if (!observe_ || done_) return;
+        if (!flightSeen_ && engine::Time::unscaledTime - tappedAt_ + 1e-6 >= SimulateOptions::kInFlightSeconds) {
+            flightSeen_ = true;
+            observe_(token_, SimulateOptions::Moment::IN_FLIGHT);
+        }
         GameController* gc = GameController::Instance();
         Player* hero = gc ? gc->player.Get() : nullptr;
         if (landedAt_ < 0.0) {
@@ -370,14 +384,16 @@ public:
         }
         if (engine::Time::unscaledTime - landedAt_ + 1e-6 < SimulateOptions::kMidVisitSeconds) return;
         done_ = true;
-        options_.observe(token_, SimulateOptions::Moment::MID_VISIT);
+        observe_(token_, SimulateOptions::Moment::MID_VISIT);
     }
 
 private:
-    const SimulateOptions& options_;
+    const Observer& observe_;
     size_t token_;
     engine::Ref<Floor> floor_;
+    double tappedAt_;
     double landedAt_ = -1.0;
+    bool flightSeen_ = false;
     bool done_ = false;
 };
 
@@ -393,7 +409,7 @@ json RectJson(const engine::Rect& r) {
     return json::array({round1(r.x), round1(r.y), round1(r.w), round1(r.h)});
 }
 
-json LayoutJson(const BattleLayout& layout) {
+json LayoutJson(const BattleLayout& layout, const json& faults) {
     json j;
     j["view"] = json::array({int(layout.view.x), int(layout.view.y)});
     json hud = json::array();
@@ -408,10 +424,21 @@ json LayoutJson(const BattleLayout& layout) {
         floors.push_back(json{{"tower", tower}, {"index", f.index}, {"rect", RectJson(f.rect)}, {"tappable", f.tappable}});
     }
     j["floors"] = floors;
+    j["faults"] = faults;
     return j;
 }
 
 }  // namespace
+
+const char* SimulateOptions::MomentName(Moment moment) {
+    switch (moment) {
+        case Moment::LEVEL_START: return "level start";
+        case Moment::IN_FLIGHT: return "in flight";
+        case Moment::MID_VISIT: return "mid-visit";
+        case Moment::TURN_END: return "turn end";
+    }
+    return "";
+}
 
 std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor) {
     auto point = TouchPoint(floor);
@@ -568,6 +595,18 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         if (g && g->completed && !fallSnapshot) fallSnapshot = Snapshot(options.level, "won", taps, simStart);
     };
     std::optional<size_t> stuckAt;  // the first turn that did not end
+    // With --layout, every moment the caller would look at is checked as well.
+    json layoutFaults = json::array();
+    const Observer look = !options.layout && !options.observe ? Observer() : Observer([&](size_t token, SimulateOptions::Moment m) {
+        if (options.layout) {
+            BattleLayout::Checks checks;
+            checks.tops = m == SimulateOptions::Moment::LEVEL_START;
+            for (auto& f : BattleLayout::Faults(BattleLayout::Capture(), checks))
+                layoutFaults.push_back(json{{"tap", token}, {"moment", SimulateOptions::MomentName(m)}, {"fault", f}});
+        }
+        if (options.observe) options.observe(token, m);
+    });
+    engine::Ref<Player> startedHero;  // the hero of the level whose start was looked at
     for (const Token& t : tokens) {
         lastEndedInWin = false;
         if (t.kind == Token::Wait) {
@@ -578,6 +617,11 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         }
         SimulateProceed();
         gc = GameController::Instance();
+        if (Player* hero = gc ? gc->player.Get() : nullptr; look && hero && !(engine::Ref<Player>(hero) == startedHero) &&
+                                                             gc->HasLevel() && !gc->IsFighting()) {
+            startedHero = hero;
+            look(size_t(&t - tokens.data()), SimulateOptions::Moment::LEVEL_START);
+        }
         Floor* floor = nullptr;
         if (gc) {
             Tower* tower = nullptr;
@@ -600,7 +644,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         }
         if (accepted) {
             bool wasTerminal = !outcome.empty();
-            MidVisitWatch watch(options, size_t(&t - tokens.data()), floor);
+            MidVisitWatch watch(look, size_t(&t - tokens.data()), floor);
             fallSnapshot.reset();
             bool ended = eng.RunUntil([&] {
                 watch.Poll();
@@ -611,7 +655,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
                 return !now.empty() || !g || !g->IsFighting();
             }, options.turnLimitSeconds);
             if (!ended && !stuckAt) stuckAt = taps.size() - 1;
-            if (options.observe) options.observe(size_t(&t - tokens.data()), SimulateOptions::Moment::TURN_END);
+            if (look) look(size_t(&t - tokens.data()), SimulateOptions::Moment::TURN_END);
             if (!wasTerminal && outcome == "won") {
                 winSnapshot = fallSnapshot ? *fallSnapshot : Snapshot(options.level, "won", taps, simStart);
                 lastEndedInWin = true;
@@ -626,7 +670,14 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     result["outcome"] = outcome;
     result["taps"] = taps;
     result["stuckAt"] = stuckAt ? json(*stuckAt) : json(nullptr);
-    if (options.layout) result["layout"] = LayoutJson(BattleLayout::Capture());
+    if (options.layout) {
+        // The final frame is checked too (the level as built when there are no taps).
+        BattleLayout::Checks checks;
+        checks.tops = tokens.empty();
+        BattleLayout final = BattleLayout::Capture();
+        for (auto& f : BattleLayout::Faults(final, checks)) layoutFaults.push_back(json{{"tap", nullptr}, {"moment", "final"}, {"fault", f}});
+        result["layout"] = LayoutJson(final, layoutFaults);
+    }
     result["codex"] = facts.codex;
     result["captive"] = facts.captive;
     out << result.dump() << "\n";

@@ -18,13 +18,17 @@ struct SimulateOptions {
     std::string screenshot;  // when set, the final frame is written there as PNG
     std::string language;    // "English" or "Japanese"; empty: the stored (else default) language
     float turnLimitSeconds = 120.f;  // simulated seconds after which a turn counts as stuck
-    bool layout = false;     // adds what the player sees, measured ("layout")
+    bool layout = false;     // adds what the player sees, measured, and what was unreadable ("layout")
 
     // Called during each accepted tap's turn (checks of what a player sees at that moment):
-    // mid-visit, a moment after the hero has landed on the tapped floor, and at the turn's end.
-    enum class Moment { MID_VISIT, TURN_END };
+    // in flight, kInFlightSeconds after the tap; mid-visit, a moment after the hero has landed
+    // on the tapped floor; and at the turn's end. LEVEL_START comes before the first tap on
+    // each level, once its overview is over (the codex closed), with the index of that tap.
+    enum class Moment { LEVEL_START, IN_FLIGHT, MID_VISIT, TURN_END };
     std::function<void(size_t tokenIndex, Moment moment)> observe;
     static constexpr float kMidVisitSeconds = 0.3f;
+    static constexpr float kInFlightSeconds = 0.45f;
+    static const char* MomentName(Moment moment);
 };
 
 // Text of `simulate --help` beyond the option list: the tokens and every JSON field.

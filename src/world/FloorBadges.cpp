@@ -5,6 +5,7 @@
 
 #include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "presentation/MinusStrengthText.h"
@@ -46,6 +47,9 @@ Badge BadgeOf(engine::TextLabel* label) {
 struct Group {
     Entity* owner = nullptr;
     Badge main, side;
+    bool hidden = false;  // no room for it on screen this frame
+    int below = -1;       // the group it was stacked on
+    bool carries = false;  // another sits on it: it must not lag behind its place
     float cx = 0.f;       // world x of the badge: the owner's, slid aside a little when crowded
     float ownerX = 0.f;
     float preferred = 0;  // world y of the lowest bottom edge (just above the head)
@@ -67,6 +71,17 @@ float SideWidth(const std::string& text, float fit) {
     return FloorBadges::TextWidth(text, FloorBadges::kFontSize * f) + FloorBadges::kPadding * f + IconWidth(fit);
 }
 
+// Shows or hides a badge's number and plate (presentation only).
+void Show(const Badge& b, bool on) {
+    if (b.text) b.text->SetEnabled(on);
+    if (b.plate) b.plate->SetEnabled(on && b.Valid());
+}
+
+// The hero between take-off and landing: attached to the point he flies to, not on it yet.
+bool Airborne(const Entity* e) {
+    return dynamic_cast<const Player*>(e) && e->GetNode()->LocalPosition().Length() > FloorBadges::kLandedSlack;
+}
+
 // The badge's label node sits at `world` (its centre); it glides there unless far away.
 void Place(Node* node, const Entity* owner, Vec2 world, bool glide) {
     Node* parent = node->GetParent();
@@ -76,10 +91,11 @@ void Place(Node* node, const Entity* owner, Vec2 world, bool glide) {
     Vec2 cur{now.x, now.y};
     Vec2 d = local - cur;
     float k = glide ? std::min(1.f, FloorBadges::kFollowRate * engine::Time::unscaledDeltaTime) : 1.f;
-    // Rising clears a badge that now stands in the way: at once. Settling lower glides.
+    // Rising clears a badge that now stands in the way: at once. Settling lower glides; sideways
+    // a badge moves at once, so it never trails past its floor's side or the screen's edge.
     if (d.Length() > 1.5f || d.y > 0.f) k = 1.f;
     (void)owner;
-    node->SetLocalPosition({cur.x + d.x * k, cur.y + d.y * k, now.z});
+    node->SetLocalPosition({local.x, cur.y + d.y * k, now.z});
 }
 
 // Sizes a badge whose number sits `textShift` right of the plate's centre (room for an icon).
@@ -128,7 +144,7 @@ void FloorBadges::Layout(bool glide) {
     if (!floor || !self) return;
 
     std::vector<Group> groups;
-    auto add = [&](Entity* e, engine::TextLabel* sideLabel) {
+    auto add = [&](Entity* e, engine::TextLabel* sideLabel, bool flying = false) {
         if (!e || !e->GetNode() || !e->GetNode()->ActiveInHierarchy()) return;
         Group g;
         g.owner = e;
@@ -138,6 +154,11 @@ void FloorBadges::Layout(bool glide) {
         if (!g.main.Valid()) return;
         g.side = BadgeOf(sideLabel);
         if (!g.side.Valid()) g.side = Badge{};
+        // In the air the hero's numbers would sweep across every badge on his way: they show
+        // again as he lands.
+        Show(g.main, !flying);
+        if (g.side.node) Show(g.side, !flying);
+        if (flying) return;
         Vec3 p = e->Position();
         g.cx = g.ownerX = p.x;
         g.preferred = p.y + HeadHeight(e) + kGap;
@@ -153,8 +174,9 @@ void FloorBadges::Layout(bool glide) {
         if (!point) continue;
         for (auto& child : point->Children())
             if (auto* hero = child->GetComponent<Player>()) {
-                add(hero, hero->armorText.Get());
-                if (PetDragon* pet = hero->GetPet()) add(pet, nullptr);  // the pet rides with him
+                const bool flying = Airborne(hero);
+                add(hero, hero->armorText.Get(), flying);
+                if (PetDragon* pet = hero->GetPet()) add(pet, nullptr, flying);  // the pet rides with him
             }
     }
     if (groups.empty()) return;
@@ -167,18 +189,40 @@ void FloorBadges::Layout(bool glide) {
     if (Tower* tower = floor->parentTower.Get(); tower && tower->FloorCount() > 0 && tower->GetFloor(tower->FloorCount() - 1) == floor)
         cap += kRoofRoom;
 
+    // Badges stay over their floor and wholly on screen (a cut number reads as another one).
+    float bandLeft = self->Position().x - L.width / 2.f * std::fabs(self->LossyScale().x) + kEdgeMargin;
+    float bandRight = self->Position().x + L.width / 2.f * std::fabs(self->LossyScale().x) - kEdgeMargin;
+    if (engine::Camera* cam = engine::Camera::Main()) {
+        engine::Rect view = cam->VisibleWorldRect();
+        bandLeft = std::max(bandLeft, view.x + kEdgeMargin);
+        bandRight = std::min(bandRight, view.x + view.w - kEdgeMargin);
+    }
+    // Moves a group sideways into the band; one that cannot fit is hidden for now.
+    auto keepInBand = [&](Group& g) {
+        if (g.Right() - g.Left() > bandRight - bandLeft) {
+            g.hidden = true;
+            return;
+        }
+        g.hidden = false;
+        if (g.Right() > bandRight) g.cx -= g.Right() - bandRight;
+        if (g.Left() < bandLeft) g.cx += bandLeft - g.Left();
+    };
+
     float fit = 1.f;
     for (int attempt = 0; attempt < 8; ++attempt) {
         for (Group& g : groups) {
             // A label that pulses (a gain) is planned at its current size.
+            // Each badge at its own pulse: armour pulses on its own when it is gained.
+            const float sidePulse = g.side.node ? std::max(1.f, g.side.node->LocalScale().x) : 1.f;
             float f = fit * std::max(1.f, g.main.node->LocalScale().x);
             g.mainW = PlateWidth(g.main.text->text, f);
-            g.sideW = g.side.node ? SideWidth(g.side.text->text, f) : 0.f;
+            g.sideW = g.side.node ? SideWidth(g.side.text->text, fit * sidePulse) : 0.f;
             float width = g.Right() - g.Left();
             if (width > kMaxGroupWidth) {
-                f *= kMaxGroupWidth / width;
+                const float k = kMaxGroupWidth / width;
+                f *= k;
                 g.mainW = PlateWidth(g.main.text->text, f);
-                g.sideW = g.side.node ? SideWidth(g.side.text->text, f) : 0.f;
+                g.sideW = g.side.node ? SideWidth(g.side.text->text, fit * k * sidePulse) : 0.f;
             }
             g.h = kHeight * f;
         }
@@ -198,25 +242,75 @@ void FloorBadges::Layout(bool glide) {
                     if (moveA > 0.f) a.cx -= moveA;
                     if (moveB > 0.f) b.cx += moveB;
                 }
+        for (Group& g : groups) keepInBand(g);
         // Skyline: each group in turn sits as low as it can without touching one placed before.
+        // A first pass finds the stacks (one set on another takes its centre line); each stack
+        // then gets one centre line that keeps all of it in the band, and the second pass sets
+        // the heights at those places, so nothing touches and a stack reads as a column.
         bool overflow = false;
-        for (size_t i = 0; i < groups.size(); ++i) {
-            Group& g = groups[i];
-            g.y = g.preferred;
-            for (bool moved = true; moved;) {
-                moved = false;
-                for (size_t j = 0; j < i; ++j) {
-                    const Group& o = groups[j];
-                    bool xHit = g.Left() < o.Right() + kGap && o.Left() < g.Right() + kGap;
-                    bool yHit = g.y < o.y + o.h + kGap && o.y < g.y + g.h + kGap;
-                    if (xHit && yHit) {
-                        g.y = o.y + o.h + kGap;
-                        moved = true;
+        auto skyline = [&](bool align) {
+            overflow = false;
+            for (size_t i = 0; i < groups.size(); ++i) {
+                Group& g = groups[i];
+                if (g.hidden) continue;
+                g.y = g.preferred;
+                if (align) g.below = -1;
+                g.carries = false;
+                for (int guard = 0, moved = 1; moved && guard < 64; ++guard) {
+                    moved = 0;
+                    for (size_t j = 0; j < i; ++j) {
+                        Group& o = groups[j];
+                        if (o.hidden) continue;
+                        bool xHit = g.Left() < o.Right() + kGap && o.Left() < g.Right() + kGap;
+                        bool yHit = g.y < o.y + o.h + kGap && o.y < g.y + g.h + kGap;
+                        // Finding stacks, a badge just above another (a pet flying over the
+                        // hero) joins its column too.
+                        if (align && xHit && !yHit && g.below < 0 && g.y >= o.y + o.h && g.y < o.y + o.h + kGap + o.h * kStackReach) {
+                            g.cx = o.cx;
+                            g.below = int(j);
+                            moved = 1;
+                            continue;
+                        }
+                        if (xHit && yHit) {
+                            g.y = std::max(g.y, o.y + o.h + kGap);
+                            o.carries = true;
+                            if (align) {
+                                g.cx = o.cx;
+                                g.below = int(j);
+                            }
+                            moved = 1;
+                        }
                     }
                 }
+                if (g.y > g.preferred + 1e-4f && g.y + g.h > cap) overflow = true;
             }
-            if (g.y > g.preferred + 1e-4f && g.y + g.h > cap) overflow = true;
+        };
+        // Again: a column moved into the band may now stand under a badge beside it.
+        for (int round = 0; round < 3; ++round) {
+            skyline(true);
+            for (size_t r = 0; r < groups.size(); ++r) {
+                if (groups[r].hidden || groups[r].below >= 0) continue;
+                auto inColumn = [&](size_t k) {
+                    int at = int(k);
+                    for (int guard = 0; at >= 0 && groups[size_t(at)].below >= 0 && guard < 64; ++guard) at = groups[size_t(at)].below;
+                    return at == int(r) && !groups[k].hidden;
+                };
+                float reachLeft = 0.f, reachRight = 0.f;  // from the centre line
+                for (size_t k = 0; k < groups.size(); ++k)
+                    if (inColumn(k)) {
+                        reachLeft = std::max(reachLeft, groups[k].cx - groups[k].Left());
+                        reachRight = std::max(reachRight, groups[k].Right() - groups[k].cx);
+                    }
+                float centre = groups[r].cx;
+                centre = std::min(centre, bandRight - reachRight);
+                centre = std::max(centre, bandLeft + reachLeft);
+                for (size_t k = 0; k < groups.size(); ++k)
+                    if (inColumn(k)) groups[k].cx = centre;
+            }
         }
+        skyline(false);
+        for (const Group& g : groups)
+            if (g.below >= 0) groups[size_t(g.below)].carries = true;
         if (!overflow || fit <= kMinFit) break;
         fit = std::max(kMinFit, fit * 0.85f);
     }
@@ -226,19 +320,27 @@ void FloorBadges::Layout(bool glide) {
     if (std::fabs(fit - lastFit) > 1e-4f) glide = false;
     lastFit = fit;
     for (Group& g : groups) {
+        // A badge shown again (the hero landing, a tower coming on screen) appears in place.
+        const bool appearing = !g.main.text->IsEnabled();
+        Show(g.main, !g.hidden);
+        if (g.side.node) Show(g.side, !g.hidden);
+        if (g.hidden) continue;
+        // One that carries another goes straight to its place: settling slowly, it would sink into
+        // the one above, which is already where it belongs.
+        const bool glideHere = glide && !appearing && !g.carries;
         float pulse = std::max(1.f, g.main.node->LocalScale().x);
         g.mainW /= pulse;
-        g.sideW /= pulse;
         g.h /= pulse;
         float mainFont = kFontSize * (g.h / kHeight);
         Size(g.main, mainFont, g.mainW, g.h);
-        Place(g.main.node, g.owner, {g.cx, g.y + g.h * pulse / 2.f}, glide);
+        Place(g.main.node, g.owner, {g.cx, g.y + g.h * pulse / 2.f}, glideHere);
         if (g.side.node) {
+            const float sidePulse = std::max(1.f, g.side.node->LocalScale().x);
             float sh = g.h * kSideScale, icon = IconWidth(g.h / kHeight);
-            Size(g.side, mainFont * kSideScale, g.sideW, sh, icon);
+            Size(g.side, mainFont * kSideScale, g.sideW / sidePulse, sh, icon);
             // The node carries the number: right of the icon, the plate centred on both.
             float left = g.cx + (g.mainW * pulse) / 2.f + kGap;
-            Place(g.side.node, g.owner, {left + (g.sideW + icon) / 2.f, g.y + g.h * pulse / 2.f}, glide);
+            Place(g.side.node, g.owner, {left + (g.sideW + icon * sidePulse) / 2.f, g.y + g.h * pulse / 2.f}, glideHere);
         }
     }
     // Badges that moved keep clear of the loss texts already floating.

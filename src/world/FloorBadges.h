@@ -1,8 +1,11 @@
 #pragma once
 // Keeps the numbers of one floor readable: every strength badge sits above its owner's head,
 // armour and shield values ride beside it as small badges, plates grow with their digits, and
-// badges that would touch are stacked (the later one goes above) or, when even that leaves the
-// storey, shrunk. The hero takes part while he stands on (or is landing on) this floor.
+// badges that would touch are stacked (the later one goes above, on the same centre line) or,
+// when even that leaves the storey, shrunk. Badges stay over their floor and wholly on screen:
+// they slide in from a side, and one with no room on screen (a tower at the edge) is hidden
+// rather than cut. The hero takes part while he stands on this floor; his numbers hide while
+// he is in the air.
 //
 // Presentation only: it moves and sizes label nodes, nothing a rule reads.
 
@@ -30,7 +33,10 @@ public:
     static constexpr float kMaxGroupWidth = 1.8f;  // never wider than the floor
     static constexpr float kMinFit = 0.45f;
     static constexpr float kRoofRoom = 0.8f;
-    static constexpr float kMaxSlide = 0.3f;  // how far a badge may slide off its owner's head  // extra height for badges on a tower's top floor
+    static constexpr float kMaxSlide = 0.3f;  // how far a badge may slide off its owner's head
+    static constexpr float kEdgeMargin = 0.04f;  // kept free at the floor's sides and the screen's
+    static constexpr float kLandedSlack = 0.05f;  // the hero counts as standing within this
+    static constexpr float kStackReach = 0.6f;  // of a badge's height: a badge this close above joins its column
     // Label nodes glide to their places at this rate (1/s).
     static constexpr float kFollowRate = 18.f;
 

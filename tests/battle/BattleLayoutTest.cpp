@@ -1,12 +1,15 @@
 // What a player sees, measured headless (nothing is drawn): on every shipped level, played
-// through a winning order, no two world texts overlap and every floor that can be tapped lies
-// on screen, clear of the interface, mid-visit and at every turn's end.
+// through a winning order with `simulate --layout`, no two world texts overlap, every badge is
+// wholly on screen and over its tower, stacked badges share their centre line, every floor that
+// can be tapped lies on screen clear of the interface, and the towers' tops stay clear of the
+// level label: at each level's start, in flight, mid-visit and at every turn's end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "battle/BattleLayout.h"
@@ -30,32 +33,6 @@
 using nlohmann::json;
 
 namespace {
-
-std::string RectText(const engine::Rect& r) {
-    std::ostringstream s;
-    s << "[" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "]";
-    return s.str();
-}
-
-// Every fault of one frame, one line each (empty: readable). Without `floors`, texts only.
-std::vector<std::string> Faults(const BattleLayout& layout, bool floors = true) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < layout.texts.size(); ++i)
-        for (size_t j = i + 1; j < layout.texts.size(); ++j)
-            if (BattleLayout::Overlap(layout.texts[i].rect, layout.texts[j].rect))
-                out.push_back("texts \"" + layout.texts[i].text + "\" " + RectText(layout.texts[i].rect) + " and \"" +
-                              layout.texts[j].text + "\" " + RectText(layout.texts[j].rect) + " overlap");
-    const engine::Rect view{0.f, 0.f, layout.view.x, layout.view.y};
-    for (const auto& f : layout.floors) {
-        if (!f.playable || !floors) continue;
-        std::string name = (f.tower < 0 ? std::string("my") : "enemy " + std::to_string(f.tower)) + " floor " +
-                           std::to_string(f.index) + " " + RectText(f.rect);
-        if (!BattleLayout::Inside(f.rect, view)) out.push_back(name + " is not wholly on screen");
-        for (const auto& h : layout.hud)
-            if (BattleLayout::Overlap(f.rect, h)) out.push_back(name + " is under the interface " + RectText(h));
-    }
-    return out;
-}
 
 struct Order {
     int level = 0;
@@ -119,15 +96,23 @@ void ShippedLevelLayout::Check(const Order& order) {
         std::stringstream ss(order.taps);
         for (std::string t; std::getline(ss, t, ',');) tokens.push_back(t);
     }
-    o.observe = [&](size_t token, SimulateOptions::Moment moment) {
+    o.layout = true;
+    std::set<SimulateOptions::Moment> seen;
+    o.observe = [&](size_t, SimulateOptions::Moment moment) {
         ++moments;
-        for (auto& f : Faults(BattleLayout::Capture()))
-            faults.push_back("after " + tokens.at(token) + " (tap " + std::to_string(token + 1) + "), " +
-                             (moment == SimulateOptions::Moment::MID_VISIT ? "mid-visit" : "turn end") + ": " + f);
+        seen.insert(moment);
     };
     std::ostringstream out, err;
     ASSERT_EQ(RunSimulate(o, out, err), 0) << "level " << order.level << ": " << err.str();
     json r = json::parse(out.str());
+    for (auto& f : r["layout"]["faults"]) {
+        std::string at = f["tap"].is_null() ? std::string("the final frame")
+                                            : "tap " + std::to_string(f["tap"].get<size_t>() + 1) + " (" +
+                                                  tokens.at(f["tap"].get<size_t>()) + ")";
+        faults.push_back(at + ", " + f["moment"].get<std::string>() + ": " + f["fault"].get<std::string>());
+    }
+    EXPECT_TRUE(seen.count(SimulateOptions::Moment::LEVEL_START) && seen.count(SimulateOptions::Moment::IN_FLIGHT))
+        << "level " << order.level << ": the start and the flights are looked at";
     EXPECT_EQ(r["outcome"], order.outcome) << "the recorded order of level " << order.level << " (" << order.taps
                                            << ") no longer ends as recorded";
     EXPECT_GE(moments, int(tokens.size())) << "level " << order.level << ": every accepted tap is looked at";
@@ -155,10 +140,60 @@ TEST(BattleLayoutFaults, OverlapsAndOffScreenFloorsAreReported) {
     layout.floors = {{-1, 0, {60.f, 700.f, 160.f, 140.f}, true, true},
                      {0, 5, {280.f, 40.f, 160.f, 140.f}, false, true},   // under the level badge
                      {0, 6, {280.f, -120.f, 160.f, 140.f}, false, false}};  // locked: not checked
-    auto faults = Faults(layout);
+    auto faults = BattleLayout::Faults(layout);
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_NE(faults[0].find("\"13\""), std::string::npos);
     EXPECT_NE(faults[1].find("enemy 0 floor 5"), std::string::npos);
+}
+
+TEST(BattleLayoutFaults, BadgesAreWholeOverTheirTowerInAColumnAndRoofsClearTheLevelLabel) {
+    // One badge at a time on a tower spanning x 300..480; a second badge only where named.
+    auto badge = [](const char* text, engine::Rect r, int floor = 0, float towerRight = 480.f) {
+        BattleLayout::Text t{text, r};
+        t.badge = t.strength = true;
+        t.tower = 0;
+        t.floor = floor;
+        t.towerLeft = 300.f;
+        t.towerRight = towerRight;
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::vector<BattleLayout::Text> texts;
+        std::vector<BattleLayout::Top> tops;
+        const char* fault;  // nullptr: readable
+    } cases[] = {
+        {"whole, over its tower", {badge("450", {400.f, 500.f, 60.f, 30.f})}, {}, nullptr},
+        {"cut by the right edge (a tower half on screen)", {badge("450", {500.f, 500.f, 60.f, 30.f}, 0, 620.f)}, {},
+         "cut by the screen's edge"},
+        {"past the tower's side", {badge("450", {440.f, 500.f, 60.f, 30.f})}, {}, "past the sides of enemy tower 0"},
+        {"a stack on one centre line", {badge("55", {400.f, 466.f, 40.f, 30.f}), badge("550", {390.f, 500.f, 60.f, 30.f})}, {},
+         nullptr},
+        {"a stack out of line", {badge("55", {380.f, 466.f, 40.f, 30.f}), badge("550", {390.f, 500.f, 60.f, 30.f})}, {},
+         "out of line"},
+        {"one well above the other is no stack", {badge("55", {380.f, 420.f, 40.f, 30.f}), badge("550", {390.f, 500.f, 60.f, 30.f})},
+         {}, nullptr},
+        {"badges of two floors", {badge("55", {380.f, 466.f, 40.f, 30.f}, 1), badge("550", {390.f, 500.f, 60.f, 30.f})}, {},
+         nullptr},
+        {"a roof clear of the label", {}, {{0, {300.f, 100.f, 180.f, 100.f}}}, nullptr},
+        {"a flag under the label", {}, {{0, {300.f, 60.f, 180.f, 140.f}}}, "under the level label"},
+    };
+    for (const Case& c : cases) {
+        BattleLayout layout;
+        layout.levelLabel = engine::Rect{160.f, 24.f, 220.f, 64.f};
+        layout.hud = {*layout.levelLabel};
+        layout.texts = c.texts;
+        layout.tops = c.tops;
+        BattleLayout::Checks checks;
+        checks.tops = true;
+        auto faults = BattleLayout::Faults(layout, checks);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << c.what << ": " << (faults.empty() ? "" : faults[0]);
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_NE(faults[0].find(c.fault), std::string::npos) << c.what << ": " << faults[0];
+    }
 }
 
 // --- simulate: timed taps and the layout object -------------------------------------------------
@@ -193,7 +228,7 @@ TEST_F(SimulateLayoutTest, TimedTapGoesOnMidTurnAndLayoutDescribesTheFrame) {
     }
     std::vector<std::string> texts;
     for (auto& t : l["texts"]) texts.push_back(t["text"]);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "100"), texts.end()) << "the hero's badge";
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "100"), texts.end()) << "in the air the hero's number hides";
     EXPECT_NE(std::find(texts.begin(), texts.end(), "90"), texts.end());
 
     // At rest, the hero's floors and the unlocked enemy floors are tappable.
@@ -202,6 +237,9 @@ TEST_F(SimulateLayoutTest, TimedTapGoesOnMidTurnAndLayoutDescribesTheFrame) {
     ASSERT_EQ(RunSimulate(o, out2, err2), 0) << err2.str();
     const json atRest = json::parse(out2.str());
     for (auto& f : atRest["layout"]["floors"]) EXPECT_EQ(f["tappable"], true);
+    std::vector<std::string> restTexts;
+    for (auto& t : atRest["layout"]["texts"]) restTexts.push_back(t["text"]);
+    EXPECT_NE(std::find(restTexts.begin(), restTexts.end(), "100"), restTexts.end()) << "the hero's badge";
 
     for (const char* bad : {"e0~", "e0~x", "w1~2", "~1", "e0~-1"}) {
         o.taps = bad;
@@ -245,10 +283,12 @@ TEST_F(LargestNumbersLayout, TenDigitsAndASignNeverMerge) {
         auto check = [&](const char* when) {
             BattleLayout layout = BattleLayout::Capture();
             for (auto& t : layout.texts) texts += t.text.size() >= 10;
-            // Texts only: a new kind's introduction may cover the floors here, as it should.
-            for (auto& f : Faults(layout, false)) faults.push_back(std::string(when) + ": " + f);
+            // Texts and badges: a new kind's introduction may cover the floors here, as it should.
+            BattleLayout::Checks checks;
+            checks.floors = false;
+            for (auto& f : BattleLayout::Faults(layout, checks)) faults.push_back(std::string(when) + ": " + f);
         };
-        o.observe = [&](size_t, SimulateOptions::Moment m) { check(m == SimulateOptions::Moment::MID_VISIT ? "mid-visit" : "turn end"); };
+        o.observe = [&](size_t, SimulateOptions::Moment m) { check(SimulateOptions::MomentName(m)); };
         std::ostringstream out, err;
         ASSERT_EQ(RunSimulate(o, out, err), 0) << c.what << ": " << err.str();
         check("after the taps");
