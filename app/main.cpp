@@ -141,7 +141,8 @@ void StopServices() {
 }
 
 // Takes the data directory for this run. A second copy on the same directory stops here with
-// one message (exit 1) instead of writing its progress over the first one's. Anything that must
+// one message (exit 1) instead of writing its progress over the first one's, and so does a copy
+// that cannot take the lock at all (the message says how to fix it). Anything that must
 // happen before a copy gives up (handing work to the running copy) goes before this call.
 bool LockDataDirectory(const std::filesystem::path& dir, std::unique_ptr<engine::DataDirLock>& held) {
     engine::DataDirLock::Result r = engine::DataDirLock::Acquire(dir);
@@ -153,8 +154,10 @@ bool LockDataDirectory(const std::filesystem::path& dir, std::unique_ptr<engine:
             return false;
         case engine::DataDirLock::Status::Unlockable: break;
     }
-    engine::Log::Warning("Playing without the data directory lock: {}", r.message);
-    return true;
+    // Without the lock a second copy could write its progress over this one's: never play so.
+    std::cerr << "spiresiege: " << r.message << ".\nThe game does not start without it: " << r.fix
+              << ", or start on another data directory with --data-dir DIR.\n";
+    return false;
 }
 
 }  // namespace

@@ -543,6 +543,10 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
             err << "simulate: " << lock.message << "\n";
             return 1;
         }
+        if (lock.status == engine::DataDirLock::Status::Unlockable) {
+            err << "simulate: " << lock.message << "; " << lock.fix << ", or use another --data-dir\n";
+            return 1;
+        }
         dataLock = std::move(lock.lock);
         store.Open(options.dataDir);
     } else {

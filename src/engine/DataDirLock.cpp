@@ -28,9 +28,22 @@ DataDirLock::Result DataDirLock::Acquire(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     const fs::path file = dir / kFileName;
+    // flock needs only an open descriptor: a lock file this user may read but not write (left
+    // root-owned by one run under sudo, or on a directory made read-only) still guards the
+    // directory. Only the holder's process id, a courtesy for the message, needs writing.
+    bool writable = true;
     int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        writable = false;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
-        r.message = "cannot create the lock file " + file.string() + ": " + std::strerror(errno);
+        const int err = errno;
+        r.message = "cannot open the lock file " + file.string() + ": " + std::strerror(err);
+        r.fix = (err == EACCES || err == EPERM)
+                    ? "it belongs to another user (a run with sudo?): remove it (sudo rm " + file.string() +
+                          ") or give it back (sudo chown $USER " + file.string() + ")"
+                    : "make " + dir.string() + " writable";
         return r;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -42,8 +55,14 @@ DataDirLock::Result DataDirLock::Acquire(const fs::path& dir) {
                         (holder.empty() ? std::string() : " (process " + holder + ")");
         } else {
             r.message = "cannot lock " + file.string() + ": " + std::strerror(err);
+            r.fix = "the file system of " + dir.string() + " does not take locks; use a data directory on a local disk";
         }
         ::close(fd);
+        return r;
+    }
+    if (!writable) {
+        r.status = Status::Locked;
+        r.lock.reset(new DataDirLock(dir, fd));
         return r;
     }
     // The holder's process id, only to name it in the message above.

@@ -14,12 +14,13 @@ public:
     enum class Status {
         Locked,     // this process holds the directory
         InUse,      // another process holds it
-        Unlockable  // no lock file could be made (read-only disk...); nothing is held
+        Unlockable  // the lock file can be neither opened nor made, or takes no lock; nothing is held
     };
     struct Result {
         Status status = Status::Unlockable;
         std::unique_ptr<DataDirLock> lock;  // set when Locked
         std::string message;                // what went wrong, for the player
+        std::string fix;                    // Unlockable: what the player can do about it
     };
 
     // Creates dir if needed and tries the lock without waiting.

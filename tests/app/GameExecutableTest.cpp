@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/DataDirLock.h"
@@ -28,6 +31,20 @@ GameRun RunGame(const std::string& args) {
     int status = pclose(pipe);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// Runs `body` in a child process as a user other than the one that made the files: as root the
+// child becomes "nobody" (root passes every permission check); otherwise the caller's chmod
+// already stands in for another owner. The child's exit code comes back.
+int AsAnotherUser(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class DataDirTest : public ::testing::Test {
@@ -82,4 +99,60 @@ TEST_F(DataDirTest, ASecondCopyOnTheSameDirectoryStopsAndNamesIt) {
     held.lock.reset();
     GameRun free = RunGame("--headless --frames 2 --data-dir " + dir.string());
     EXPECT_EQ(free.code, 0) << free.output;
+}
+
+// A lock file left behind by another user (one run under sudo): one this user can read still
+// guards the directory through a read-only descriptor; one it cannot open at all stops the game
+// with a way out, and nothing plays unguarded.
+TEST_F(DataDirTest, ALockFileOfAnotherUserGuardsWhenReadableAndOtherwiseSaysHowToFixIt) {
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::all);
+    { std::FILE* f = std::fopen((dir / DataDirLock::kFileName).c_str(), "w"); std::fclose(f); }
+    const bool root = ::geteuid() == 0;
+    enum Outcome { kLocked = 10, kInUse, kUnlockable, kOther };
+    auto acquireThere = [&] {
+        auto r = DataDirLock::Acquire(dir);
+        if (r.status == DataDirLock::Status::Unlockable) {
+            const bool explained = r.message.find((dir / DataDirLock::kFileName).string()) != std::string::npos &&
+                                   r.fix.find("sudo rm") != std::string::npos;
+            return explained ? int(kUnlockable) : int(kOther);
+        }
+        return r.status == DataDirLock::Status::Locked ? int(kLocked) : int(kInUse);
+    };
+
+    ::chmod((dir / DataDirLock::kFileName).c_str(), root ? 0644 : 0444);
+    EXPECT_EQ(AsAnotherUser(acquireThere), kLocked);
+    {
+        auto held = DataDirLock::Acquire(dir);
+        ASSERT_EQ(held.status, DataDirLock::Status::Locked) << held.message;
+        EXPECT_EQ(AsAnotherUser(acquireThere), kInUse) << "a read-only descriptor must still meet the lock";
+    }
+
+    ::chmod((dir / DataDirLock::kFileName).c_str(), root ? 0600 : 0000);
+    EXPECT_EQ(AsAnotherUser(acquireThere), kUnlockable);
+}
+
+// No lock, no game: the game and simulate stop with one message naming the lock file, and write
+// nothing.
+TEST_F(DataDirTest, ALockThatCannotBeTakenStopsTheGameBeforeItWrites) {
+    fs::create_directories(dir);
+    // A lock file that cannot be opened, whoever runs the test (root passes permission checks).
+    fs::create_symlink(dir / "missing" / "lock", dir / DataDirLock::kFileName);
+    std::string sheet = std::string(SS_TEST_DATA_DIR) + "/levels/two-levels.csv";
+    struct Case {
+        const char* name;
+        std::string args;
+    } cases[] = {
+        {"the game", "--headless --frames 2 --data-dir " + dir.string()},
+        {"simulate", "simulate --sheet " + sheet + " --level 1 --data-dir " + dir.string()},
+    };
+    for (const Case& c : cases) {
+        GameRun r = RunGame(c.args);
+        EXPECT_EQ(r.code, 1) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find("cannot open the lock file " + (dir / DataDirLock::kFileName).string()),
+                  std::string::npos)
+            << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find("--data-dir"), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_FALSE(fs::exists(dir / "prefs.json")) << c.name;
+    }
 }
