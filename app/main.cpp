@@ -27,6 +27,7 @@
 #include "level/SheetFile.h"
 #include "presentation/AdScreens.h"
 #include "presentation/art/KitDemo.h"
+#include "services/DeepLink.h"
 #include "services/TalvexServices.h"
 #include "CommandLine.h"
 #include "LevelsCommand.h"
@@ -181,8 +182,15 @@ int main(int argc, char** argv) {
     app.add_option("--language", language, "Play in this language (English or Japanese); remembered like the settings choice")
         ->check(CLI::IsMember({"English", "Japanese"}));
     std::string link, linkArgument;
-    app.add_option("--link", link, "Open a spiresiege: link (handed to the copy already running, if any)");
-    app.add_option("LINK", linkArgument, "The same as --link LINK (how the desktop passes a link)");
+    // Only the game's own links are taken from the command line (any page can start the handler).
+    const CLI::Validator gameLink(
+        [](const std::string& text) {
+            return DeepLink::IsGameLink(text) ? std::string() : std::string("only spiresiege: links are taken");
+        },
+        "SPIRESIEGE-LINK");
+    app.add_option("--link", link, "Open a spiresiege: link (handed to the copy already running, if any)")
+        ->check(gameLink);
+    app.add_option("LINK", linkArgument, "The same as --link LINK (how the desktop passes a link)")->check(gameLink);
     std::string preview;
     app.add_option("--show", preview, "Play one service screen over the battle: rewarded, app-open or rating")
         ->check(CLI::IsMember({"rewarded", "app-open", "rating"}));

@@ -14,6 +14,7 @@
 #include "meta/ResourceController.h"
 #include "meta/SkinHelper.h"
 #include "meta/SkinType.h"
+#include "services/DeepLink.h"
 #include "services/DeepLinkManager.h"
 #include "services/DynamicLinks.h"
 
@@ -77,7 +78,9 @@ void StartLinkServices(const std::filesystem::path& dataDir, const std::string& 
     }
     auto channel = std::make_unique<engine::LinkChannel>();
     std::string error;
-    if (!channel->Listen(dataDir, [](const std::string& link) { DynamicLinks::Deliver(link); }, &error)) {
+    // Any process of this user can reach the socket: it takes only the game's own links, as --link does.
+    if (!channel->Listen(dataDir, [](const std::string& link) { DynamicLinks::Deliver(link); }, &error,
+                         DeepLink::IsGameLink)) {
         engine::Log::Warning("Links from other copies cannot reach this one: {}", error);
         return;
     }

@@ -16,6 +16,8 @@ inline constexpr const char* Level = "level";
 inline constexpr const char* HighestLevel = "HighestLevel";
 inline constexpr const char* CompleteTutorialKey = "CompleteTutorialKey";
 inline constexpr const char* Day0 = "Day0";
+// Share-reward links already rewarded on this install (digests, comma-separated): each pays once.
+inline constexpr const char* RewardedShareLinks = "RewardedShareLinks";
 inline constexpr const char* ShowedEnemyInfo = "ShowedEnemyInfo";
 inline constexpr const char* UnlockedSkin = "UnlockedSkin";
 inline constexpr const char* LastSkin = "LastSkin";

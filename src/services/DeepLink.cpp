@@ -2,6 +2,16 @@
 
 #include <vector>
 
+bool DeepLink::IsGameLink(std::string_view link) {
+    if (link.size() <= kGameScheme.size() || link[kGameScheme.size()] != ':') return false;
+    for (size_t i = 0; i < kGameScheme.size(); ++i) {
+        char c = link[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != kGameScheme[i]) return false;
+    }
+    return true;
+}
+
 std::string_view DeepLink::Command(std::string_view link) {
     size_t at = std::string_view::npos;
     size_t from = 0;

@@ -17,10 +17,14 @@ struct DeepLink {
 
     // Pure: the full text of a received link → its command.
     static DeepLink Parse(std::string_view link);
+    // Whether the link is one of this game's own: the scheme "spiresiege" (in any case) and ":".
+    // Only those are taken from the command line and from other copies of the game.
+    static bool IsGameLink(std::string_view link);
     // The text after the third "/"; empty when there is none.
     static std::string_view Command(std::string_view link);
 
     static constexpr const char* kGameUpdate = "gameupdate";
     static constexpr const char* kOpenUrl = "openurl";
     static constexpr const char* kShareReward = "twittersharereward";
+    static constexpr std::string_view kGameScheme = "spiresiege";
 };

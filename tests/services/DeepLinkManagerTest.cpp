@@ -170,4 +170,52 @@ TEST_F(DeepLinkManagerTest, TheLaunchLinkIsHandledOnceAfterThePlatformIsReady) {
     (void)again;
 }
 
+// Any page can start the handler: replaying a share-reward link pays nothing, on this run or a
+// later one (a new manager reads what the store kept); another link still pays.
+TEST_F(DeepLinkManagerTest, AShareRewardLinkPaysOncePerInstall) {
+    const std::string zoro = "https://spire.example/twittersharereward_https://share.example/a_ZORO";
+    DynamicLinks::Deliver(zoro);
+    Resume();
+    ASSERT_EQ(rewarded, (std::vector<std::string>{"ZORO"}));
+    DynamicLinks::Deliver(zoro);
+    Resume();
+    auto* later = engine::Node::Create("DeepLinksLater")->AddComponent<DeepLinkManager>();
+    RunFrames(2);
+    later->ProcessDynamicLink(zoro);
+    Resume();
+    EXPECT_EQ(rewarded, (std::vector<std::string>{"ZORO"}));
+    EXPECT_EQ(opened.size(), 1u) << "a replayed link opens no share page either";
+    EXPECT_FALSE(later->HasPendingReward());
+    DynamicLinks::Deliver("https://spire.example/twittersharereward_https://share.example/b_LUNA");
+    Resume();
+    EXPECT_EQ(rewarded, (std::vector<std::string>{"ZORO", "LUNA"}));
+}
+
+// A page firing links in a loop starts a few browsers, not one per link; the limit is a window.
+TEST_F(DeepLinkManagerTest, LinksOpenOnlyAFewAddressesInAWindow) {
+    engine::Log::Capture capture;
+    for (int i = 0; i < 200; ++i) DynamicLinks::Deliver("https://spire.example/openurl_https://example.org/" + std::to_string(i));
+    EXPECT_EQ(int(opened.size()), DeepLinkManager::kOpensPerWindow);
+    EXPECT_EQ(capture.Count("more than"), 1u) << "one warning for the burst";
+    DynamicLinks::Deliver("https://spire.example/twittersharereward_https://share.example/a_ZORO");
+    Resume();
+    EXPECT_TRUE(rewarded.empty()) << "a share page that did not open pays nothing";
+    RunFor(float(DeepLinkManager::kOpenWindowSeconds) + 0.1f);
+    DynamicLinks::Deliver("https://spire.example/openurl_https://example.org/later");
+    EXPECT_EQ(opened.back(), "https://example.org/later");
+}
+
+TEST(DeepLinkParse, OnlyTheGamesOwnSchemeIsAGameLink) {
+    struct Case {
+        const char* link;
+        bool game;
+    } cases[] = {
+        {"spiresiege://link/gameupdate", true},   {"SpireSiege://link/gameupdate", true},
+        {"spiresiege:x", true},                   {"foo://a/openurl_https://example.org", false},
+        {"https://spire.example/gameupdate", false}, {"spiresiegex://a/b", false},
+        {"spiresiege", false},                    {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DeepLink::IsGameLink(c.link), c.game) << c.link;
+}
+
 }  // namespace

@@ -7,8 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -29,33 +33,56 @@ bool Address(const std::filesystem::path& dataDir, sockaddr_un& addr, std::strin
     return true;
 }
 
-void SetTimeouts(int fd, int ms) {
-    timeval tv{ms / 1000, (ms % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : int(left) + 1;
 }
 
-bool SendAll(int fd, const std::string& bytes) {
+// Waits for `events` on fd until the deadline; false when it passed first.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    while (true) {
+        pollfd p{fd, events, 0};
+        int n = ::poll(&p, 1, MillisecondsUntil(deadline));
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0;
+    }
+}
+
+// Non-blocking fd: every byte before the deadline, or false.
+bool SendAllBy(int fd, const std::string& bytes, Clock::time_point deadline) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(fd, POLLOUT, deadline)) return false;
+            continue;
+        }
         if (n <= 0) return false;
         done += size_t(n);
     }
     return true;
 }
 
-// Reads up to "\n" (not kept); false on a timeout, a close before it or more than `max` bytes.
-bool ReadLine(int fd, std::string& out, size_t max) {
-    char c;
+// Non-blocking fd: the text up to "\n" (not kept) before the deadline; false on a close, the
+// deadline or more than `max` bytes.
+bool ReadLineBy(int fd, std::string& out, size_t max, Clock::time_point deadline) {
+    char chunk[256];
     while (true) {
-        ssize_t n = ::recv(fd, &c, 1, 0);
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(fd, POLLIN, deadline)) return false;
+            continue;
+        }
         if (n <= 0) return false;
-        if (c == '\n') return true;
-        if (out.size() >= max) return false;
-        out += c;
+        std::string_view got(chunk, size_t(n));
+        size_t end = got.find('\n');
+        out.append(got.substr(0, end));
+        if (out.size() > max) return false;
+        if (end != std::string_view::npos) return true;
     }
 }
 
@@ -75,19 +102,25 @@ bool LinkChannel::HandOff(const std::filesystem::path& dataDir, const std::strin
     }
     sockaddr_un addr;
     if (!Address(dataDir, addr, error)) return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;
     }
-    SetTimeouts(fd, 2000);
+    // The whole exchange has one deadline, whatever the other end does. A full backlog makes a
+    // non-blocking connect answer EAGAIN: the running copy is busy, so try again until then.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kHandOffMs);
+    int connected = -1;
+    while ((connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr)) != 0 &&
+           (errno == EAGAIN || errno == EINTR) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     bool ok = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && SendAll(fd, link + "\n")) {
+    if (connected == 0 && SendAllBy(fd, link + "\n", deadline)) {
         std::string answer;
-        ok = ReadLine(fd, answer, 64) && answer == "ok";
+        ok = ReadLineBy(fd, answer, 64, deadline) && answer == "ok";
         if (!ok && error) *error = answer.empty() ? "the running game did not answer" : "the running game refused the link";
     } else if (error) {
-        *error = std::strerror(errno);
+        *error = connected == 0 ? "the running game did not take the link in time" : std::strerror(errno);
     }
     ::close(fd);
     return ok;
@@ -96,13 +129,13 @@ bool LinkChannel::HandOff(const std::filesystem::path& dataDir, const std::strin
 LinkChannel::~LinkChannel() { Close(); }
 
 bool LinkChannel::Listen(const std::filesystem::path& dataDir, std::function<void(const std::string&)> onLink,
-                         std::string* error) {
+                         std::string* error, std::function<bool(std::string_view)> accept) {
     Close();
     sockaddr_un addr;
     if (!Address(dataDir, addr, error)) return false;
     socketPath_ = dataDir / kSocketName;
     ::unlink(socketPath_.c_str());  // left by a copy that crashed; the data-directory lock is ours
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;
@@ -110,7 +143,7 @@ bool LinkChannel::Listen(const std::filesystem::path& dataDir, std::function<voi
     mode_t old = ::umask(077);
     int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::umask(old);
-    if (bound != 0 || ::listen(fd, 4) != 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
+    if (bound != 0 || ::listen(fd, 64) != 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
         if (error) *error = std::strerror(errno);
         ::close(fd);
         ::unlink(socketPath_.c_str());
@@ -118,33 +151,78 @@ bool LinkChannel::Listen(const std::filesystem::path& dataDir, std::function<voi
     }
     listenFd_ = fd;
     onLink_ = std::move(onLink);
+    accept_ = std::move(accept);
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
 
+// One thread serves every connection at once through poll: each has its own whole deadline for
+// its line, so a client that sends nothing, or one byte now and then, holds only its own slot,
+// and the wake pipe ends the loop at once, whatever the clients do.
 void LinkChannel::Serve() {
+    struct Client {
+        int fd;
+        std::string line;
+        Clock::time_point deadline;
+    };
+    std::vector<Client> clients;  // oldest first
+    std::vector<pollfd> fds;
+    size_t refused = 0;
+    auto finish = [&](size_t i, bool ok) {
+        // The answer fits any socket buffer; a client that does not read it loses it.
+        const char* answer = ok ? "ok\n" : "refused\n";
+        (void)!::send(clients[i].fd, answer, std::strlen(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(clients[i].fd);
+        if (ok) {
+            auto onLink = onLink_;
+            MainThread::Post([onLink, link = std::move(clients[i].line)] { onLink(link); });
+        } else if (++refused == 1 || refused % 100 == 0) {
+            Log::Warning("A link handed over by another copy was refused (too slow, too long or not a link of this "
+                         "game; {} so far)", refused);
+        }
+        clients.erase(clients.begin() + std::ptrdiff_t(i));
+    };
     while (true) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
+        fds.assign({{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}});
+        int timeout = -1;
+        for (const Client& c : clients) {
+            fds.push_back({c.fd, POLLIN, 0});
+            int left = MillisecondsUntil(c.deadline);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
         }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
-        int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        SetTimeouts(client, 1000);
-        std::string link;
-        bool ok = ReadLine(client, link, kMaxLinkBytes) && Acceptable(link);
-        SendAll(client, ok ? "ok\n" : "refused\n");
-        ::close(client);
-        if (!ok) {
-            Log::Warning("A link handed over by another copy was refused");
-            continue;
+        if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR) break;
+        if (fds[1].revents) break;
+        // Clients first (their slots match fds from index 2), newest to oldest so erasing is safe.
+        for (size_t i = clients.size(); i-- > 0;) {
+            if (!fds[i + 2].revents) continue;
+            char chunk[512];
+            ssize_t n = ::recv(clients[i].fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) {
+                finish(i, false);
+                continue;
+            }
+            std::string_view got(chunk, size_t(n));
+            size_t end = got.find('\n');
+            clients[i].line.append(got.substr(0, end));
+            if (clients[i].line.size() > kMaxLinkBytes) finish(i, false);
+            else if (end != std::string_view::npos)
+                finish(i, Acceptable(clients[i].line) && (!accept_ || accept_(clients[i].line)));
         }
-        auto onLink = onLink_;
-        MainThread::Post([onLink, link] { onLink(link); });
+        const Clock::time_point now = Clock::now();
+        for (size_t i = clients.size(); i-- > 0;)
+            if (clients[i].deadline <= now) finish(i, false);
+        if (fds[0].revents & POLLIN) {
+            while (true) {
+                int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (client < 0) break;
+                // Full: the oldest connection gives way, so the newest hand-off is always heard.
+                if (clients.size() >= kMaxClients) finish(0, false);
+                clients.push_back({client, {}, Clock::now() + std::chrono::milliseconds(kLineMs)});
+            }
+        }
     }
+    for (Client& c : clients) ::close(c.fd);
 }
 
 void LinkChannel::Close() {
