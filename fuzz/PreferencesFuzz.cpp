@@ -1,5 +1,6 @@
 // libFuzzer target: the preference file reader never crashes, and what it keeps is written and
-// read back unchanged (no integer wraps, no value lost).
+// read back unchanged (no integer wraps, no value lost). Bytes that are not UTF-8 cost only the
+// keys they sit in, and a valid text drops none.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,12 +15,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using engine::PreferenceStore;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> warnings;
-    auto values = PreferenceStore::Parse(text, &warnings);
+    std::vector<std::string> warnings, dropped;
+    auto values = PreferenceStore::Parse(text, &warnings, &dropped);
     if (!values) return 0;
-    // Integers read as the stored number, clamped to 32 bits, never wrapped.
     const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    // A valid text drops nothing. (An invalid one may drop nothing either: a repeated key's last
+    // value wins, and may be the readable one.)
+    if (!doc.is_discarded()) Require(dropped.empty());
+    // Integers read as the stored number, clamped to 32 bits, never wrapped.
     for (const auto& [key, value] : *values) {
+        if (doc.is_discarded()) break;
         const auto* number = std::get_if<int>(&value);
         if (!number) continue;
         const nlohmann::json& stored = doc.at(key);

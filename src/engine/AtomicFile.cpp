@@ -1,11 +1,15 @@
 #include "engine/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -43,17 +47,61 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return true;
 }
 
+FileRead ReadDataFile(const std::filesystem::path& path, std::string& out, size_t maxBytes) {
+    FileRead r;
+    out.clear();
+    auto tooLarge = [&](uint64_t size) {
+        out.clear();
+        out.shrink_to_fit();
+        r.status = FileRead::Status::TooLarge;
+        r.reason = size > maxBytes ? fmt::format("it holds {} bytes, more than the {} it may hold", size, maxBytes)
+                                   : fmt::format("it holds more than the {} bytes it may hold", maxBytes);
+        return r;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        r.status = errno == ENOENT ? FileRead::Status::Missing : FileRead::Status::Failed;
+        r.reason = std::strerror(errno);
+        return r;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.reason = std::strerror(errno);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.status = FileRead::Status::NotRegular;
+        r.reason = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file (a pipe or a device?)";
+        return r;
+    }
+    if (uint64_t(st.st_size) > maxBytes) return tooLarge(uint64_t(st.st_size));
+    // The size may change while reading: read to the cap and one byte past it, never more.
+    out.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (true) {
+        if (done == out.size()) out.resize(std::min(maxBytes + 1, std::max<size_t>(out.size() * 2, 4096)));
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.reason = std::strerror(errno);
+            out.clear();
+            return r;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+        if (done > maxBytes) return tooLarge(done);
+    }
+    out.resize(done);
+    r.status = FileRead::Status::Ok;
+    return r;
+}
+
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, size_t maxBytes) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > maxBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(size_t(size), '\0');
-    in.read(out.data(), std::streamsize(size));
-    out.resize(size_t(in.gcount()));
-    return true;
+    return ReadDataFile(path, out, maxBytes).ok();
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/DataDirLock.h"
+#include "engine/PreferenceStore.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -76,6 +77,8 @@ DataDirLock::Result DataDirLock::Acquire(const fs::path& dir) {
 }
 
 DataDirLock::~DataDirLock() {
+    // The store's last saves reach the disk before another copy may take the directory.
+    PreferenceStore::Get().Flush();
     if (fd_ >= 0) ::close(fd_);
 }
 

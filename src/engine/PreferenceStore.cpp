@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -39,13 +43,75 @@ int ClampedInt(const std::string& key, const nlohmann::json& value, std::vector<
                                         value.dump(), wide));
     return int(wide);
 }
+
+
+// Length of the well-formed UTF-8 sequence at text[i], or 0 when the byte there starts none.
+size_t Utf8SequenceAt(std::string_view text, size_t i) {
+    const auto b = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    const unsigned c = b(0);
+    if (c < 0x80) return 1;
+    auto cont = [&](size_t k) { return (b(k) & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return b(1) >= lo && b(1) <= hi && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return b(1) >= lo && b(1) <= hi && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Each byte that is not UTF-8 becomes `mark`, a character the text does not hold, so the
+// document parses and the keys that held such bytes can be told apart. False: none found.
+bool MarkInvalidUtf8(std::string_view text, std::string& out, std::string& mark) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t n = Utf8SequenceAt(text, i);
+        if (n == 0) break;
+        i += n;
+    }
+    if (i == text.size()) return false;
+    // Noncharacters U+FDD0..U+FDEF: never written by the store; take one the text lacks.
+    mark.clear();
+    for (unsigned cp = 0xFDD0; cp <= 0xFDEF && mark.empty(); ++cp) {
+        std::string m{char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+        if (text.find(m) == std::string_view::npos) mark = m;
+    }
+    if (mark.empty()) return false;
+    out.assign(text.substr(0, i));
+    while (i < text.size()) {
+        size_t n = Utf8SequenceAt(text, i);
+        if (n == 0) {
+            out += mark;
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return true;
+}
 }  // namespace
 
-std::optional<PreferenceStore::Values> PreferenceStore::Parse(std::string_view text, std::vector<std::string>* warnings) {
+std::optional<PreferenceStore::Values> PreferenceStore::Parse(std::string_view text, std::vector<std::string>* warnings,
+                                                              std::vector<std::string>* dropped) {
     nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    std::string marked, mark;
+    if (doc.is_discarded() && MarkInvalidUtf8(text, marked, mark))
+        doc = nlohmann::json::parse(marked.begin(), marked.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     Values values;
     for (auto& [key, value] : doc.items()) {
+        if (!mark.empty() && (key.find(mark) != std::string::npos || value.dump().find(mark) != std::string::npos)) {
+            if (dropped) {
+                std::string shown = key;
+                for (size_t at; (at = shown.find(mark)) != std::string::npos;) shown.replace(at, mark.size(), "?");
+                dropped->push_back(shown);
+            }
+            continue;
+        }
         if (value.is_number_integer()) values[key] = ClampedInt(key, value, warnings);
         else if (value.is_string()) values[key] = value.get<std::string>();
         else if (warnings)
@@ -79,6 +145,7 @@ std::filesystem::path DefaultDataDir() {
 }
 
 void PreferenceStore::Open(const fs::path& dir) {
+    Flush();
     dir_ = dir;
     std::error_code ec;
     fs::create_directories(dir_, ec);
@@ -88,6 +155,7 @@ void PreferenceStore::Open(const fs::path& dir) {
 }
 
 void PreferenceStore::CloseToMemory() {
+    Flush();
     writesBlocked_ = false;
     dir_.clear();
     file_.clear();
@@ -95,42 +163,29 @@ void PreferenceStore::CloseToMemory() {
 }
 
 void PreferenceStore::Reload() {
+    Flush();
     if (!file_.empty()) Load();
 }
 
 void PreferenceStore::Load() {
     values_.clear();
     writesBlocked_ = false;
-    // Only a missing file is a first run. Any other failure (no permission, I/O error, too many
-    // open files...) must not let the next write replace the player's progress with defaults.
-    auto refuse = [this](int err) {
+    // Only a missing file is a first run. Any other failure (no permission, I/O error, a pipe or
+    // a device in its place, a file far beyond any real store) must not let the next write
+    // replace the player's progress with defaults.
+    std::string text;
+    const FileRead read = ReadDataFile(file_, text, kMaxFileBytes);
+    if (read.status == FileRead::Status::Missing) return;
+    if (!read.ok()) {
         writesBlocked_ = true;
         Log::Error("Cannot read preferences {}: {}; the game runs without saving and leaves the file untouched",
-                   file_.string(), std::strerror(err));
-    };
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) refuse(errno);
+                   file_.string(), read.reason);
         return;
     }
-    std::string text;
-    char chunk[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            refuse(err);
-            return;
-        }
-        if (n == 0) break;
-        text.append(chunk, size_t(n));
-    }
-    ::close(fd);
     std::vector<std::string> warnings;
-    std::optional<Values> parsed = Parse(text, &warnings);
-    if (!parsed) {
+    std::vector<std::string> dropped;
+    std::optional<Values> parsed = Parse(text, &warnings, &dropped);
+    if (!parsed || !dropped.empty()) {
         char stamp[32];
         std::time_t now = std::time(nullptr);
         std::tm local{};
@@ -143,56 +198,138 @@ void PreferenceStore::Load() {
         if (ec) {
             // Not moved aside: writing now would destroy the only copy.
             writesBlocked_ = true;
+            if (parsed) values_ = std::move(*parsed);
             Log::Error("Preferences file {} is damaged and cannot be moved aside ({}); the game runs without saving",
                        file_.string(), ec.message());
             return;
         }
-        Log::Warning("Preferences file {} is damaged; moved it to {} and started from defaults", file_.string(),
-                     aside.string());
+        if (!parsed) {
+            Log::Warning("Preferences file {} is damaged; moved it to {} and started from defaults", file_.string(),
+                         aside.string());
+            return;
+        }
+        std::string names;
+        for (const auto& key : dropped) names += (names.empty() ? "'" : ", '") + key + "'";
+        Log::Warning("Preferences file {} held bytes that are not UTF-8: kept {} keys, dropped {} ({}); the file as it "
+                     "was is kept as {}",
+                     file_.string(), parsed->size(), dropped.size(), names, aside.string());
+        values_ = std::move(*parsed);
+        for (const auto& line : warnings) Log::Warning("{}", line);
+        Save();  // the readable keys are the store again at once, so no restart reads defaults
         return;
     }
     values_ = std::move(*parsed);
     for (const auto& line : warnings) Log::Warning("{}", line);
 }
 
+// The writer: one thread that writes the newest snapshot handed to it, so a frame that saves
+// pays only for the snapshot's text. Snapshots replace each other (only the newest matters, it
+// holds every value); each is written whole to prefs.json.tmp, flushed and renamed over the file.
+struct PreferenceStore::Writer {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<Snapshot> pending;
+    bool busy = false;
+    bool stop = false;
+    std::string lastError;  // said once, until a write succeeds again
+    std::thread thread;
+
+    Writer() : thread([this] { Run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void Put(Snapshot snapshot) {
+        {
+            std::lock_guard lock(mutex);
+            pending = std::move(snapshot);
+        }
+        wake.notify_all();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [&] { return !pending && !busy; });
+    }
+    void Run() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [&] { return stop || pending; });
+            if (!pending) return;  // stopping with nothing left to write
+            Snapshot job = std::move(*pending);
+            pending.reset();
+            busy = true;
+            lock.unlock();
+            std::string error = WriteSnapshot(job);
+            lock.lock();
+            busy = false;
+            if (!error.empty() && error != lastError) Log::Error("{}", error);
+            if (error.empty() && !lastError.empty()) Log::Info("Preferences are saved again to {}", job.file.string());
+            lastError = error;
+            idle.notify_all();
+        }
+    }
+    static std::string WriteSnapshot(const Snapshot& job) {
+        fs::path tmp = job.file;
+        tmp += ".tmp";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return fmt::format("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
+        const char* p = job.text.data();
+        size_t left = job.text.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                std::string error = fmt::format("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
+                ::close(fd);
+                ::unlink(tmp.c_str());
+                return error;
+            }
+            p += n;
+            left -= size_t(n);
+        }
+        // The data must be on disk before the rename makes it the store.
+        if (::fdatasync(fd) != 0) Log::Warning("fdatasync of {} failed: {}", tmp.string(), std::strerror(errno));
+        ::close(fd);
+        if (::rename(tmp.c_str(), job.file.c_str()) != 0) {
+            std::string error = fmt::format("Cannot replace {}: {}", job.file.string(), std::strerror(errno));
+            ::unlink(tmp.c_str());
+            return error;
+        }
+        int dfd = ::open(job.file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        return {};
+    }
+};
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::~PreferenceStore() {
+    Flush();
+    if (writer_ && writerPid_ != ::getpid()) (void)writer_.release();  // a forked child: no thread to join
+}
+
 void PreferenceStore::Save() {
     if (file_.empty() || writesBlocked_) return;
-    const std::string text = Serialize(values_);
+    // A forked child has no writer thread, whatever the parent had: it starts its own (the
+    // parent's object, whose thread and lock stayed behind, is left alone).
+    if (writer_ && writerPid_ != ::getpid()) (void)writer_.release();
+    if (!writer_) {
+        writer_ = std::make_unique<Writer>();
+        writerPid_ = ::getpid();
+    }
+    writer_->Put({file_, Serialize(values_)});
+}
 
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
-        return;
-    }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Log::Error("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    // The data must be on disk before the rename makes it the store.
-    if (::fdatasync(fd) != 0) Log::Warning("fdatasync of {} failed: {}", tmp.string(), std::strerror(errno));
-    ::close(fd);
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        Log::Error("Cannot replace {}: {}", file_.string(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return;
-    }
-    int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+void PreferenceStore::Flush() {
+    if (writer_ && writerPid_ == ::getpid()) writer_->WaitIdle();
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {

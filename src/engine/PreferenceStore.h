@@ -6,11 +6,17 @@
 // file, never a broken one. A file that does not parse is moved aside with a time-stamped
 // name, a warning is logged and the store starts empty. Only a missing file is a first run: a
 // file that exists but cannot be read is left untouched, an error is logged, and the store runs
-// from defaults without writing anything (WritesBlocked) until a Reload reads it.
+// from defaults without writing anything (WritesBlocked) until a Reload reads it; so does a
+// pipe or device in its place and a file above kMaxFileBytes. Bytes that are not UTF-8 cost
+// only the keys they sit in: the rest is kept, the dropped keys are named and the file as it
+// was is moved aside. Saves are written by a worker thread (the frame pays for the snapshot's
+// text only); Flush waits for them, and every Open, Reload, CloseToMemory and the end of the
+// process flushes.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +28,9 @@ namespace engine {
 class PreferenceStore {
 public:
     static PreferenceStore& Get();
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     // Opens (or creates) the store in dir; without a call the store lives in memory only.
     void Open(const std::filesystem::path& dir);
@@ -42,21 +51,36 @@ public:
 
     // Re-reads the file (another holder may have written it).
     void Reload();
+    // Returns once every save made so far is on disk (or has failed, with its error logged).
+    void Flush();
 
     static constexpr const char* kFileName = "prefs.json";
+    // A store of the game's few dozen keys takes a few kilobytes; no real one comes near this.
+    static constexpr size_t kMaxFileBytes = 1u << 20;
 
     using Value = std::variant<int, std::string>;
     using Values = std::map<std::string, Value>;
     // Pure: a file's text → its values, or nullopt when the text is no JSON object. Keys of
     // other types are dropped and integers beyond 32 bits clamped, each with a line in
-    // `warnings` (when given).
-    static std::optional<Values> Parse(std::string_view text, std::vector<std::string>* warnings = nullptr);
+    // `warnings` (when given). A key or string value holding bytes that are not UTF-8 is
+    // dropped and named in `dropped` (when given); the other keys are read as usual.
+    static std::optional<Values> Parse(std::string_view text, std::vector<std::string>* warnings = nullptr,
+                                       std::vector<std::string>* dropped = nullptr);
     // Pure: the values as the file's text (invalid UTF-8 written as U+FFFD).
     static std::string Serialize(const Values& values);
 
 private:
+    PreferenceStore();
     void Load();
     void Save();
+
+    struct Snapshot {
+        std::filesystem::path file;
+        std::string text;
+    };
+    struct Writer;
+    std::unique_ptr<Writer> writer_;
+    int writerPid_ = 0;
 
     std::filesystem::path dir_;
     std::filesystem::path file_;

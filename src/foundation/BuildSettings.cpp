@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/Assets.h"
+#include "engine/AtomicFile.h"
 #include "engine/Log.h"
 
 namespace {
@@ -208,15 +209,20 @@ std::filesystem::path BuildSettings::FileFor(const std::filesystem::path& dataDi
 
 void BuildSettings::Load(const std::filesystem::path& dataDir) {
     std::filesystem::path file = FileFor(dataDir);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    const engine::FileRead read = engine::ReadDataFile(file, text, kMaxFileBytes);
+    if (read.status == engine::FileRead::Status::Missing) {
         engine::Log::Warning("[BuildSettings] no settings file at {}; services run with their defaults", file.string());
         Keep({});
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Parsed parsed = Parse(text.str());
+    if (!read.ok()) {
+        engine::Log::Warning("[BuildSettings] cannot read the settings file {}: {}; services run with their defaults",
+                             file.string(), read.reason);
+        Keep({});
+        return;
+    }
+    Parsed parsed = Parse(text);
     for (const auto& w : parsed.warnings) engine::Log::Warning("[BuildSettings] {}: {}", file.string(), w);
     Keep(parsed);
 }

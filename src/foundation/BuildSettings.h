@@ -48,8 +48,12 @@ public:
     // Pure: the file's text → the values kept and why others were dropped.
     static Parsed Parse(std::string_view text);
 
-    // Reads the settings file (see above) and keeps its values; logs the warnings.
+    // Reads the settings file (see above) and keeps its values; logs the warnings. A file that
+    // is no regular file or is above kMaxFileBytes is refused with one warning, like a missing
+    // one: the services run with their defaults.
     static void Load(const std::filesystem::path& dataDir);
+    // The shipped file is under a kilobyte; no hand-made one comes near this.
+    static constexpr size_t kMaxFileBytes = 1u << 20;
     // The file Load would read.
     static std::filesystem::path FileFor(const std::filesystem::path& dataDir);
 

@@ -1,9 +1,17 @@
 #include "services/AnalyticsUploader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
@@ -13,13 +21,95 @@
 
 namespace {
 
-constexpr size_t kMaxQueueFileBytes = 64u << 20;
-
 std::string NewId() {
     return fmt::format("{:016x}", Utils::Random()());
 }
 
 }  // namespace
+
+// The queue file's writer: appends and rewrites run on one thread, in the order they were asked
+// for, so no frame waits for the disk. A rewrite holds the whole queue, so the appends queued
+// before it are dropped. Failures are logged once, until a write works again.
+struct AnalyticsUploader::FileWriter {
+    struct Op {
+        bool replace = false;
+        std::filesystem::path file;
+        std::string bytes;
+    };
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Op> ops;
+    bool busy = false, stop = false;
+    std::string lastError;
+    std::thread thread{[this] { Run(); }};
+
+    ~FileWriter() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void Put(Op op) {
+        {
+            std::lock_guard lock(mutex);
+            if (op.replace) ops.clear();
+            ops.push_back(std::move(op));
+        }
+        wake.notify_all();
+    }
+    void WaitIdle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [&] { return ops.empty() && !busy; });
+    }
+    void Run() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [&] { return stop || !ops.empty(); });
+            if (ops.empty()) return;
+            Op op = std::move(ops.front());
+            ops.pop_front();
+            busy = true;
+            lock.unlock();
+            std::string error = op.replace ? Replace(op) : Append(op);
+            lock.lock();
+            busy = false;
+            if (!error.empty() && error != lastError)
+                engine::Log::Warning("{}cannot write {}: {}", CLASS_TAG, op.file.filename().string(), error);
+            lastError = error;
+            idle.notify_all();
+        }
+    }
+    static std::string Replace(const Op& op) {
+        std::string error;
+        engine::WriteFileAtomically(op.file, op.bytes, &error);
+        return error;
+    }
+    static std::string Append(const Op& op) {
+        // Non-blocking and only onto a regular file: a pipe put in its place never holds us.
+        int fd = ::open(op.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) return std::strerror(errno);
+        struct stat st {};
+        std::string error;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) error = "it is not a regular file";
+        for (size_t done = 0; error.empty() && done < op.bytes.size();) {
+            ssize_t n = ::write(fd, op.bytes.data() + done, op.bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) error = std::strerror(errno);
+            else done += size_t(n);
+        }
+        ::close(fd);
+        return error;
+    }
+};
+
+AnalyticsUploader::AnalyticsUploader() = default;
+AnalyticsUploader::~AnalyticsUploader() = default;
+
+void AnalyticsUploader::WaitForFile() {
+    if (writer_) writer_->WaitIdle();
+}
 
 AnalyticsUploader& AnalyticsUploader::Platform() {
     static AnalyticsUploader uploader;
@@ -41,14 +131,33 @@ void AnalyticsUploader::Configure(Config config) {
     clock_ = 0;
     nextAttemptAt_ = 0;
     oldestWaitingSince_.reset();
+    linesInFile_ = 0;
+    WaitForFile();  // what the last configuration still had to write is written first
     if (!Enabled() || config_.queueFile.empty()) return;
     std::string bytes;
-    if (!engine::ReadWholeFile(config_.queueFile, bytes, kMaxQueueFileBytes)) return;
+    const engine::FileRead read = engine::ReadDataFile(config_.queueFile, bytes, kMaxQueueFileBytes);
+    if (read.status == engine::FileRead::Status::TooLarge) {
+        // No queue of kept events comes near this: it is damage, and would cost every start.
+        std::error_code ec;
+        std::filesystem::remove(config_.queueFile, ec);
+        engine::Log::Warning("{}{}: {}; its events are dropped{}", CLASS_TAG, config_.queueFile.filename().string(),
+                             read.reason, ec ? " (and it cannot be removed: " + ec.message() + ")" : std::string());
+        if (ec) config_.queueFile.clear();
+        return;
+    }
+    if (!read.ok()) {
+        if (read.status == engine::FileRead::Status::Missing) return;
+        engine::Log::Warning("{}cannot read {}: {}; events are queued in memory only", CLASS_TAG,
+                             config_.queueFile.filename().string(), read.reason);
+        config_.queueFile.clear();
+        return;
+    }
     AnalyticsQueue::Loaded loaded = AnalyticsQueue::Parse(bytes);
     if (loaded.skippedLines)
         engine::Log::Warning("{}{} unreadable lines of {} skipped", CLASS_TAG, loaded.skippedLines,
                              config_.queueFile.filename().string());
     queue_ = std::move(loaded.events);
+    linesInFile_ = queue_.size() + loaded.skippedLines;
     if (queue_.size() > config_.maxQueued) {
         dropped_ += queue_.size() - config_.maxQueued;
         queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(queue_.size() - config_.maxQueued));
@@ -81,21 +190,23 @@ void AnalyticsUploader::Add(nlohmann::json record) {
     if (queue_.size() > config_.maxQueued) {
         queue_.pop_front();
         ++dropped_;
-        Rewrite();
-        return;
     }
     if (config_.queueFile.empty()) return;
-    std::ofstream out(config_.queueFile, std::ios::app | std::ios::binary);
-    out << line;
-    out.flush();
-    if (!out) engine::Log::Warning("{}cannot append to {}", CLASS_TAG, config_.queueFile.filename().string());
+    // One append per event, also with a full queue: the dropped oldest stay in the file (a load
+    // keeps only the newest maxQueued) until the file holds twice the queue and is compacted.
+    Writer().Put({false, config_.queueFile, std::move(line)});
+    if (++linesInFile_ >= CompactAtLines()) Rewrite();
+}
+
+AnalyticsUploader::FileWriter& AnalyticsUploader::Writer() {
+    if (!writer_) writer_ = std::make_unique<FileWriter>();
+    return *writer_;
 }
 
 void AnalyticsUploader::Rewrite() {
     if (config_.queueFile.empty()) return;
-    std::string error;
-    if (!engine::WriteFileAtomically(config_.queueFile, AnalyticsQueue::Serialize(queue_), &error))
-        engine::Log::Warning("{}cannot rewrite {}: {}", CLASS_TAG, config_.queueFile.filename().string(), error);
+    Writer().Put({true, config_.queueFile, AnalyticsQueue::Serialize(queue_)});
+    linesInFile_ = queue_.size();
 }
 
 void AnalyticsUploader::Tick(float unscaledDeltaSeconds) {

@@ -5,7 +5,11 @@
 // the server answered 2xx — so a kill during an upload loses nothing (the server may see a
 // batch twice; every event carries an id). Failures retry with a growing wait. The queue holds
 // at most `maxQueued` events: the oldest are dropped and counted, and the count goes with the
-// next batch. Nothing here ever throws towards the caller or blocks a frame.
+// next batch. Nothing here ever throws towards the caller or blocks a frame: the file is written
+// on a worker thread, one append per event (also with a full queue), and rewritten only after an
+// upload and when it holds twice the queue. A queue file above kMaxQueueFileBytes is damage: it
+// is removed with a warning. One that is no regular file (a pipe...) is never opened for
+// writing: the queue then lives in memory, with a warning.
 //
 // Batch body: {"service":"platform","sent_at":<s>,"dropped":<n>,"events":[<queue records>]};
 // the API key, when the service has one, goes in the "X-Api-Key" header.
@@ -13,7 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,6 +42,11 @@ public:
         long connectTimeoutMs = 3000;
         long totalTimeoutMs = 10000;
     };
+
+    AnalyticsUploader();
+    ~AnalyticsUploader();
+    AnalyticsUploader(const AnalyticsUploader&) = delete;
+    AnalyticsUploader& operator=(const AnalyticsUploader&) = delete;
 
     static AnalyticsUploader& Platform();
     static AnalyticsUploader& Product();
@@ -61,12 +72,20 @@ public:
     int ConsecutiveFailures() const { return failures_; }
     const std::deque<nlohmann::json>& Events() const { return queue_; }
 
+    // Returns once the queue file holds every change asked so far (tests, tools).
+    void WaitForFile();
+    // 2000 records of at most AnalyticsQueue::kMaxLineBytes stay far below this.
+    static constexpr size_t kMaxQueueFileBytes = size_t(64) << 20;
+
     // The wait after `failures` failed uploads in a row.
     float RetryDelay(int failures) const;
 
     static constexpr const char* CLASS_TAG = "[AnalyticsUploader] ";
 
 private:
+    struct FileWriter;
+    FileWriter& Writer();
+    size_t CompactAtLines() const { return std::max<size_t>(2 * config_.maxQueued, 64); }
     void Add(nlohmann::json record);
     void Rewrite();
     void StartUpload();
@@ -83,4 +102,6 @@ private:
     double nextAttemptAt_ = 0;
     std::optional<double> oldestWaitingSince_;  // when the oldest unsent event began to wait
     uint64_t generation_ = 0;
+    size_t linesInFile_ = 0;  // records the file holds, the dropped and sent ones included
+    std::unique_ptr<FileWriter> writer_;
 };

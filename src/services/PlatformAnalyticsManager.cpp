@@ -64,11 +64,11 @@ std::string PlatformAnalyticsManager::CheckDependencies(const std::string& force
     if (!forcedStatus.empty()) return forcedStatus;
     const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
     if (!curl || !(curl->features & CURL_VERSION_SSL)) return "UnavailableMissing (secure transfers)";
-    if (!dataDir.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(dataDir, ec) || access(dataDir.c_str(), W_OK) != 0)
-            return "UnavailableMissing (writable data directory)";
-    }
+    // A data directory the game cannot write (read-only media, a full disk) costs the queue
+    // files, which then live in memory: the services themselves still run.
+    if (!dataDir.empty() && access(dataDir.c_str(), W_OK) != 0)
+        engine::Log::Warning("{}The data directory {} cannot be written; analytics are queued in memory only",
+                             CLASS_TAG, dataDir.string());
     return kAvailable;
 }
 

@@ -1,5 +1,7 @@
 #include "services/RemoteConfigService.h"
 
+#include <fmt/format.h>
+
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -16,7 +18,17 @@ std::filesystem::path CachePath() {
     return prefs.parent_path() / RemoteConfigService::kCacheFileName;
 }
 
+// The address as a log line shows it: without its query, which may carry a key.
+std::string ShownAddress(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
 }  // namespace
+
+void RemoteConfigService::ReportFailure(const std::string& what) {
+    // The start-up fetch and its fetch-and-activate usually fail alike: one line says it.
+    if (what == lastFailure_) return;
+    lastFailure_ = what;
+    engine::Log::Warning("[RemoteConfigService] {}; the game uses the last activated values or its defaults", what);
+}
 
 RemoteConfigService& RemoteConfigService::Get() {
     engine::MainThread::Pending();  // the queue outlives the service, whose reader posts to it
@@ -40,6 +52,7 @@ void RemoteConfigService::ResetForTests() {
     fetchedAt_ = -1e9;
     active_.reset();
     cacheLoaded_ = false;
+    lastFailure_.clear();
 }
 
 void RemoteConfigService::LoadCache() {
@@ -47,8 +60,12 @@ void RemoteConfigService::LoadCache() {
     cacheLoaded_ = true;
     std::filesystem::path file = CachePath();
     std::string bytes;
-    if (file.empty() || !engine::ReadWholeFile(file, bytes, RemoteConfig::kMaxDocumentBytes)) return;
+    if (file.empty()) return;
+    const engine::FileRead read = engine::ReadDataFile(file, bytes, RemoteConfig::kMaxDocumentBytes);
+    if (read.status == engine::FileRead::Status::Missing) return;
+    if (!read.ok()) return ReportFailure(fmt::format("cannot read the cached configuration {}: {}", file.string(), read.reason));
     if (auto doc = RemoteConfig::Parse(bytes)) active_ = std::move(*doc);
+    else ReportFailure(fmt::format("the cached configuration {} is damaged; ignored", file.string()));
 }
 
 void RemoteConfigService::SetDefaultsAsync(const std::vector<std::pair<std::string, nlohmann::json>>& defaults) {
@@ -73,19 +90,38 @@ void RemoteConfigService::Download(std::function<void(std::optional<nlohmann::js
         request.connectTimeoutMs = 3000;
         request.totalTimeoutMs = 8000;
         request.maxResponseBytes = RemoteConfig::kMaxDocumentBytes;
-        engine::HttpClient::Get().Send(std::move(request), [finish](const engine::HttpResponse& r) {
-            finish(r.ok ? RemoteConfig::Parse(r.body) : std::nullopt);
+        // A redirect could hand the game another host's values, which would then be cached for
+        // every later start: none is followed, the answer counts as a failure.
+        request.maxRedirects = 0;
+        const std::string where = ShownAddress(url);
+        engine::HttpClient::Get().Send(std::move(request), [this, finish, where](const engine::HttpResponse& r) {
+            std::optional<nlohmann::json> doc;
+            if (!r.ok) {
+                bool redirect = r.status >= 300 && r.status <= 399;
+                ReportFailure(fmt::format("cannot fetch the configuration from {}: {}{}", where, r.error,
+                                          redirect ? " (a redirect, not followed)" : ""));
+            } else if (!(doc = RemoteConfig::Parse(r.body))) {
+                ReportFailure(fmt::format("the configuration from {} is not a flat JSON object; ignored", where));
+            }
+            finish(std::move(doc));
         });
         return;
     }
     if (std::string path = BuildSettings::Text(SettingKey::RemoteConfigFile); !path.empty()) {
         std::lock_guard lock(threadMutex_);
         if (fileReader_.joinable()) fileReader_.join();
-        fileReader_ = std::thread([path, finish] {
+        fileReader_ = std::thread([this, path, finish] {
             std::string bytes;
             std::optional<nlohmann::json> doc;
-            if (engine::ReadWholeFile(path, bytes, RemoteConfig::kMaxDocumentBytes)) doc = RemoteConfig::Parse(bytes);
-            engine::MainThread::Post([finish, doc = std::move(doc)]() mutable { finish(std::move(doc)); });
+            std::string failure;
+            const engine::FileRead read = engine::ReadDataFile(path, bytes, RemoteConfig::kMaxDocumentBytes);
+            if (!read.ok()) failure = fmt::format("cannot read the configuration file {}: {}", path, read.reason);
+            else if (!(doc = RemoteConfig::Parse(bytes)))
+                failure = fmt::format("the configuration file {} is not a flat JSON object; ignored", path);
+            engine::MainThread::Post([this, finish, failure, doc = std::move(doc)]() mutable {
+                if (!failure.empty()) ReportFailure(failure);
+                finish(std::move(doc));
+            });
         });
         return;
     }

@@ -6,6 +6,10 @@
 // directory ("remote-config.json"), so an offline start reads the last activated values.
 // Completions run on the main thread.
 //
+// A failure (no answer, an HTTP error or a redirect, which is never followed, a document that is
+// no flat object, an unreadable file or cache) is logged as one warning; the same failure again
+// is not repeated.
+//
 // Fetch-and-activate right after a fetch (within kReuseSeconds) activates that fetch without
 // downloading again, as a default cache policy would.
 
@@ -45,7 +49,9 @@ private:
     void Download(std::function<void(std::optional<nlohmann::json>)> done);
     void LoadCache();
     void Activate();
+    void ReportFailure(const std::string& what);  // main thread
 
+    std::string lastFailure_;
     nlohmann::json defaults_ = nlohmann::json::object();
     std::optional<nlohmann::json> fetched_;
     double fetchedAt_ = -1e9;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/DataDirLock.h"
+#include "support/HostileFiles.h"
 
 namespace fs = std::filesystem;
 using engine::DataDirLock;
@@ -31,20 +32,6 @@ GameRun RunGame(const std::string& args) {
     int status = pclose(pipe);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
-}
-
-// Runs `body` in a child process as a user other than the one that made the files: as root the
-// child becomes "nobody" (root passes every permission check); otherwise the caller's chmod
-// already stands in for another owner. The child's exit code comes back.
-int AsAnotherUser(const std::function<int()>& body) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class DataDirTest : public ::testing::Test {
@@ -121,15 +108,15 @@ TEST_F(DataDirTest, ALockFileOfAnotherUserGuardsWhenReadableAndOtherwiseSaysHowT
     };
 
     ::chmod((dir / DataDirLock::kFileName).c_str(), root ? 0644 : 0444);
-    EXPECT_EQ(AsAnotherUser(acquireThere), kLocked);
+    EXPECT_EQ(hostile::AsAnotherUser(acquireThere), kLocked);
     {
         auto held = DataDirLock::Acquire(dir);
         ASSERT_EQ(held.status, DataDirLock::Status::Locked) << held.message;
-        EXPECT_EQ(AsAnotherUser(acquireThere), kInUse) << "a read-only descriptor must still meet the lock";
+        EXPECT_EQ(hostile::AsAnotherUser(acquireThere), kInUse) << "a read-only descriptor must still meet the lock";
     }
 
     ::chmod((dir / DataDirLock::kFileName).c_str(), root ? 0600 : 0000);
-    EXPECT_EQ(AsAnotherUser(acquireThere), kUnlockable);
+    EXPECT_EQ(hostile::AsAnotherUser(acquireThere), kUnlockable);
 }
 
 // No lock, no game: the game and simulate stop with one message naming the lock file, and write

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "support/HostileFiles.h"
 
 namespace fs = std::filesystem;
 using engine::PreferenceStore;
@@ -179,5 +180,77 @@ TEST_F(PreferenceStoreTest, AMissingFileIsAFirstRunThatSaves) {
     s.Open(dir);
     EXPECT_FALSE(s.WritesBlocked());
     s.SetInt("level", 2);
+    s.Flush();
     EXPECT_TRUE(fs::exists(dir / PreferenceStore::kFileName));
+}
+
+// Nothing in prefs.json's place may hang the start or fill memory: the store refuses it at once,
+// keeps it as it is and saves nothing over it.
+TEST_F(PreferenceStoreTest, APipeADeviceOrAHugeFileIsRefusedAtOnceAndLeftAlone) {
+    for (hostile::Kind kind : {hostile::Kind::Fifo, hostile::Kind::DevZero, hostile::Kind::Oversized}) {
+        SCOPED_TRACE(hostile::Name(kind));
+        const fs::path file = dir / PreferenceStore::kFileName;
+        hostile::Make(kind, file, PreferenceStore::kMaxFileBytes + 1);
+        const auto before = fs::symlink_status(file).type();
+        auto openAndPlay = [&] {
+            auto& s = PreferenceStore::Get();
+            s.Open(dir);
+            s.SetInt("level", 2);
+            s.Flush();
+            return s.WritesBlocked();
+        };
+        ASSERT_TRUE(hostile::FinishesWithin(10, openAndPlay)) << "the store hung or took the file";
+        engine::Log::Capture capture;
+        EXPECT_TRUE(openAndPlay());
+        EXPECT_TRUE(capture.Contains("Cannot read preferences")) << "one line says why";
+        EXPECT_EQ(PreferenceStore::Get().GetInt("level", 1), 2) << "the session plays on from memory";
+        EXPECT_EQ(fs::symlink_status(file).type(), before);
+        if (kind == hostile::Kind::Oversized) {
+            EXPECT_TRUE(capture.Contains("more than the 1048576"));
+            EXPECT_EQ(fs::file_size(file), PreferenceStore::kMaxFileBytes + 1) << "left as it was";
+        }
+        PreferenceStore::Get().CloseToMemory();
+        fs::remove(file);
+    }
+}
+
+// One byte that is not UTF-8 costs the key it sits in, not the player's progress.
+TEST_F(PreferenceStoreTest, BytesThatAreNotUtf8DropOnlyTheirKeysAndSayWhich) {
+    const std::string text = std::string(R"({"HighestLevel": 10, "level": 7, "LastSkin": "NIN)") + "\xff" +
+                             R"(JA", "bad)" + "\xc3\x28" + R"(key": 1, "UnlockedSkin": "[\"DEFAULT\"]"})";
+    { std::ofstream(dir / PreferenceStore::kFileName, std::ios::binary) << text; }
+    engine::Log::Capture capture;
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    EXPECT_FALSE(s.WritesBlocked());
+    EXPECT_EQ(s.GetInt("HighestLevel"), 10);
+    EXPECT_EQ(s.GetInt("level"), 7);
+    EXPECT_EQ(s.GetString("UnlockedSkin"), R"(["DEFAULT"])");
+    EXPECT_FALSE(s.HasKey("LastSkin"));
+    EXPECT_EQ(s.Size(), 3u);
+    EXPECT_EQ(capture.Count("not UTF-8"), 1u);
+    EXPECT_TRUE(capture.Contains("dropped 2 ('LastSkin', 'bad?(key')")) << "the dropped keys are named";
+    s.Flush();
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("prefs.json.corrupt-", 0) == 0) ++aside;
+    EXPECT_EQ(aside, 1) << "the file as it was is kept";
+    s.CloseToMemory();
+    s.Open(dir);
+    EXPECT_EQ(s.GetInt("HighestLevel"), 10) << "the kept keys are the store at once, before any new save";
+}
+
+// A frame that saves hands the work over: a burst of saves ends with the newest values on disk,
+// in a whole file.
+TEST_F(PreferenceStoreTest, SavesLeaveTheFrameAndTheNewestWins) {
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    for (int i = 0; i <= 200; ++i) s.SetInt("counter", i);
+    s.Flush();
+    std::ifstream in(dir / PreferenceStore::kFileName);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto values = PreferenceStore::Parse(text);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(std::get<int>(values->at("counter")), 200);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "foundation/BuildSettings.h"
+#include "support/HostileFiles.h"
 
 namespace {
 
@@ -124,6 +125,25 @@ TEST_F(BuildSettingsTest, TheShippedFileParsesWithoutWarnings) {
     ASSERT_TRUE(in);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(BuildSettings::Parse(text).warnings.empty());
+}
+
+// A pipe, a device or a huge file as settings.json: refused at once with one warning, and the
+// services run with their defaults, as without a file.
+TEST_F(BuildSettingsTest, APipeADeviceOrAHugeSettingsFileIsRefusedAtOnce) {
+    auto d = MakeDir();
+    for (hostile::Kind kind : {hostile::Kind::Fifo, hostile::Kind::DevZero, hostile::Kind::Oversized}) {
+        SCOPED_TRACE(hostile::Name(kind));
+        BuildSettings::SetForTests({{SettingKey::DesignHost, "before.example.org"}});
+        hostile::Make(kind, d / "settings.json", BuildSettings::kMaxFileBytes + 1);
+        ASSERT_TRUE(hostile::FinishesWithin(10, [&] {
+            BuildSettings::Load(d);
+            return true;
+        })) << "reading the settings hung";
+        engine::Log::Capture log;
+        BuildSettings::Load(d);
+        EXPECT_EQ(log.Count("cannot read the settings file"), 1u);
+        EXPECT_FALSE(BuildSettings::Has(SettingKey::DesignHost)) << "defaults, as without a file";
+    }
 }
 
 }  // namespace

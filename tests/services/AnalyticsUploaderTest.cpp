@@ -1,6 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -10,12 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/AtomicFile.h"
+#include "engine/Log.h"
 #include "engine/net/HttpClient.h"
 #include "services/AnalyticsLog.h"
 #include "services/AnalyticsQueue.h"
 #include "services/AnalyticsUploader.h"
 #include "services/PlatformAnalyticsManager.h"
 #include "support/EngineFixture.h"
+#include "support/HostileFiles.h"
 #include "support/LocalHttpServer.h"
 
 namespace {
@@ -75,7 +83,13 @@ protected:
         for (auto& e : body["events"]) out.push_back(e["name"]);
         return out;
     }
+    static std::vector<std::string> Names(const AnalyticsUploader& u) {
+        std::vector<std::string> out;
+        for (auto& e : u.Events()) out.push_back(e["name"]);
+        return out;
+    }
     std::vector<std::string> FileNames() {
+        uploader.WaitForFile();
         std::string bytes;
         engine::ReadWholeFile(dir / "queue.jsonl", bytes, 1 << 20);
         std::vector<std::string> out;
@@ -155,6 +169,7 @@ TEST_F(AnalyticsUploaderTest, TheQueueSurvivesARestartAndAKillDuringAnUpload) {
         TickUntil(first, [&] { return first.Uploading(); });
         ASSERT_TRUE(first.Uploading());
         // The process dies here, mid-upload: only the file is left, with a line cut short.
+        first.WaitForFile();
         std::ofstream(dir / "queue.jsonl", std::ios::app) << R"({"id":"abc","time":1,"na)";
         engine::HttpClient::Get().CancelAll();
     }
@@ -180,7 +195,17 @@ TEST_F(AnalyticsUploaderTest, TheCapDropsTheOldestAndReportsHowMany) {
     uploader.Configure(c);
     Enqueue(uploader, 1, 7);
     EXPECT_EQ(uploader.Dropped(), 3u);
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{"e4", "e5", "e6", "e7"}));
+    EXPECT_EQ(Names(uploader), (std::vector<std::string>{"e4", "e5", "e6", "e7"}));
+    {
+        // A restart reads the newest four, whatever older lines still wait for compaction.
+        uploader.WaitForFile();
+        AnalyticsUploader restarted;
+        auto unreachable = c;
+        unreachable.endpoint = server.Url("/nowhere");
+        restarted.Configure(unreachable);
+        EXPECT_EQ(Names(restarted), (std::vector<std::string>{"e4", "e5", "e6", "e7"}));
+        restarted.Disable();
+    }
     TickUntil(uploader, [&] { return uploader.Queued() == 0; });
     ASSERT_EQ(BodyCount(), 1u);
     EXPECT_EQ(bodies[0]["dropped"], 3);
@@ -255,6 +280,70 @@ TEST(AnalyticsQueueParse, KeepsTheSameLinesAsAFullParse) {
         if (kept && !loaded.events.empty()) {
             EXPECT_EQ(loaded.events.front(), full);
         }
+    }
+}
+
+// With a full queue each event is one append, not a rewrite of the whole file: the file is
+// compacted once it holds twice the queue (at least 64 lines), on the writer thread.
+TEST_F(AnalyticsUploaderTest, AFullQueueTakesOneAppendPerEventAndCompactsRarely) {
+    auto c = Config();
+    c.maxQueued = 4;
+    c.endpoint = server.Url("/nowhere");  // nothing leaves the queue during the test
+    uploader.Configure(c);
+    const auto file = dir / "queue.jsonl";
+    auto inode = [&] {
+        uploader.WaitForFile();
+        struct stat st {};
+        ::stat(file.c_str(), &st);
+        return st.st_ino;
+    };
+    auto lines = [&] {
+        uploader.WaitForFile();
+        std::ifstream in(file);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+    Enqueue(uploader, 1, 4);
+    const auto first = inode();
+    for (int i = 5; i < 64; ++i) {
+        Enqueue(uploader, i, 1);
+        ASSERT_EQ(inode(), first) << "event " << i << " rewrote the file";
+        ASSERT_EQ(lines(), i) << "event " << i << " is one more line";
+    }
+    Enqueue(uploader, 64, 1);
+    EXPECT_NE(inode(), first) << "compacted";
+    EXPECT_EQ(lines(), 4);
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"e61", "e62", "e63", "e64"}));
+    EXPECT_EQ(uploader.Dropped(), 60u);
+}
+
+// A pipe in the queue's place is never written (an append would wait for a reader forever); a
+// file beyond the cap is damage and goes. Each says so once.
+TEST_F(AnalyticsUploaderTest, APipeOrAnOversizedQueueFileNeverHoldsTheGame) {
+    const auto file = dir / "queue.jsonl";
+    {
+        hostile::Make(hostile::Kind::Fifo, file);
+        int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);  // so a wrong append would not block
+        ASSERT_GE(reader, 0);
+        engine::Log::Capture capture;
+        uploader.Configure(Config());
+        Enqueue(uploader, 1, 2);
+        uploader.WaitForFile();
+        char byte;
+        EXPECT_LE(::read(reader, &byte, 1), 0) << "something was written into the pipe";
+        ::close(reader);
+        EXPECT_EQ(uploader.Queued(), 2u) << "the queue lives in memory";
+        EXPECT_EQ(capture.Count("in memory only"), 1u);
+        uploader.Disable();
+        std::filesystem::remove(file);
+    }
+    {
+        hostile::Make(hostile::Kind::Oversized, file, AnalyticsUploader::kMaxQueueFileBytes + 1);
+        engine::Log::Capture capture;
+        uploader.Configure(Config());
+        EXPECT_TRUE(capture.Contains("its events are dropped"));
+        EXPECT_EQ(uploader.Queued(), 0u);
+        Enqueue(uploader, 1, 1);
+        EXPECT_EQ(FileNames(), (std::vector<std::string>{"e1"})) << "a fresh queue file";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "foundation/BuildSettings.h"
 #include "services/GameConfigController.h"
@@ -117,6 +118,40 @@ TEST_F(GameConfigControllerTest, OfflineFirstRunGivesTheDefaultsThenAnOnlineRunI
     EXPECT_EQ(offline->AdInterval, 7);
     EXPECT_EQ(offline->Rating_AtLevels, (std::vector<int>{3, 7, 20}));
     EXPECT_TRUE(offline->enableAOA);
+}
+
+// Each failure is said once, clearly; a redirect (here to another host name of this machine)
+// is not followed, so its values are neither used nor cached for the next start.
+TEST_F(GameConfigControllerTest, FailuresAreLoggedOnceAndARedirectIsNeitherFollowedNorCached) {
+    struct Case {
+        const char* what;
+        int status;
+        const char* document;
+        const char* line;
+    } cases[] = {
+        {"a server error", 500, "{}", "cannot fetch the configuration from"},
+        {"a document that is no flat object", 200, "[1,2]", "is not a flat JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(c.document, c.status);
+        engine::Log::Capture log;
+        ExpectDefaults(*Run());
+        EXPECT_EQ(log.Count(c.line), 1u) << "the fetch and the fetch-and-activate fail alike: one line";
+    }
+    server.http.Get("/moved", [this](const httplib::Request&, httplib::Response& r) {
+        r.status = 302;
+        r.set_header("Location", "http://localhost:" + std::to_string(server.Port()) + "/config");
+    });
+    Serve(R"({"LevelToStartShowAd":9})");
+    requests = 0;
+    BuildSettings::SetForTests({{SettingKey::RemoteConfigUrl, server.Url("/moved")}});
+    engine::Log::Capture log;
+    ExpectDefaults(*Run());
+    EXPECT_EQ(requests.load(), 0) << "the redirect was followed";
+    EXPECT_EQ(log.Count("a redirect, not followed"), 1u);
+    BuildSettings::SetForTests(nlohmann::json::object());
+    ExpectDefaults(*Run());  // offline: nothing from the other host was cached
 }
 
 TEST_F(GameConfigControllerTest, RatingLevelsThatAreNoIntegerArrayFallBackAndTheSwitchAfterThemIsStillRead) {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "services/ProductAnalyticsManager.h"
 #include "services/TalvexServices.h"
 #include "support/EngineFixture.h"
+#include "support/HostileFiles.h"
 
 namespace {
 
@@ -75,6 +79,19 @@ TEST_F(TalvexServicesTest, AFailedDependencyCheckLogsItsStatusAndStaysNotReady) 
     EXPECT_FALSE(PlatformAnalyticsManager::isServicesReady());
     EXPECT_EQ(log.Count("UnavailableUpdating"), 1u);
     EXPECT_FALSE(log.Contains("InitializePushMessaging"));
+}
+
+// A data directory the game cannot write (read-only media) costs the queue files, not the
+// services: remote configuration and links still start.
+TEST_F(TalvexServicesTest, AReadOnlyDataDirectoryStillReachesServicesReady) {
+    auto dir = std::filesystem::temp_directory_path() / ("ss-readonly-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::chmod(dir.c_str(), 0555);
+    int code = hostile::AsAnotherUser([&] {
+        return PlatformAnalyticsManager::CheckDependencies("", dir) == PlatformAnalyticsManager::kAvailable ? 0 : 1;
+    });
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(code, 0) << "the dependency check refused a read-only data directory";
 }
 
 TEST_F(TalvexServicesTest, AttributionWithoutAKeyStaysOffAndRetriesOnResume) {
