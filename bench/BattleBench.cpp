@@ -75,3 +75,17 @@ static void BM_TypicalLevelSoftwareRender(benchmark::State& state) { TypicalLeve
 BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_TypicalLevelSoftwareRenderOneThread(benchmark::State& state) { TypicalLevelSoftwareRender(state, 1); }
 BENCHMARK(BM_TypicalLevelSoftwareRenderOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Building a tall tower: one enemy tower of N floors, from the sheet to the built level. The
+// cost grows with N (each floor is built once and rises into place once), not with N squared.
+static void BM_BuildTallTower(benchmark::State& state) {
+    const int floors = int(state.range(0));
+    std::string s = "Level1,,,,\nc0,c1,c2,c3,End\n,,,,\n";
+    for (int row = 0; row < floors; ++row) s += (row == floors - 1 ? "MC,100" : ",") + std::string(",SWORD_1,10,\n");
+    s += "End,,,,\n";
+    for (auto _ : state) BuildLevel(s);
+    engine::Engine::Get().Reset();
+    state.SetComplexityN(floors);
+}
+BENCHMARK(BM_BuildTallTower)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+

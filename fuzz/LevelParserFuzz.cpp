@@ -1,6 +1,8 @@
 // libFuzzer target: the level-sheet parser and the levels tool must never crash or hang, and
-// whatever they accept must be a level that level setup can build.
+// whatever they accept must be a level that level setup can build, within the size limits. The
+// sheet is parsed a second time under small limits, which a 1 KB input can reach.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -13,6 +15,17 @@
 #include "tools/LevelsTool.h"
 
 namespace {
+
+void RequireWithin(const std::vector<LevelData>& levels, const EditUtils::Limits& limits) {
+    for (const auto& level : levels) {
+        Require(level.enemyTowerDatas.size() <= limits.towers);
+        Require(size_t(level.myTowerData.floorCount) <= std::max<size_t>(limits.floors, 2));
+        for (const auto& tower : level.enemyTowerDatas) {
+            Require(tower.floorDatas.size() <= limits.floors);
+            for (const auto& floor : tower.floorDatas) Require(floor.enemyDatas.size() <= limits.occupants);
+        }
+    }
+}
 
 class NullBuffer : public std::streambuf {
 protected:
@@ -44,7 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (const auto& floor : tower.floorDatas)
                     for (const auto& entity : floor.enemyDatas) Require(entity.type != EntityType::NONE);
         }
+        RequireWithin(*levels, EditUtils::Limits{});
     }
+    const EditUtils::Limits small{3, 4, 3};
+    std::string smallError;
+    auto bounded = EditUtils::CreateLevelDatas(text, nullptr, &smallError, small);
+    if (bounded) RequireWithin(*bounded, small);
+    else Require(!smallError.empty());
+    if (!levels) Require(!bounded);  // a tighter limit never accepts more
 
     // The tool prints whatever the parser saw, broken text included, and parses again: its exit
     // code must agree. Each report costs as much as the parse, so an input takes one of them,

@@ -91,6 +91,16 @@ struct SheetFailure {
     std::string description;
 };
 
+// Digits (with an optional sign) that 64-bit arithmetic cannot hold: no strength, ever.
+bool BeyondSixtyFourBits(std::string_view text) {
+    text = TrimWhite(text);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    constexpr std::string_view kMax = "9223372036854775807";
+    return text.size() > kMax.size() || (text.size() == kMax.size() && text > kMax);
+}
+
 // One level block: its lines long enough to hold W cells, cut into a W-wide grid.
 class BlockGrid {
 public:
@@ -131,7 +141,7 @@ private:
 
 class SheetParser {
 public:
-    explicit SheetParser(LevelParseLog* log) : log_(log) {}
+    SheetParser(LevelParseLog* log, const EditUtils::Limits& limits) : log_(log), limits_(limits) {}
 
     std::vector<LevelData> Parse(std::string_view csv) {
         RemoveSpaces(csv, text_);
@@ -190,10 +200,14 @@ private:
                 "level {0}, row 1 (sheet line {1}): the width line starts with \"End\", so no column is used", level,
                 first + 2)};
 
+        const size_t towers = width >= 4 ? (width - 2) / 2 : 0;
+        if (towers > limits_.towers)
+            throw SheetFailure{fmt::format("level {0} (sheet line {1}): {2} enemy towers, more than the {3} a level "
+                                           "may hold",
+                                           level, first + 2, towers, limits_.towers)};
         grid_.Build(lines_, first, last, width);
         LevelData data;
         ReadPlayerColumn(level, data.myTowerData);
-        const size_t towers = width >= 4 ? (width - 2) / 2 : 0;
         data.enemyTowerDatas.reserve(towers);
         for (size_t t = 0; t < towers; ++t) data.enemyTowerDatas.push_back(ReadEnemyTower(level, t));
         return data;
@@ -208,6 +222,7 @@ private:
             std::string_view strengthCell = grid_.Cell(row, 1);
             if (Contains(cell, "MC")) {
                 auto strength = EditUtils::ParseInt(strengthCell);
+                RefuseHugeStrength(level, "the hero", row, strengthCell);
                 if (!strength)
                     throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the hero's strength \"{3}\" "
                                                    "is not an integer",
@@ -224,6 +239,7 @@ private:
                                                    level, row, grid_.SheetLine(row), Shown(name))};
                 std::string_view strengthText = TrimView(strengthCell);
                 auto strength = EditUtils::ParseInt(strengthText);
+                RefuseHugeStrength(level, "the player tower", row, strengthText);
                 if (!strength)
                     throw SheetFailure{fmt::format("level {0}, row {1} (sheet line {2}): the strength \"{3}\" of item "
                                                    "{4} is not an integer",
@@ -232,6 +248,10 @@ private:
                 tower.bonusData.push_back(MyTowerBonusData{j, EntityData(*type, *strength)});
                 ++cells;
             }
+            if (size_t(cells) > limits_.floors)
+                throw SheetFailure{fmt::format("level {0}: the player tower has more than the {1} floors a tower may "
+                                               "hold",
+                                               level, limits_.floors)};
         }
         tower.floorCount = cells < 3 ? 2 : cells;
 
@@ -259,8 +279,16 @@ private:
             std::string_view occupantCell = grid_.Cell(row, occupantColumn);
             if (TrimWhite(occupantCell).empty()) continue;  // no storey: gaps close up
             std::string_view strengthCell = grid_.Cell(row, occupantColumn + 1);
+            if (tower.floorDatas.size() >= limits_.floors)
+                throw SheetFailure{fmt::format("level {0}, tower {1}: more than the {2} floors a tower may hold",
+                                               level, towerNumber, limits_.floors)};
             Split(occupantCell, '/', occupants_);
             Split(strengthCell, '/', strengths_);
+            if (occupants_.size() > limits_.occupants)
+                throw SheetFailure{fmt::format("level {0}, tower {1}, row {2} (sheet line {3}): {4} occupants on one "
+                                               "floor, more than the {5} a floor may hold",
+                                               level, towerNumber, row, grid_.SheetLine(row), occupants_.size(),
+                                               limits_.occupants)};
 
             FloorData floor;
             for (size_t k = 0; k < occupants_.size(); ++k) {
@@ -289,6 +317,7 @@ private:
                     continue;
                 }
                 auto strength = EditUtils::ParseInt(strengthText);
+                RefuseHugeStrength(level, fmt::format("tower {0}", towerNumber), row, strengthText);
                 if (!strength) {
                     Show(fmt::format(kBadStrengthLine, level, towerNumber, row, Shown(text), Shown(strengthText),
                                      fmt::format("strength \"{0}\" is not an integer; {1} is skipped",
@@ -308,7 +337,15 @@ private:
         if (log_) log_->ShowLog(line);
     }
 
+    void RefuseHugeStrength(int level, const std::string& where, int row, std::string_view text) const {
+        if (BeyondSixtyFourBits(text))
+            throw SheetFailure{fmt::format("level {0}, {1}, row {2} (sheet line {3}): the strength \"{4}\" is beyond "
+                                           "64-bit arithmetic",
+                                           level, where, row, grid_.SheetLine(row), Shown(TrimWhite(text)))};
+    }
+
     LevelParseLog* log_;
+    EditUtils::Limits limits_;
     std::string text_;
     std::vector<std::string_view> lines_;
     std::vector<std::string_view> parts_;
@@ -320,7 +357,7 @@ private:
 }  // namespace
 
 std::optional<std::vector<LevelData>> EditUtils::CreateLevelDatas(std::string_view csvContent, LevelParseLog* log,
-                                                                  std::string* error) {
+                                                                  std::string* error, const Limits& limits) {
     if (csvContent.size() > kMaxSheetBytes) {
         if (error)
             *error = fmt::format("the sheet holds {0} bytes; a sheet may hold at most {1} bytes ({2} MB)",
@@ -328,7 +365,7 @@ std::optional<std::vector<LevelData>> EditUtils::CreateLevelDatas(std::string_vi
         return std::nullopt;
     }
     try {
-        SheetParser parser(log);
+        SheetParser parser(log, limits);
         return parser.Parse(csvContent);
     } catch (const SheetFailure& failure) {
         if (error) *error = failure.description;

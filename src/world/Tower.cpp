@@ -18,6 +18,7 @@ int Tower::IndexOf(const Floor* floor) const {
 }
 
 Floor* Tower::GetFloor(int index) const {
+    SettleFloors();
     return index >= 0 && size_t(index) < floors.size() ? floors[size_t(index)].Get() : nullptr;
 }
 
@@ -45,6 +46,7 @@ void Tower::MoveLocal(Node* node, bool up, bool animate) {
 }
 
 Floor* Tower::AddFloor() {
+    SettleFloors();
     MoveLocal(roof.Get(), true, true);
     for (auto& f : floors)
         if (Floor* fl = f.Get()) MoveLocal(fl->GetNode(), true, true);
@@ -58,9 +60,9 @@ Floor* Tower::AddFloor() {
 }
 
 Floor* Tower::AddFloorWithOutAnim() {
-    MoveLocal(roof.Get(), true, false);
-    for (auto& f : floors)
-        if (Floor* fl = f.Get()) MoveLocal(fl->GetNode(), true, false);
+    // Everything above rises a storey, once the building is done (SettleFloors): moving every
+    // floor at each insertion made building a tall tower quadratic.
+    ++unsettled_;
     Floor* floor = MakeFloor();
     Ref<Tower> self(this);
     floor->SetOnCompleteFloorCallback([self](Floor* f) {
@@ -70,6 +72,33 @@ Floor* Tower::AddFloorWithOutAnim() {
     floors.insert(floors.begin(), floor);
     floor->GetNode()->SetLocalPosition({0.f, 0.f, 0.f});
     return floor;
+}
+
+void Tower::SettleFloors() const {
+    if (unsettled_ == 0) return;
+    const size_t added = size_t(unsettled_);
+    unsettled_ = 0;
+    const float step = StoreyStep();
+    // Each floor added without animation rose one storey with every floor added after it, and
+    // the older floors and the roof with every one added: the same sums as one move at a time.
+    float y = 0.f;
+    for (size_t i = 0; i < added && i < floors.size(); ++i) {
+        if (Floor* f = floors[i].Get()) {
+            Vec3 p = f->GetNode()->LocalPosition();
+            p.y = y;
+            f->GetNode()->SetLocalPosition(p);
+        }
+        y += step;
+    }
+    auto lift = [&](Node* node) {
+        if (!node) return;
+        Vec3 p = node->LocalPosition();
+        for (size_t k = 0; k < added; ++k) p.y += step;
+        node->SetLocalPosition(p);
+    };
+    for (size_t i = added; i < floors.size(); ++i)
+        if (Floor* f = floors[i].Get()) lift(f->GetNode());
+    lift(roof.Get());
 }
 
 void Tower::OnFloorComplete(Floor* /*floor*/) {
@@ -90,6 +119,7 @@ void Tower::RemoveFloor(Floor* floor, Action callback) {
 }
 
 void Tower::RemoveFloor(int index, Action callback) {
+    SettleFloors();
     if (index < 0 || size_t(index) >= floors.size()) {
         if (callback) callback();
         return;
@@ -126,11 +156,13 @@ void Tower::RemoveFloor(int index, Action callback) {
 }
 
 void Tower::OnCompleteInit() {
+    SettleFloors();
     for (size_t i = 0; i < floors.size(); ++i)
         if (Floor* f = floors[i].Get()) f->OnAddedToTower();
 }
 
 Floor* Tower::GetAvailableJumpbackFloor() const {
+    SettleFloors();
     if (floors.empty()) return nullptr;
     Floor* middle = floors[floors.size() / 2].Get();
     if (middle && middle->IsEmpty()) return middle;
@@ -140,6 +172,7 @@ Floor* Tower::GetAvailableJumpbackFloor() const {
 }
 
 std::vector<Floor*> Tower::GetNearFloor(const Floor* floor) const {
+    SettleFloors();
     std::vector<Floor*> out;
     int i = IndexOf(floor);
     if (i < 0) return out;
@@ -149,6 +182,7 @@ std::vector<Floor*> Tower::GetNearFloor(const Floor* floor) const {
 }
 
 void Tower::InitFloor(int floorNumber) {
+    SettleFloors();
     floors.clear();
     Node* holder = floorHolder.Get() ? floorHolder.Get() : GetNode();
     Node* r = roof.Get();

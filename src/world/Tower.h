@@ -49,10 +49,14 @@ public:
 
 private:
     Floor* MakeFloor();
+    // Puts the floors added by AddFloorWithOutAnim (and what stands above them) where the
+    // insertions left them; every method that reads the floors calls it first.
+    void SettleFloors() const;
     void MoveLocal(engine::Node* node, bool up, bool animate);
     void OnFloorComplete(Floor* floor);
 
     Action onCompleteTower;
     int completedFloor = 0;
     int totalFloor = 0;
+    mutable int unsettled_ = 0;  // floors added without animation, not yet risen into place
 };

@@ -383,13 +383,29 @@ TEST_F(DesignModeTest, AWatchedLocalSheetReloadsOnSave) {
     EXPECT_EQ(LevelController::levelDatas.size(), 3u);
     EXPECT_TRUE(LogHas(DesignSheet::kParseFailed));
 
-    // The reload button reads the same file.
+    // The reload button reads the same file (on the reload's worker).
     std::filesystem::remove(sheetFile);
     ch->logCanvas.Get()->Clear();
     Gc()->OnReloadDesignButtonClick();
-    RunFrames(1);
-    EXPECT_FALSE(LogLines().empty()) << "a missing file is reported";
+    EXPECT_TRUE(WaitReal([&] { return !LogLines().empty(); }, 5.f)) << "a missing file is reported";
     EXPECT_EQ(LevelController::levelDatas.size(), 3u);
+}
+
+// The reload reads and parses on a worker: the frame that pressed the button returns with the
+// old list, and the new one is swapped in on the main thread frames later.
+TEST_F(DesignModeTest, AReloadParsesOffTheFrameAndSwapsTheListInOnTheMainThread) {
+    sheetFile = std::filesystem::temp_directory_path() / ("ss-design-reload-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(sheetFile) << kTwoLevels;
+    CheatController::commandLineSheet = sheetFile;
+    StartBattle();
+    std::ofstream(sheetFile, std::ios::trunc) << kThreeLevels;
+    Gc()->OnReloadDesignButtonClick();
+    EXPECT_EQ(LevelController::levelDatas.size(), 2u) << "parsed in the pressing frame";
+    EXPECT_TRUE(cheat.Get()->busyIndicator.Get()->ActiveSelf());
+    ASSERT_TRUE(WaitReal([] { return LevelController::levelDatas.size() == 3; }, 5.f));
+    EXPECT_FALSE(cheat.Get()->busyIndicator.Get()->ActiveSelf());
+    EXPECT_EQ(Lc()->totalLevel, 3);
+    EXPECT_TRUE(Gc()->isRestarting);
 }
 
 }  // namespace

@@ -407,13 +407,102 @@ TEST(SheetLayout, MalformedCellsNeverCrashAndSayWhere) {
         }
     }
 
-    // A width line thousands of columns wide and a Level line of nothing but commas.
+    // A width line thousands of columns wide and a Level line of nothing but commas: no crash,
+    // and far more towers than a level may hold.
     std::string wide = "Level1" + std::string(20000, ',') + "\n" + std::string(5000, ',') + "End\n" +
                        std::string(5001, ',') + "\nMC,3" + std::string(4999, ',') + "\nEnd" + std::string(5000, ',');
     Parsed p = Parse(wide);
-    ASSERT_TRUE(p.levels) << p.error;
-    EXPECT_EQ(p.levels->at(0).enemyTowerDatas.size(), 2499u);
-    EXPECT_EQ(p.levels->at(0).myTowerData.strength, 3);
+    EXPECT_FALSE(p.levels);
+    EXPECT_NE(p.error.find("2499 enemy towers, more than the 64 a level may hold"), std::string::npos) << p.error;
+}
+
+// --- what one level may hold ---------------------------------------------------------
+
+// A level at each limit parses; one past it is refused with one message saying which.
+TEST(SheetLimits, EachLimitAcceptsItsValueAndRefusesOneMoreWithItsOwnMessage) {
+    const EditUtils::Limits limits;
+    auto towers = [](size_t n) {
+        Row row{"MC", "5"};
+        for (size_t t = 0; t < n; ++t) row.insert(row.end(), {"SWORD_1", "1"});
+        return Block(1, 2 + 2 * n, {row});
+    };
+    auto floors = [](size_t n) {
+        std::vector<Row> rows(n, Row{"", "", "SWORD_1", "1"});
+        rows.back()[0] = "MC";
+        rows.back()[1] = "5";
+        return Block(1, 4, rows);
+    };
+    auto occupants = [](size_t n) {
+        std::string names, strengths;
+        for (size_t k = 0; k < n; ++k) {
+            names += (k ? "/" : "") + std::string("SWORD_1");
+            strengths += (k ? "/" : "") + std::string("1");
+        }
+        return Block(1, 4, {{"MC", "5", names, strengths}});
+    };
+    auto playerFloors = [](size_t n) {
+        std::vector<Row> rows(n, Row{"BONUS_ARMOR_1", "1", "", ""});
+        rows.back() = Row{"MC", "5", "SWORD_1", "1"};
+        return Block(1, 4, rows);
+    };
+    struct Case {
+        const char* what;
+        std::string atLimit, beyond;
+        const char* message;
+    } cases[] = {
+        {"enemy towers", towers(limits.towers), towers(limits.towers + 1), "65 enemy towers, more than the 64"},
+        {"floors of a tower", floors(limits.floors), floors(limits.floors + 1),
+         "level 1, tower 1: more than the 1000 floors a tower may hold"},
+        {"floors of the player tower", playerFloors(limits.floors), playerFloors(limits.floors + 1),
+         "the player tower has more than the 1000 floors"},
+        {"occupants of a floor", occupants(limits.occupants), occupants(limits.occupants + 1),
+         "17 occupants on one floor, more than the 16 a floor may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed ok = Parse(c.atLimit);
+        EXPECT_TRUE(ok.levels) << ok.error;
+        Parsed refused = Parse(c.beyond);
+        EXPECT_FALSE(refused.levels);
+        EXPECT_NE(refused.error.find(c.message), std::string::npos) << refused.error;
+    }
+}
+
+// The sheet of 100,001 floors that once ran simulate for minutes: one message, at once.
+TEST(SheetLimits, AHundredThousandFloorSheetIsRefused) {
+    std::vector<Row> rows(100001, Row{"", "", "SWORD_1", "1"});
+    rows.back() = Row{"MC", "5", "SWORD_1", "1"};
+    Parsed p = Parse(Block(1, 4, rows));
+    EXPECT_FALSE(p.levels);
+    EXPECT_NE(p.error.find("more than the 1000 floors"), std::string::npos) << p.error;
+}
+
+// A strength past 64-bit arithmetic refuses the sheet wherever it stands; one that fits 64
+// bits but not 32 still only skips its occupant (as any strength that is no integer).
+TEST(SheetLimits, AStrengthBeyondSixtyFourBitsRefusesTheSheet) {
+    const std::string huge = "99999999999999999999";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool parses;
+        const char* message;
+    } cases[] = {
+        {"an occupant", Block(1, 4, {{"MC", "5", "SWORD_1", huge}}), false, "tower 1, row 3"},
+        {"the hero", Block(1, 4, {{"MC", huge, "SWORD_1", "1"}}), false, "the hero, row 3"},
+        {"an item", Block(1, 4, {{"BONUS_ARMOR_1", "-" + huge, "", ""}, {"MC", "5", "SWORD_1", "1"}}), false,
+         "the player tower, row 3"},
+        {"the 64-bit maximum", Block(1, 4, {{"MC", "5", "SWORD_1/SWORD_1", "9223372036854775807/1"}}), true, ""},
+        {"one past it", Block(1, 4, {{"MC", "5", "SWORD_1", "9223372036854775808"}}), false, "beyond 64-bit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p = Parse(c.text);
+        EXPECT_EQ(p.levels.has_value(), c.parses) << p.error;
+        if (!c.parses) {
+            EXPECT_NE(p.error.find("is beyond 64-bit arithmetic"), std::string::npos) << p.error;
+            EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
+        }
+    }
 }
 
 TEST(SheetLayout, TwoBlocksWithNotesBetweenAndWindowsLineEnds) {

@@ -33,6 +33,22 @@ TEST_F(BattleCoreTest, TowerBuildsTopRecordLastAndStacksByStoreys) {
     EXPECT_FLOAT_EQ(t->roof.Get()->LocalPosition().y, 3.f * Step(t));
 }
 
+// A tall tower is built without moving every floor at each insertion, yet each floor and the
+// roof end exactly where one-storey-at-a-time moves put them (the same float sums).
+TEST_F(BattleCoreTest, ATallTowerRisesIntoTheSamePlacesAsOneStoreyAtATime) {
+    const int n = 40;
+    std::vector<std::vector<EntityData>> floors(size_t(n), {Sword(1)});
+    Build(100, floors);
+    Tower* t = EnemyTower();
+    ASSERT_EQ(t->FloorCount(), n);
+    float y = 0.f;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(LocalY(t->GetFloor(i)), y) << "floor " << i;
+        y += Step(t);
+    }
+    EXPECT_EQ(t->roof.Get()->LocalPosition().y, y) << "the roof sits on the top floor";
+}
+
 TEST_F(BattleCoreTest, LandingFloorTable) {
     struct Case {
         int floors;
