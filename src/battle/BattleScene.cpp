@@ -4,6 +4,7 @@
 
 #include "battle/BattleLayout.h"
 #include "battle/CheatController.h"
+#include "battle/DefeatBeat.h"
 #include "battle/FirstLevelHint.h"
 #include "battle/GameController.h"
 #include "battle/Hud.h"
@@ -36,6 +37,7 @@
 #include "presentation/PriestBuffEffectController.h"
 #include "presentation/SoundController.h"
 #include "presentation/TimeController.h"
+#include "presentation/VictoryCelebration.h"
 #include "world/SpellStarController.h"
 #include "world/WorldTemplates.h"
 
@@ -90,6 +92,10 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
         if (auto* s = settingsRef->Get()) s->Toggle();
     });
     Node* canvas = hud.canvas;
+    // Over the battle, under every popup.
+    VictoryCelebration* victory = VictoryCelebration::Build(canvas, world);
+    // The tutorial has no loss.
+    if (options.withLevelController) DefeatBeat::Build(canvas);
     PopupEnemyInfo* popupEnemyInfo = PopupEnemyInfo::Build(canvas);
     PopupNPC* popupNPC = PopupNPC::Build(canvas);
     PopupSkin* popupSkin = PopupSkin::Build(canvas);
@@ -129,6 +135,7 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     gc->popupAdNotify = popupAdNotify;
     gc->popupSetting = popupSetting;
     gc->intro = intro;
+    if (options.withLevelController) gc->victory = victory;
     cam->towerDistance = kTowerDistance;
     cam->framingNeed = [gcRef = Ref<GameController>(gc)](int index) { return BattleFramingNeed(gcRef.Get(), index); };
     gc->towerDistance = kTowerDistance;

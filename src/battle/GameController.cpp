@@ -27,6 +27,7 @@
 #include "presentation/SkeletonAnimator.h"
 #include "presentation/SoundController.h"
 #include "presentation/TimeController.h"
+#include "presentation/VictoryCelebration.h"
 #include "meta/NPC.h"
 #include "meta/PopupEnemyInfo.h"
 #include "meta/PopupSkin.h"
@@ -93,6 +94,7 @@ void GameController::LoadNewLevel() {
     Tween::KillAll(false);
     ResetAndInitGame();
     if (auto* p = popupLose.Get()) p->Hide();
+    if (auto* v = victory.Get()) v->Hide();
     SetIsFighting(false, 0.f);
     if (auto* bg = BGController::Instance()) bg->UpdateBG();
     if (auto* buffs = PriestBuffEffectController::Instance()) buffs->ClearEffect();
@@ -302,6 +304,7 @@ void GameController::RestartLevel() {
     if (auto* t = TimeController::Instance()) t->Reset();
     if (auto* s = SoundController::Instance()) s->ResumeBGM();
     if (auto* p = popupLose.Get()) p->Hide();
+    if (auto* v = victory.Get()) v->Hide();
     SetIsFighting(false, 0.f);
     Ref<GameController> self(this);
     auto rebuild = [self] {
@@ -570,8 +573,17 @@ void GameController::DoWin() {
             close();
         }
     };
-    if (Player* hero = player.Get(); hero && hero->IsAlive) hero->AddStrengthAfterJump(gainDone);
-    else gainDone();
+    if (Player* hero = player.Get(); hero && hero->IsAlive) {
+        hero->AddStrengthAfterJump(gainDone);
+        // The celebration only shows; every step below keeps its own time.
+        if (auto* v = victory.Get()) v->Play(hero->Position());
+        Ref<Player> cheering(hero);
+        Tween::DelayedCall(kCheerDelay, [cheering] {
+            if (Player* p = cheering.Get()) p->Cheer();
+        });
+    } else {
+        gainDone();
+    }
     // A gain that never reports must not hold the level.
     Tween::DelayedCall(kWinGainTimeout, gainDone);
     Tween::DelayedCall(1.f, [self, closing] {
@@ -601,6 +613,7 @@ void GameController::DoWin() {
                 if (auto* i = g2->intro.Get()) i->Close(advance);
                 else advance();
             };
+            if (auto* v = g->victory.Get()) v->Hide();
             if (auto* popup = g->popupSkin.Get()) popup->Show(g->GetNPCData(), closeLevel);
             else closeLevel();
         };

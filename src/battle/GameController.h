@@ -27,6 +27,7 @@ class PopupWin;
 class PopupAdNotify;
 class PopupSetting;
 class Intro;
+class VictoryCelebration;
 struct NPCData;
 class NPC;
 
@@ -52,6 +53,8 @@ public:
     engine::Ref<PopupAdNotify> popupAdNotify;
     engine::Ref<PopupSetting> popupSetting;
     engine::Ref<Intro> intro;
+    // The win's celebration over the battle (none in the tutorial).
+    engine::Ref<VictoryCelebration> victory;
     engine::Ref<engine::Node> comingSoonPanel;
     engine::Ref<engine::Node> towerHolder;
     engine::Ref<engine::Node> jumpEffect;
@@ -121,6 +124,8 @@ public:
     static constexpr int kRebuildFrames = 5;
     // The win closes at the latest this long after the last kill, even if its gain never ends.
     static constexpr float kWinGainTimeout = 3.f;
+    // The hero cheers this long after the last kill, once his number has counted up.
+    static constexpr float kCheerDelay = 0.35f;
     // True while a level exists (from InitLevel to the next teardown).
     bool HasLevel() const { return hasLevel; }
     // Taps that started a turn since the scene began (tools and tests read it).

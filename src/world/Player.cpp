@@ -34,6 +34,8 @@ using engine::Vec3;
 
 namespace {
 constexpr const char* kSwordSlot = "sword";
+// The main menu's send-off pose doubles as the win's cheer.
+constexpr const char* kCheerAnimation = "Start";
 const char* SwordForLevel(int level) {
     switch (level) {
         case 0: return "Weapon_3";
@@ -340,6 +342,20 @@ void Player::IdleUnlessAttacking() {
     for (auto anim : attackAnims)
         if (a->CurrentAnimation() == anim) return;
     PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+}
+
+void Player::Cheer() {
+    if (!IsAlive) return;
+    SkeletonAnimator* a = skeletonAnimator.Get();
+    engine::SkeletonAnimation* skeleton = a ? a->GetSkeletonAnimation() : nullptr;
+    if (!skeleton) return;
+    skeleton->GetState()->timeScale = 1.f;
+    const engine::Animation* cheer = skeleton->SetAnimation(kCheerAnimation, false);
+    if (!cheer) return;
+    Ref<Player> self(this);
+    Tween::DelayedCall(cheer->duration, [self] {
+        if (Player* p = self.Get()) p->PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
+    }, false);
 }
 
 void Player::AddStrength(long long str) {

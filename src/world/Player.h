@@ -70,6 +70,8 @@ public:
     void ReceiveDamage(int damage, Action callback, EntityType enemyType) override;
     void ReceiveDamage(Entity* attacker, Action callback) override;
     void Die() override;
+    // The win's cheer: the sword raised high and a hop, then idle again. Only a look.
+    void Cheer();
 
     // Never above the point he stands on or lands on: a text left in the air where a blow
     // found him mid-jump would sit on his badge once he lands.
