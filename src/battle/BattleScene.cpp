@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "battle/BattleLayout.h"
+#include "battle/BeatableHints.h"
 #include "battle/CheatController.h"
 #include "battle/DefeatBeat.h"
 #include "battle/FirstLevelHint.h"
@@ -185,6 +186,7 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
 
     if (!options.withLevelController) return gc;
     controllers->AddComponent<FirstLevelHint>();
+    controllers->AddComponent<BeatableHints>();
     CheatController* cheat = CheatController::Build(canvas, controllers, hud.cheatButton);
     gc->loading = cheat->busyIndicator;
     Ref<CheatController> cheatRef(cheat);

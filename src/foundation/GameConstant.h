@@ -24,6 +24,12 @@ inline constexpr const char* LastSkin = "LastSkin";
 inline constexpr const char* IsRated = "IsRated";
 // Wins on the free skin meter (0 to 4).
 inline constexpr const char* SkinProgress = "SkinProgress";
+// 1 (the default) shows which enemy badges the hero can beat now; 0 hides the marks.
+inline constexpr const char* HintColours = "HintColours";
+// The items whose first-sight tip card has been shown (JSON array of their names).
+inline constexpr const char* ShowedItemTips = "ShowedItemTips";
+// The levels whose boss the opening overview has dwelt on (JSON array of level numbers).
+inline constexpr const char* ShowedBossLevels = "ShowedBossLevels";
 }  // namespace PPrefKey
 
 }  // namespace GameConstant

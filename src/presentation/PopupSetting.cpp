@@ -7,6 +7,8 @@
 #include "engine/ui/UIDropdown.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
 #include "presentation/PopupEffect.h"
 #include "presentation/SliderButton.h"
 #include "presentation/SoundController.h"
@@ -15,6 +17,10 @@
 using engine::Color;
 using engine::Node;
 using engine::Ref;
+
+namespace {
+const char* const kHintKey = GameConstant::PPrefKey::HintColours;
+}
 
 PopupSetting::PopupSetting() : languageByLocal{{"English", "English"}, {"日本", "Japanese"}} {}
 
@@ -43,6 +49,14 @@ void PopupSetting::Start() {
                 s->SwitchBGM();
                 s->SwitchSFX();
             }
+        };
+    }
+    // The same order for the hint marks: the look first, then the switch that stores them.
+    if (SliderButton* hints = hintSliderButton.Get()) {
+        hints->SetState(PPrefWrapper::GetInt(kHintKey, 1) != 0 ? SLIDER_STATE::ON : SLIDER_STATE::OFF);
+        Ref<SliderButton> hintRef(hints);
+        hints->onStateSwitch = [hintRef] {
+            if (SliderButton* h = hintRef.Get()) PPrefWrapper::SetInt(kHintKey, h->State() == SLIDER_STATE::ON ? 1 : 0);
         };
     }
 }
@@ -107,38 +121,43 @@ PopupSetting* PopupSetting::Build(Node* canvas) {
         if (auto* p = self.Get()) p->Hide();
     };
 
-    Node* panel = UiStyle::Panel(root, "Content", {470.f, 560.f}, 36.f);
+    Node* panel = UiStyle::Panel(root, "Content", {470.f, 620.f}, 36.f);
     panel->AddComponent<engine::UIButton>()->pressedLook = false;  // a press on the panel itself does nothing
 
     engine::UIText* title = UiStyle::PhraseLabel(panel, "Title", "SETTINGS", {340.f, 70.f}, 48.f);
-    title->SetPosition({0.f, -220.f});
+    title->SetPosition({0.f, -250.f});
     title->color = UiStyle::kGold;
 
-    RowLabel(panel, "LanguageLabel", "LANGUAGE", -110.f);
+    RowLabel(panel, "LanguageLabel", "LANGUAGE", -150.f);
     Node* dd = Node::Create("LanguageDropdown", panel);
     auto* dropdown = dd->AddComponent<engine::UIDropdown>();
     dropdown->size = {210.f, 64.f};
-    dropdown->SetPosition({105.f, -110.f});
+    dropdown->SetPosition({105.f, -150.f});
     dropdown->options = {"English", "日本"};
     dropdown->fontSize = 28.f;
     popup->languageDropdown = dropdown;
 
-    RowLabel(panel, "SoundLabel", "SOUND", 0.f);
+    RowLabel(panel, "SoundLabel", "SOUND", -60.f);
     SliderButton* slider = SliderButton::Build(panel, "SoundSwitch");
-    slider->GetComponent<engine::UIElement>()->SetPosition({135.f, 0.f});
+    slider->GetComponent<engine::UIElement>()->SetPosition({135.f, -60.f});
     popup->audioSliderButton = slider;
 
-    UiStyle::PhraseButton(panel, "MoreGamesButton", {0.f, 115.f}, {300.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark,
+    RowLabel(panel, "HintLabel", "HINT_MARKS", 30.f);
+    SliderButton* hints = SliderButton::Build(panel, "HintSwitch");
+    hints->GetComponent<engine::UIElement>()->SetPosition({135.f, 30.f});
+    popup->hintSliderButton = hints;
+
+    UiStyle::PhraseButton(panel, "MoreGamesButton", {0.f, 140.f}, {300.f, 76.f}, UiStyle::kGold, UiStyle::kGoldDark,
                           "MORE_GAMES", {270.f, 60.f}, 32.f, [self] {
         if (auto* p = self.Get())
             if (auto fn = p->onMoreGames) fn();
     });
 
-    UiStyle::PhraseButton(panel, "CloseButton", {-100.f, 210.f}, {190.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark,
+    UiStyle::PhraseButton(panel, "CloseButton", {-100.f, 240.f}, {190.f, 76.f}, UiStyle::kGreen, UiStyle::kGreenDark,
                           "CLOSE", {165.f, 60.f}, 34.f, [self] {
         if (auto* p = self.Get()) p->Hide();
     });
-    UiStyle::PhraseButton(panel, "QuitButton", {100.f, 210.f}, {190.f, 76.f}, Color::Hex(0xEF6A7F), Color::Hex(0xC23A52),
+    UiStyle::PhraseButton(panel, "QuitButton", {100.f, 240.f}, {190.f, 76.f}, Color::Hex(0xEF6A7F), Color::Hex(0xC23A52),
                           "QUIT", {165.f, 60.f}, 34.f, [] { PopupSetting::Quit(); });
 
     root->AddComponent<PopupEffect>()->scaleContent = panel;

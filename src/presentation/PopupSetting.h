@@ -5,7 +5,8 @@
 //
 // On its first start it listens to the dropdown, selects the option of the current language,
 // shows the switch as the music flag is (without toggling anything), and only then attaches
-// the switch to SoundController's SwitchBGM + SwitchSFX.
+// the switch to SoundController's SwitchBGM + SwitchSFX. The hint switch shows and stores
+// "HintColours".
 
 #include <functional>
 #include <map>
@@ -25,6 +26,8 @@ public:
 
     engine::Ref<SliderButton> audioSliderButton;
     engine::Ref<engine::UIDropdown> languageDropdown;
+    // The beatable-floor marks on enemy badges, stored as "HintColours" (1 on, the default).
+    engine::Ref<SliderButton> hintSliderButton;
     // Option text → language name of the localization library.
     std::map<std::string, std::string> languageByLocal;
     // The "more games" button (the battle opens PopupMoreGame).

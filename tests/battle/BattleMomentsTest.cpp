@@ -8,6 +8,11 @@
 
 #include "battle/BattleScene.h"
 #include "battle/DefeatBeat.h"
+#include "battle/BeatableHints.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextLabel.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
 #include "battle/GameController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -205,6 +210,58 @@ TEST_F(DefeatBeatTest, ARestartClearsTheVeil) {
     RunFrames(2);
     EXPECT_FALSE(defeat->Playing());
     EXPECT_FALSE(defeat->veil.Get()->GetNode()->ActiveSelf());
+}
+
+}  // namespace
+
+// --- which floors can be beaten ------------------------------------------------------------------
+
+namespace {
+
+class BeatableHintsTest : public BattleMomentsTest {};
+
+TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
+    // The hero has 20; the nearest tower holds 8, 20 and 35 on its floors, the second 15.
+    GameController* gc = Open(Level(1, 6, {",,SWORD_1,35,,", "BONUS_SWORD_3,5,SWORD_1,20,,", "MC,20,SWORD_1,8,SWORD_1,15"}));
+    ASSERT_NE(gc, nullptr);
+    RunFrames(1);
+    Tower* near = gc->enemyTowers.at(0).Get();
+    Tower* far = gc->enemyTowers.at(1).Get();
+    struct Case {
+        const char* what;
+        Entity* who;
+        BeatableHints::Cue cue;
+    };
+    auto first = [](Tower* t, int floor) { return t->GetFloor(floor)->Enemies().front(); };
+    const Case cases[] = {
+        {"weaker", first(near, 0), BeatableHints::Cue::BEATABLE},
+        {"as strong: the hero would fall", first(near, 1), BeatableHints::Cue::NOT_YET},
+        {"stronger", first(near, 2), BeatableHints::Cue::NOT_YET},
+        {"the farther tower is judged too", first(far, 0), BeatableHints::Cue::BEATABLE},
+        {"an item is no enemy", gc->myTower.Get()->GetFloor(1)->Enemies().front(), BeatableHints::Cue::NONE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BeatableHints::Shown(c.who), c.cue) << c.what;
+
+    // The plate carries the cue too, and gets its own colour back when the marks are off.
+    auto plateColour = [](Entity* e) { return e->strengthText.Get()->GetNode()->GetComponent<engine::SpriteRenderer>()->shapes[0].fill; };
+    EXPECT_EQ(plateColour(first(near, 0)), BeatableHints::kBeatablePlate);
+    EXPECT_EQ(plateColour(first(near, 2)), BeatableHints::kStrongerPlate);
+    const engine::Color heroPlate = gc->player.Get()->strengthText.Get()->GetNode()->GetComponent<engine::SpriteRenderer>()->shapes[0].fill;
+    PPrefWrapper::SetInt(GameConstant::PPrefKey::HintColours, 0);
+    RunFrames(1);
+    for (const Case& c : cases) EXPECT_EQ(BeatableHints::Shown(c.who), BeatableHints::Cue::NONE) << c.what << ", marks off";
+    EXPECT_NE(plateColour(first(near, 0)), BeatableHints::kBeatablePlate);
+    EXPECT_EQ(plateColour(first(near, 0)), plateColour(first(far, 0))) << "every enemy plate back to one colour";
+    EXPECT_NE(plateColour(first(near, 0)), heroPlate);
+    PPrefWrapper::SetInt(GameConstant::PPrefKey::HintColours, 1);
+
+    // The cue follows the hero's strength: after taking the 8 he has 28 and the 20 is beatable.
+    ASSERT_TRUE(Tap(near->GetFloor(0)));
+    engine::Engine::Get().RunUntil([&] { return !gc->IsFighting(); }, 20.f);
+    RunFrames(1);
+    ASSERT_EQ(gc->player.Get()->strength, 28);
+    EXPECT_EQ(BeatableHints::Shown(first(near, 0)), BeatableHints::Cue::BEATABLE) << "the 20, now at the bottom";
+    EXPECT_EQ(BeatableHints::Shown(first(near, 1)), BeatableHints::Cue::NOT_YET) << "the 35";
 }
 
 }  // namespace

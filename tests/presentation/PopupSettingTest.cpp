@@ -139,3 +139,31 @@ TEST_F(PopupSettingTest, APanelStartingInJapaneseSelectsItsOption) {
     EXPECT_EQ(popup->languageDropdown.Get()->Value(), 1);
     EXPECT_EQ(popup->languageDropdown.Get()->CaptionText(), "日本");
 }
+
+// The hint-mark switch: on when nothing is stored, a tap stores "HintColours" 0 and the next
+// panel shows it off; it leaves the sound alone.
+TEST_F(PopupSettingTest, TheHintSwitchStoresHintColoursAndShowsWhatIsStored) {
+    const char* key = "HintColours";
+    ASSERT_FALSE(PreferenceStore::Get().HasKey(key));
+    Open();
+    SliderButton* hints = popup->hintSliderButton.Get();
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->State(), SLIDER_STATE::ON) << "on by default";
+    EXPECT_FALSE(PreferenceStore::Get().HasKey(key)) << "opening the panel stores nothing";
+    Tap(Centre(hints->GetNode()));
+    EXPECT_EQ(hints->State(), SLIDER_STATE::OFF);
+    EXPECT_EQ(PreferenceStore::Get().GetInt(key, -1), 0);
+    EXPECT_TRUE(sound->isBGMOn) << "the sound switch is another one";
+    Tap(Centre(hints->GetNode()));
+    EXPECT_EQ(PreferenceStore::Get().GetInt(key, -1), 1);
+
+    // A new panel (the next run) shows what is stored.
+    PreferenceStore::Get().SetInt(key, 0);
+    Node* canvas = Node::Create("Canvas2");
+    canvas->AddComponent<UICanvas>();
+    PopupSetting* next = PopupSetting::Build(canvas);
+    next->Show();
+    RunFor(0.6f);
+    EXPECT_EQ(next->hintSliderButton.Get()->State(), SLIDER_STATE::OFF);
+    EXPECT_EQ(PreferenceStore::Get().GetInt(key, -1), 0);
+}
