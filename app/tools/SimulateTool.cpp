@@ -19,6 +19,7 @@
 #include "engine/Node.h"
 #include "engine/DataDirLock.h"
 #include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
@@ -30,6 +31,7 @@
 #include "meta/NPCData.h"
 #include "meta/PopupEnemyInfo.h"
 #include "meta/PopupSkin.h"
+#include "presentation/TipCard.h"
 #include "level/SheetFile.h"
 #include "tools/RequiredAssets.h"
 #include "services/AnalyticsLog.h"
@@ -469,6 +471,8 @@ void SimulateProceed() {
         if (!gc) return;
     }
     if (PopupEnemyInfo* codex = gc->popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
+    // An item's tip card: its "got it".
+    if (auto* tip = engine::Scene::Current().FindComponent<TipCard>(); tip && tip->IsShown()) tip->Close();
 }
 
 std::optional<uint64_t> ParseSeed(const std::string& text) {

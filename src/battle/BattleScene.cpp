@@ -9,6 +9,7 @@
 #include "battle/FirstLevelHint.h"
 #include "battle/GameController.h"
 #include "battle/Hud.h"
+#include "battle/ItemTips.h"
 #include "battle/KeyboardControl.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -38,6 +39,7 @@
 #include "presentation/PriestBuffEffectController.h"
 #include "presentation/SoundController.h"
 #include "presentation/TimeController.h"
+#include "presentation/TipCard.h"
 #include "presentation/VictoryCelebration.h"
 #include "world/SpellStarController.h"
 #include "world/WorldTemplates.h"
@@ -98,6 +100,7 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     // The tutorial has no loss.
     if (options.withLevelController) DefeatBeat::Build(canvas);
     PopupEnemyInfo* popupEnemyInfo = PopupEnemyInfo::Build(canvas);
+    TipCard* tipCard = TipCard::Build(canvas);
     PopupNPC* popupNPC = PopupNPC::Build(canvas);
     PopupSkin* popupSkin = PopupSkin::Build(canvas);
     PopupLose* popupLose = PopupLose::Build(canvas);
@@ -187,6 +190,11 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     if (!options.withLevelController) return gc;
     controllers->AddComponent<FirstLevelHint>();
     controllers->AddComponent<BeatableHints>();
+    controllers->AddComponent<ItemTips>()->card = tipCard;
+    Ref<TipCard> tipRef(tipCard);
+    keys->AddPopup(tipCard->GetNode(), [tipRef] {
+        if (auto* t = tipRef.Get()) t->Close();
+    }, {"CloseButton"});
     CheatController* cheat = CheatController::Build(canvas, controllers, hud.cheatButton);
     gc->loading = cheat->busyIndicator;
     Ref<CheatController> cheatRef(cheat);

@@ -23,6 +23,9 @@
 #include "presentation/PopupLose.h"
 #include "engine/ui/UIImage.h"
 #include "presentation/VictoryCelebration.h"
+#include "presentation/TipCard.h"
+#include "engine/ui/LocalizedText.h"
+#include "meta/PopupEnemyInfo.h"
 #include "services/AnalyticsLog.h"
 #include "support/EngineFixture.h"
 #include "support/SimHarness.h"
@@ -262,6 +265,123 @@ TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
     ASSERT_EQ(gc->player.Get()->strength, 28);
     EXPECT_EQ(BeatableHints::Shown(first(near, 0)), BeatableHints::Cue::BEATABLE) << "the 20, now at the bottom";
     EXPECT_EQ(BeatableHints::Shown(first(near, 1)), BeatableHints::Cue::NOT_YET) << "the 35";
+}
+
+}  // namespace
+
+// --- items explained on first sight ----------------------------------------------------------------
+
+namespace {
+
+class ItemTipsTest : public BattleMomentsTest {
+protected:
+    static TipCard* Card() { return engine::Scene::Current().FindComponent<TipCard>(); }
+    static std::string CardText() {
+        TipCard* c = Card();
+        return c && c->bodyText.Get() ? c->bodyText.Get()->Text() : "";
+    }
+    static void CloseCodex() {
+        if (auto* codex = GameController::Instance()->popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
+        RunFrames(1);
+    }
+    static std::string Stored() { return PPrefWrapper::GetString(GameConstant::PPrefKey::ShowedItemTips); }
+};
+
+const std::string kItems = Level(1, 4, {"BONUS_ARMOR_1,60,SWORD_1,40", "BONUS_SWORD_3,50,SWORD_1,20", "MC,10,SWORD_1,5"}) +
+                           Level(2, 4, {"BONUS_SWORD_4,70,,", "MC,10,SWORD_1,5"});
+
+TEST_F(ItemTipsTest, EachItemKindIsExplainedOnceAndRemembered) {
+    const std::string codexBefore = "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]";
+    PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedEnemyInfo, codexBefore);
+    GameController* gc = Open(kItems);
+    ASSERT_NE(gc, nullptr);
+    RunFrames(1);
+    ASSERT_TRUE(Card() && Card()->IsShown()) << "once the overview is over";
+    EXPECT_EQ(Card()->ShownKey(), "TIP_SWORD") << "the lowest item first";
+    EXPECT_EQ(CardText(), "Tap it: +50 strength.");
+    EXPECT_EQ(Stored(), R"(["BONUS_SWORD"])") << "stored as it shows";
+    // Its button closes it; the next kind follows at once.
+    engine::Node* button = Card()->GetNode()->Find("Panel/CloseButton");
+    ASSERT_NE(button, nullptr);
+    RunFor(0.6f);  // past the pop-in
+    engine::Rect r = button->GetComponent<engine::UIElement>()->CanvasRect();
+    engine::Input::Tap({r.x + r.w / 2, r.y + r.h / 2});
+    RunFrames(2);
+    ASSERT_TRUE(Card()->IsShown());
+    EXPECT_EQ(CardText(), "Tap it: armour 60 absorbs blows first.");
+    EXPECT_EQ(Stored(), R"(["BONUS_SWORD","BONUS_ARMOR"])");
+    Card()->Close();
+    RunFrames(2);
+    EXPECT_FALSE(Card()->IsShown()) << "nothing else new";
+    EXPECT_EQ(PPrefWrapper::GetString(GameConstant::PPrefKey::ShowedEnemyInfo), codexBefore) << "the codex's record is its own";
+
+    // The next level's sword is another sword, and a new scene (the next run) remembers.
+    TearDown();
+    SetUp();
+    PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedItemTips, R"(["BONUS_SWORD","BONUS_ARMOR"])");
+    PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedEnemyInfo, codexBefore);
+    ASSERT_NE(Open(kItems, 2), nullptr);
+    RunFor(1.f);
+    EXPECT_FALSE(Card()->IsShown());
+}
+
+TEST_F(ItemTipsTest, TheCardSaysWhatTappingDoesWithTheItemsNumber) {
+    struct Case {
+        const char* item;
+        std::string key, text;
+    };
+    const Case cases[] = {
+        {"BONUS_SWORD_4,120", "TIP_SWORD", "Tap it: +120 strength."},
+        {"BONUS_ARMOR_2,75", "TIP_ARMOR", "Tap it: armour 75 absorbs blows first."},
+        {"SPELL_STAR_STRIKE,30", "TIP_STAR_STRIKE",
+         "Tap it: stars hit every enemy of the nearest tower for 30; you gain 30 and the strength of all they fell."},
+        {"PET_DRAGON_1,0", "TIP_PET",
+         "Tap the egg: a dragon hatches and strikes before each of your blows, for 10% of your strength."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        TearDown();
+        SetUp();
+        GameController* gc = Open(Level(1, 4, {std::string(c.item) + ",SWORD_1,40", "MC,10,SWORD_1,5"}));
+        ASSERT_NE(gc, nullptr);
+        CloseCodex();
+        CloseCodex();  // one entry per check; the item's own may follow the sword's
+        RunFrames(1);
+        ASSERT_TRUE(Card()->IsShown());
+        EXPECT_EQ(Card()->ShownKey(), c.key);
+        EXPECT_EQ(CardText(), c.text);
+    }
+}
+
+TEST_F(ItemTipsTest, TheCardWaitsForTheCodexAndForTheTurn) {
+    GameController* gc = Open(kItems);  // nothing introduced: the codex opens first
+    ASSERT_NE(gc, nullptr);
+    RunFrames(3);
+    ASSERT_TRUE(gc->popupEnemyInfo.Get()->IsShown());
+    EXPECT_FALSE(Card()->IsShown()) << "never over the codex";
+    EXPECT_EQ(Stored(), "") << "nothing recorded while it waits";
+    // A tap in the same frame the codex closes starts the turn; the card waits for its end.
+    gc->popupEnemyInfo.Get()->Close();
+    auto point = SimulateTouchPoint(gc->enemyTowers.front().Get()->GetFloor(0));
+    ASSERT_TRUE(point);
+    int before = gc->AcceptedTaps();
+    engine::Input::Tap({point->first, point->second});
+    RunFrames(1);
+    EXPECT_EQ(gc->AcceptedTaps(), before + 1) << "the player's tap is never eaten by a card";
+    EXPECT_FALSE(Card()->IsShown());
+    engine::Engine::Get().RunUntil([&] { return !gc->IsFighting(); }, 20.f);
+    EXPECT_FALSE(Card()->IsShown()) << "not in the turn's last frame";
+    RunFrames(1);
+    EXPECT_TRUE(Card()->IsShown()) << "then, in the quiet after it";
+}
+
+TEST_F(ItemTipsTest, AnUnreadableRecordReadsAsNothingShownAndIsRewritten) {
+    PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedEnemyInfo, "[0,7]");
+    PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedItemTips, R"({"BONUS_SWORD":1})");
+    ASSERT_NE(Open(kItems), nullptr);
+    RunFrames(1);
+    ASSERT_TRUE(Card()->IsShown());
+    EXPECT_EQ(Stored(), R"(["BONUS_SWORD"])");
 }
 
 }  // namespace
