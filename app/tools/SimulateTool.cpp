@@ -11,6 +11,7 @@
 
 #include "battle/BattleLayout.h"
 #include "battle/BattleScene.h"
+#include "battle/BossDwell.h"
 #include "battle/GameController.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -471,6 +472,8 @@ void SimulateProceed() {
         if (!gc) return;
     }
     if (PopupEnemyInfo* codex = gc->popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
+    // The boss overview: a tap skips it (or its turn, if it has not begun).
+    if (auto* dwell = engine::Scene::Current().FindComponent<BossDwell>()) dwell->Skip();
     // An item's tip card: its "got it".
     if (auto* tip = engine::Scene::Current().FindComponent<TipCard>(); tip && tip->IsShown()) tip->Close();
 }

@@ -4,6 +4,7 @@
 
 #include "battle/BattleLayout.h"
 #include "battle/BeatableHints.h"
+#include "battle/BossDwell.h"
 #include "battle/CheatController.h"
 #include "battle/DefeatBeat.h"
 #include "battle/FirstLevelHint.h"
@@ -101,6 +102,8 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     if (options.withLevelController) DefeatBeat::Build(canvas);
     PopupEnemyInfo* popupEnemyInfo = PopupEnemyInfo::Build(canvas);
     TipCard* tipCard = TipCard::Build(canvas);
+    // Over the HUD too: any tap skips it.
+    BossDwell* bossDwell = options.withLevelController ? BossDwell::Build(canvas) : nullptr;
     PopupNPC* popupNPC = PopupNPC::Build(canvas);
     PopupSkin* popupSkin = PopupSkin::Build(canvas);
     PopupLose* popupLose = PopupLose::Build(canvas);
@@ -191,6 +194,10 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     controllers->AddComponent<FirstLevelHint>();
     controllers->AddComponent<BeatableHints>();
     controllers->AddComponent<ItemTips>()->card = tipCard;
+    Ref<BossDwell> dwellRef(bossDwell);
+    keys->AddPopup(bossDwell->caption.Get(), [dwellRef] {
+        if (auto* d = dwellRef.Get()) d->Skip();
+    });
     Ref<TipCard> tipRef(tipCard);
     keys->AddPopup(tipCard->GetNode(), [tipRef] {
         if (auto* t = tipRef.Get()) t->Close();

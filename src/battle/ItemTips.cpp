@@ -62,7 +62,8 @@ bool ItemTips::Quiet() const {
     if (!gc || !gc->HasLevel() || gc->IsFighting() || gc->ComingSoonPanelUp()) return false;
     Player* hero = gc->player.Get();
     if (!hero || !hero->IsAlive) return false;
-    if (CameraController* cam = CameraController::Instance(); cam && !cam->FramingActive()) return false;
+    // Not during the overview, nor while it dwells on a boss.
+    if (CameraController* cam = CameraController::Instance(); cam && (!cam->FramingActive() || cam->Holding())) return false;
     if (auto* p = gc->popupEnemyInfo.Get(); p && p->IsShown()) return false;
     if (auto* p = gc->popupSkin.Get(); p && p->IsShown()) return false;
     if (auto* p = gc->popupLose.Get(); p && p->IsShown()) return false;

@@ -161,7 +161,59 @@ void CameraController::OverviewLevel() {
     moveTween = Tween::Move(CameraNode(), endPosition, kOverviewDuration).SetDelay(kOverviewDelay);
 }
 
+void CameraController::GlideTo(float x, Framing to, float seconds, std::function<void()> done) {
+    holdTween.Kill();
+    Framing from{OrthographicSize(), CameraPosition().y};
+    float fromX = CameraPosition().x;
+    Ref<CameraController> self(this);
+    auto place = [self, from, fromX, to, x](float k) {
+        auto* s = self.Get();
+        if (!s) return;
+        s->SetOrthographicSize(from.size + (to.size - from.size) * k);
+        Vec3 p = s->CameraPosition();
+        p.x = fromX + (x - fromX) * k;
+        p.y = from.y + (to.y - from.y) * k;
+        s->SetCameraPosition(p);
+    };
+    if (seconds <= 0.f) {
+        place(1.f);
+        if (done) done();
+        return;
+    }
+    holdTween = Tween::Value(0.f, 1.f, seconds, place).SetTarget(this).OnComplete(std::move(done));
+}
+
+void CameraController::HoldFocus(Vec3 focus, float size, float seconds) {
+    if (!holding) {
+        heldFrom = {OrthographicSize(), CameraPosition().y};
+        heldFromX = CameraPosition().x;
+    }
+    holding = true;
+    framingActive = false;
+    framingTween.Kill();
+    isMoving = true;  // no pan while the camera is held
+    GlideTo(focus.x, {size, focus.y}, seconds, nullptr);
+}
+
+void CameraController::ReleaseFocus(float seconds, std::function<void()> done) {
+    if (!holding) {
+        if (done) done();
+        return;
+    }
+    Ref<CameraController> self(this);
+    GlideTo(heldFromX, heldFrom, seconds, [self, done] {
+        if (auto* s = self.Get()) {
+            s->holding = false;
+            s->isMoving = false;
+            s->framingActive = true;
+        }
+        if (done) done();
+    });
+}
+
 void CameraController::Reset() {
+    holding = false;
+    holdTween.Kill();
     if (auto* b = moveLeftButton.Get()) b->SetActive(false);
     if (auto* b = moveRightButton.Get()) b->SetActive(false);
     // A pan still running would drag the camera away from the overview's start.

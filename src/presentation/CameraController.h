@@ -69,6 +69,12 @@ public:
 
     void OverviewLevel();
     void Reset();
+    // Leaves the play framing to glide (over `seconds`) onto `focus` at orthographic `size`, and
+    // ignores the pans, until ReleaseFocus brings the camera back where it was: gliding over
+    // `seconds`, or at once for 0. `done` runs when it is back. A level reset ends a hold.
+    void HoldFocus(engine::Vec3 focus, float size, float seconds);
+    void ReleaseFocus(float seconds, std::function<void()> done = nullptr);
+    bool Holding() const { return holding; }
     void MoveRight();
     void MoveLeft();
     void OnCompleteATower();
@@ -99,4 +105,9 @@ private:
     float sizeWithoutCamera = 5.45f;  // used when the scene has no camera (logic-only runs)
     engine::TweenHandle panTween;
     float panTargetX = 0.f;
+    bool holding = false;
+    Framing heldFrom;
+    float heldFromX = 0.f;
+    engine::TweenHandle holdTween;
+    void GlideTo(float x, Framing to, float seconds, std::function<void()> done);
 };

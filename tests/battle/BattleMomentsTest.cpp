@@ -9,6 +9,13 @@
 #include "battle/BattleScene.h"
 #include "battle/DefeatBeat.h"
 #include "battle/BeatableHints.h"
+#include "battle/BossDwell.h"
+#include "presentation/CameraController.h"
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "foundation/GameConstant.h"
@@ -25,6 +32,8 @@
 #include "presentation/VictoryCelebration.h"
 #include "presentation/TipCard.h"
 #include "engine/ui/LocalizedText.h"
+#include "engine/ui/UIText.h"
+#include "engine/render/Camera.h"
 #include "meta/PopupEnemyInfo.h"
 #include "services/AnalyticsLog.h"
 #include "support/EngineFixture.h"
@@ -382,6 +391,155 @@ TEST_F(ItemTipsTest, AnUnreadableRecordReadsAsNothingShownAndIsRewritten) {
     RunFrames(1);
     ASSERT_TRUE(Card()->IsShown());
     EXPECT_EQ(Stored(), R"(["BONUS_SWORD"])");
+}
+
+}  // namespace
+
+// --- the boss overview ------------------------------------------------------------------------------
+
+namespace {
+
+class BossDwellTest : public BattleMomentsTest {
+protected:
+    void SetUp() override {
+        BattleMomentsTest::SetUp();
+        // Every kind introduced: no codex popup in the way.
+        PPrefWrapper::SetString(GameConstant::PPrefKey::ShowedEnemyInfo, "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]");
+    }
+    static BossDwell* Dwell() { return engine::Scene::Current().FindComponent<BossDwell>(); }
+    static std::string Stored() { return PPrefWrapper::GetString(GameConstant::PPrefKey::ShowedBossLevels); }
+};
+
+const std::string kBossLevel = Level(1, 4, {",,LICH_KING,400", ",,SWORD_1,30", "MC,100,SWORD_1,10"}) +
+                               Level(2, 4, {"MC,100,SWORD_1,5"});
+
+TEST_F(BossDwellTest, WhatCountsAsABoss) {
+    struct Case {
+        const char* what;
+        std::string rows;
+        int strength;  // the dwelt-on occupant's, 0: no dwell
+    };
+    const Case cases[] = {
+        {"a boss kind, however weak", ",,NINE_TAIL,50", 50},
+        {"five times the hero's strength", ",,SWORD_1,500", 500},
+        {"just under five times", ",,SWORD_1,499", 0},
+        {"the boss kind before a bigger plain one", ",,SWORD_3/SPIDER,900/600", 600},
+        {"an item is no boss", "BONUS_SWORD_3,900,SWORD_1,5", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        GameController* gc = Open(Level(1, 4, {c.rows, "MC,100,SWORD_1,10"}));
+        ASSERT_NE(gc, nullptr);
+        Entity* boss = BossDwell::FindBoss(gc->player.Get());
+        EXPECT_EQ(boss ? boss->strength : 0, c.strength);
+        RunFrames(2);
+        EXPECT_EQ(Dwell()->Dwelling(), c.strength != 0);
+    }
+}
+
+TEST_F(BossDwellTest, TheOverviewDwellsOnceThenGivesPlayBack) {
+    GameController* gc = Open(kBossLevel);
+    ASSERT_NE(gc, nullptr);
+    CameraController* cam = CameraController::Instance();
+    RunFrames(2);
+    ASSERT_TRUE(Dwell()->Dwelling()) << "right after the overview";
+    ASSERT_NE(Dwell()->Focus(), nullptr);
+    EXPECT_EQ(Dwell()->Focus()->entityType, EntityType::LICH_KING);
+    EXPECT_EQ(Dwell()->nameText.Get()->Text(), "Lich King");
+    EXPECT_EQ(Dwell()->numberText.Get()->text, "400");
+    EXPECT_EQ(Stored(), "[1]");
+    RunFor(BossDwell::kGlideSeconds);
+    const engine::Vec3 boss = Dwell()->Focus()->Position();
+    EXPECT_NEAR(cam->CameraPosition().x, boss.x, 1e-3f) << "on the boss";
+    EXPECT_GT(cam->CameraPosition().y, boss.y);
+    EXPECT_NEAR(cam->OrthographicSize(), BossDwell::kFocusSize, 1e-3f) << "closer";
+    RunFrames(1);
+    const engine::Vec3 held = cam->CameraPosition();
+
+    // No turn during the dwell: a tap on a playable floor in view only skips it.
+    Floor* open = gc->enemyTowers.front().Get()->GetFloor(1);
+    engine::Vec2 point = engine::Camera::Main()->WorldToScreenPoint(open->GetNode()->Position().xy() + engine::Vec2{0.f, 0.8f});
+    ASSERT_TRUE(point.x > 0.f && point.x < 540.f && point.y > 0.f && point.y < 960.f) << "in view";
+    ASSERT_EQ(gc->JudgeTap(open), GameController::TapVerdict::ACCEPTED) << "a floor that would play";
+    int before = gc->AcceptedTaps();
+    engine::Input::Tap(point);
+    RunFrames(1);
+    EXPECT_EQ(gc->AcceptedTaps(), before);
+    EXPECT_FALSE(gc->IsFighting());
+    EXPECT_FALSE(Dwell()->Dwelling());
+    EXPECT_FALSE(Dwell()->caption.Get()->ActiveSelf());
+    EXPECT_NEAR(cam->CameraPosition().x, cam->originPosition.x, 1e-4f) << "back where play left it, at once";
+    EXPECT_NEAR(cam->CameraPosition().y, cam->TargetFraming().y, 1e-4f) << "on the play framing";
+    EXPECT_NEAR(cam->OrthographicSize(), cam->TargetFraming().size, 1e-4f);
+    EXPECT_NE(held.y, cam->CameraPosition().y);
+    EXPECT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0))) << "the next tap plays";
+
+    // The same level again (a restart, or the next run): no dwell.
+    engine::Engine::Get().RunUntil([&] { return !gc->IsFighting(); }, 20.f);
+    gc->Restart();
+    engine::Engine::Get().RunUntil([&] { return gc->HasLevel() && gc->player.Get() && gc->AcceptedTaps() >= 0; }, 10.f);
+    RunFor(BattleSceneOptions::kOverviewSeconds + 0.5f);
+    EXPECT_FALSE(Dwell()->Dwelling());
+    EXPECT_EQ(Stored(), "[1]");
+}
+
+TEST_F(BossDwellTest, UntouchedTheDwellEndsByItselfOnThePlayFraming) {
+    GameController* gc = Open(kBossLevel);
+    ASSERT_NE(gc, nullptr);
+    CameraController* cam = CameraController::Instance();
+    RunFrames(2);
+    ASSERT_TRUE(Dwell()->Dwelling());
+    RunFor(BossDwell::kGlideSeconds + BossDwell::kHoldSeconds + BossDwell::kReturnSeconds + 0.1f);
+    EXPECT_FALSE(Dwell()->Dwelling());
+    EXPECT_FALSE(cam->Holding());
+    EXPECT_TRUE(cam->FramingActive());
+    EXPECT_NEAR(cam->CameraPosition().x, cam->originPosition.x, 1e-4f);
+    EXPECT_NEAR(cam->CameraPosition().y, cam->TargetFraming().y, 1e-3f);
+    EXPECT_NEAR(cam->OrthographicSize(), cam->TargetFraming().size, 1e-3f);
+    EXPECT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0)));
+}
+
+// simulate passes the dwell as a player who taps through it: every tap and value it reports is
+// the one of a run where the boss was already shown.
+TEST_F(BossDwellTest, SimulateReportsTheSameRunWithOrWithoutTheDwell) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ss-boss-" + std::to_string(::getpid()));
+    const fs::path sheet = dir / "boss.csv";
+    fs::create_directories(dir);
+    std::ofstream(sheet) << kBossLevel;
+    auto run = [&](bool shownBefore) {
+        const fs::path data = dir / (shownBefore ? "shown" : "fresh");
+        fs::remove_all(data);
+        fs::create_directories(data);
+        std::string prefs = R"({"ShowedEnemyInfo":"[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19]")";
+        if (shownBefore) prefs += R"(,"ShowedBossLevels":"[1]")";
+        std::ofstream(data / "prefs.json") << prefs << "}";
+        SimulateOptions o;
+        o.sheet = sheet.string();
+        o.level = 1;
+        o.taps = "w0.4,e1,e0,w1,e0";  // the floor above the bottom one is in view during the dwell
+        o.dataDir = data.string();
+        o.seed = 7;
+        std::ostringstream out, err;
+        EXPECT_EQ(RunSimulate(o, out, err), 0) << err.str();
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+        return nlohmann::json::parse(out.str());
+    };
+    nlohmann::json dwelt = run(false);
+    nlohmann::json plain = run(true);
+    fs::remove_all(dir);
+    EXPECT_EQ(dwelt["taps"], plain["taps"]);
+    EXPECT_EQ(dwelt["outcome"], plain["outcome"]);
+    EXPECT_EQ(dwelt["hero"], plain["hero"]);
+    EXPECT_EQ(dwelt["enemyTowers"], plain["enemyTowers"]);
+    EXPECT_EQ(dwelt["events"], plain["events"]);
+    EXPECT_EQ(dwelt["simSeconds"], plain["simSeconds"]);
+    int accepted = 0;
+    for (auto& t : dwelt["taps"]) accepted += t["accepted"].get<bool>();
+    EXPECT_EQ(accepted, 5) << "the taps all played";
 }
 
 }  // namespace
