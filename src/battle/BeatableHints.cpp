@@ -1,6 +1,8 @@
 #include "battle/BeatableHints.h"
 
 #include "battle/GameController.h"
+
+#include <algorithm>
 #include "engine/Node.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -88,6 +90,9 @@ void Apply(Entity* e, BeatableHints::Cue cue) {
 BeatableHints::Cue BeatableHints::CueFor(const Entity* enemy, const Player* hero) {
     if (!enemy || !hero || !hero->IsAlive || !enemy->IsAlive) return Cue::NONE;
     if (!dynamic_cast<const Enemy*>(enemy)) return Cue::NONE;
+    // A falling enemy's number is gone before it is: no badge, no mark.
+    engine::TextLabel* label = enemy->strengthText.Get();
+    if (!label || label->text.empty()) return Cue::NONE;
     return enemy->strength < hero->strength ? Cue::BEATABLE : Cue::NOT_YET;
 }
 
@@ -104,13 +109,14 @@ void BeatableHints::LateUpdate() {
     if (!gc || !gc->HasLevel()) return;
     const Player* hero = gc->player.Get();
     const bool on = Enabled();
-    for (auto& towerRef : gc->enemyTowers) {
-        Tower* tower = towerRef.Get();
-        if (!tower) continue;
-        for (auto& floorRef : tower->floors) {
-            Floor* floor = floorRef.Get();
-            if (!floor) continue;
-            for (Entity* e : floor->Enemies()) Apply(e, on ? CueFor(e, hero) : Cue::NONE);
-        }
+    std::vector<engine::Ref<Entity>> now;
+    for (Entity* e : gc->EnemyTowerOccupants()) {
+        Cue cue = on ? CueFor(e, hero) : Cue::NONE;
+        Apply(e, cue);
+        if (cue != Cue::NONE) now.emplace_back(e);
     }
+    // One that left its floor's list (falling, taken) keeps no mark.
+    for (auto& ref : marked)
+        if (Entity* e = ref.Get(); e && std::find(now.begin(), now.end(), ref) == now.end()) Apply(e, Cue::NONE);
+    marked = std::move(now);
 }

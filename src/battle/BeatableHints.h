@@ -9,6 +9,9 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
+
+#include <vector>
 
 class Entity;
 class Player;
@@ -29,4 +32,7 @@ public:
     void LateUpdate() override;
     // What the badge of `entity` shows now (tests and tools).
     static Cue Shown(const Entity* entity);
+
+private:
+    std::vector<engine::Ref<Entity>> marked;  // the badges marked last frame
 };

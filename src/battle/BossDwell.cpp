@@ -44,20 +44,12 @@ Entity* BossDwell::FindBoss(const Player* hero) {
     Entity* bossKind = nullptr;
     Entity* giant = nullptr;
     const long long threshold = static_cast<long long>(kStrengthFactor) * hero->strength;
-    for (auto& towerRef : gc->enemyTowers) {
-        Tower* tower = towerRef.Get();
-        if (!tower) continue;
-        for (auto& floorRef : tower->floors) {
-            Floor* floor = floorRef.Get();
-            if (!floor) continue;
-            for (Entity* e : floor->Enemies()) {
-                if (!e || !e->IsAlive || !dynamic_cast<Enemy*>(e)) continue;
-                if (dynamic_cast<BossEntity*>(e)) {
-                    if (!bossKind || e->strength > bossKind->strength) bossKind = e;
-                } else if (e->strength >= threshold && (!giant || e->strength > giant->strength)) {
-                    giant = e;
-                }
-            }
+    for (Entity* e : gc->EnemyTowerOccupants()) {
+        if (!e || !e->IsAlive || !dynamic_cast<Enemy*>(e)) continue;
+        if (dynamic_cast<BossEntity*>(e)) {
+            if (!bossKind || e->strength > bossKind->strength) bossKind = e;
+        } else if (e->strength >= threshold && (!giant || e->strength > giant->strength)) {
+            giant = e;
         }
     }
     return bossKind ? bossKind : giant;

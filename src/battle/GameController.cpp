@@ -377,6 +377,16 @@ bool GameController::ComingSoonPanelUp() const {
     return panel && panel->ActiveInHierarchy();
 }
 
+std::vector<Entity*> GameController::EnemyTowerOccupants() const {
+    std::vector<Entity*> all;
+    for (const auto& towerRef : enemyTowers)
+        if (Tower* tower = towerRef.Get())
+            for (auto& floorRef : tower->floors)
+                if (Floor* floor = floorRef.Get())
+                    for (Entity* e : floor->Enemies()) all.push_back(e);
+    return all;
+}
+
 bool GameController::IsPlayableFloor(const Floor* floor) const {
     if (!floor || ComingSoonPanelUp()) return false;
     Tower* tower = floor->parentTower.Get();

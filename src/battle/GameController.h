@@ -81,6 +81,8 @@ public:
     // The same without the turn in progress: the floors the player may tap once it ends.
     bool IsPlayableFloor(const Floor* floor) const;
     bool ComingSoonPanelUp() const;
+    // Every occupant of the enemy towers still standing, nearest tower first, floors bottom first.
+    std::vector<Entity*> EnemyTowerOccupants() const;
 
     // --- overridable operations, in slot order --------------------------------------------------
     virtual void InitNPCData();

@@ -276,6 +276,26 @@ TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
     EXPECT_EQ(BeatableHints::Shown(first(near, 1)), BeatableHints::Cue::NOT_YET) << "the 35";
 }
 
+// The falling enemy's badge empties before the enemy is gone: its mark goes with the number.
+TEST_F(BeatableHintsTest, NoMarkStandsOnAnEmptiedBadge) {
+    GameController* gc = Open(Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {"MC,100,SWORD_1,5"}));
+    ASSERT_NE(gc, nullptr);
+    Entity* foe = gc->enemyTowers.front().Get()->GetFloor(0)->Enemies().front();
+    engine::Ref<Entity> foeRef(foe);
+    RunFrames(1);
+    ASSERT_EQ(BeatableHints::Shown(foe), BeatableHints::Cue::BEATABLE);
+    ASSERT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0)));
+    int emptied = 0;
+    for (int frame = 0; frame < 120 && foeRef.Get(); ++frame) {
+        RunFrames(1);
+        Entity* e = foeRef.Get();
+        if (!e || !e->strengthText.Get() || !e->strengthText.Get()->text.empty()) continue;
+        ++emptied;
+        EXPECT_EQ(BeatableHints::Shown(e), BeatableHints::Cue::NONE) << "frame " << frame;
+    }
+    EXPECT_GT(emptied, 0) << "the badge was seen empty";
+}
+
 }  // namespace
 
 // --- items explained on first sight ----------------------------------------------------------------
