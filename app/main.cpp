@@ -274,6 +274,11 @@ int main(int argc, char** argv) {
         proofs.solveCommand.captiveLevels = CaptiveLevels();
         return RunLevelsSolve(proofs.solveCommand, std::cout, std::cerr);
     }
+    if (*proofs.curve) {
+        proofs.curveCommand.geometry = MeasureGameGeometry();
+        proofs.curveCommand.captiveLevels = CaptiveLevels();
+        return RunLevelsCurve(proofs.curveCommand, std::cout, std::cerr);
+    }
     if (*proofs.generate) {
         if (proofs.generateCommand.sheet.empty()) proofs.generateCommand.sheet = ShippedSheetPath();
         proofs.generateCommand.geometry = MeasureGameGeometry();

@@ -1,12 +1,15 @@
 #include "tools/LevelsToolSolve.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "level/EditUtils.h"
 #include "level/SheetFile.h"
@@ -37,6 +40,8 @@ std::optional<std::vector<LevelData>> LoadLevels(const std::string& tool, const 
     return levels;
 }
 
+double Round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
 Json ReportJson(const solver::LevelReport& r) {
     return Json{{"level", r.level},
                 {"winnable", r.winnable},
@@ -47,39 +52,102 @@ Json ReportJson(const solver::LevelReport& r) {
                 {"losingOrderShare", std::round(r.losingOrderShare * 10000.0) / 10000.0},
                 {"shareExact", r.shareExact},
                 {"greedyWins", r.greedyWins},
+                {"sensibleWinRate", Round4(r.sensibleWinRate)},
+                {"sensibleExact", r.sensibleExact},
+                {"sensibleSamples", r.sensibleSamples},
+                {"sensibleFirstTaps", r.sensibleFirstTaps},
+                {"sensibleLosingFirstTaps", r.sensibleLosingFirstTaps},
+                {"introduces", r.introduces},
                 {"states", r.states}};
 }
 
 std::string ReportLine(const solver::LevelReport& r) {
     std::string won = r.winnable ? fmt::format("won in {0} taps ({1})", r.Taps(), r.SolutionTokens()) : "NO SOLUTION";
-    return fmt::format("level {0}: {1}; {2} of {3} first taps lose; {4:.1f}% of orders lose ({5}); greedy {6}; {7} states",
-                       r.level, won, r.losingFirstTaps, r.firstTaps, r.losingOrderShare * 100.0,
-                       r.shareExact ? "exact" : "sampled", r.greedyWins ? "wins" : "loses", r.states);
+    std::string line = fmt::format(
+        "level {0}: {1}; {2} of {3} first taps lose; {4:.1f}% of orders lose ({5}); greedy {6}; sensible player wins {7:.1f}% ({8}); {9} states",
+        r.level, won, r.losingFirstTaps, r.firstTaps, r.losingOrderShare * 100.0, r.shareExact ? "exact" : "sampled",
+        r.greedyWins ? "wins" : "loses", r.sensibleWinRate * 100.0,
+        r.sensibleExact ? std::string("exact") : fmt::format("{0} games", r.sensibleSamples), r.states);
+    if (!r.introduces.empty()) line += fmt::format("; introduces {0}", fmt::join(r.introduces, ", "));
+    return line;
 }
+
+// Solves the levels asked for, each report with the kinds the level introduces in the sheet.
+std::vector<solver::LevelReport> SolveSheet(const SolveCommand& command, const std::vector<LevelData>& levels,
+                                            int only) {
+    std::vector<LevelData> asked;
+    std::vector<int> numbers;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (only == 0 || int(i) + 1 == only) {
+            asked.push_back(levels[i]);
+            numbers.push_back(int(i) + 1);
+        }
+    solver::BattleModel::SetGeometry(command.geometry);
+    solver::SolveOptions options;
+    options.threads = command.threads;
+    options.captiveLevels = command.captiveLevels;
+    auto reports = solver::LevelSolver::Solve(asked, numbers, options);
+    const auto introductions = solver::LevelSolver::Introductions(levels);
+    for (auto& r : reports) r.introduces = introductions[size_t(r.level - 1)];
+    return reports;
+}
+
+}  // namespace
+
+std::vector<std::string> CurveFindings(const std::vector<solver::LevelReport>& reports) {
+    std::vector<std::string> findings;
+    auto rate = [](const solver::LevelReport& r) { return r.sensibleWinRate; };
+    for (const auto& r : reports) {
+        if (!r.winnable) findings.push_back(fmt::format("level {0} cannot be won", r.level));
+        if (r.level <= 10 && rate(r) < 0.8)
+            findings.push_back(fmt::format("level {0}: a sensible player wins {1:.2f}, below 0.8 in the first ten", r.level, rate(r)));
+        if (r.level > 10 && (rate(r) < 0.15 || rate(r) > 0.95))
+            findings.push_back(fmt::format("level {0}: a sensible player wins {1:.2f}, outside 0.15 to 0.95", r.level, rate(r)));
+        if (r.sensibleFirstTaps > 0 && r.sensibleLosingFirstTaps == r.sensibleFirstTaps)
+            findings.push_back(fmt::format("level {0}: every sensible first tap loses the level", r.level));
+    }
+    // Blocks of ten from level 11: each within 0.05 of the one before or lower, at most one
+    // breather (0.9 or more), the last block the hardest.
+    std::vector<double> means;
+    std::vector<int> firsts;
+    for (size_t start = 0; start < reports.size(); start += 10) {
+        double sum = 0;
+        int breathers = 0;
+        size_t end = std::min(reports.size(), start + 10);
+        for (size_t i = start; i < end; ++i) {
+            sum += rate(reports[i]);
+            breathers += rate(reports[i]) >= 0.9;
+        }
+        means.push_back(sum / double(end - start));
+        firsts.push_back(reports[start].level);
+        if (reports[start].level > 10 && breathers > 1)
+            findings.push_back(fmt::format("levels {0}-{1}: {2} breathers (0.9 or more), at most one", reports[start].level,
+                                           reports[end - 1].level, breathers));
+    }
+    for (size_t b = 1; b < means.size(); ++b)
+        if (firsts[b] > 10 && means[b] > means[b - 1] + 0.05)
+            findings.push_back(fmt::format("levels {0}-: the block's mean {1:.2f} rises above the one before ({2:.2f})", firsts[b],
+                                           means[b], means[b - 1]));
+    if (means.size() > 2)
+        for (size_t b = 1; b + 1 < means.size(); ++b)
+            if (firsts[b] > 10 && means.back() > means[b])
+                findings.push_back(fmt::format("the last block ({0:.2f}) is not the hardest: levels {1}- average {2:.2f}",
+                                               means.back(), firsts[b], means[b]));
+    return findings;
+}
+
+namespace {
 
 }  // namespace
 
 int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream& err) {
     auto levels = LoadLevels("solve", command.sheet, err);
     if (!levels) return 2;
-    std::vector<LevelData> asked;
-    std::vector<int> numbers;
-    if (command.level != 0) {
-        if (command.level < 1 || size_t(command.level) > levels->size()) {
-            err << fmt::format("levels solve: level {0} is not in the sheet (1 to {1})\n", command.level, levels->size());
-            return 2;
-        }
-        asked.push_back((*levels)[size_t(command.level - 1)]);
-        numbers.push_back(command.level);
-    } else {
-        asked = *levels;
-        for (size_t i = 0; i < asked.size(); ++i) numbers.push_back(int(i) + 1);
+    if (command.level != 0 && (command.level < 1 || size_t(command.level) > levels->size())) {
+        err << fmt::format("levels solve: level {0} is not in the sheet (1 to {1})\n", command.level, levels->size());
+        return 2;
     }
-    solver::BattleModel::SetGeometry(command.geometry);
-    solver::SolveOptions options;
-    options.threads = command.threads;
-    options.captiveLevels = command.captiveLevels;
-    auto reports = solver::LevelSolver::Solve(asked, numbers, options);
+    auto reports = SolveSheet(command, *levels, command.level);
     bool all = true;
     Json list = Json::array();
     for (const auto& r : reports) {
@@ -89,6 +157,42 @@ int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream&
     }
     if (command.json) out << Dump(Json{{"levels", std::move(list)}}) << "\n";
     return all ? 0 : 1;
+}
+
+int RunLevelsCurve(const SolveCommand& command, std::ostream& out, std::ostream& err) {
+    auto levels = LoadLevels("curve", command.sheet, err);
+    if (!levels) return 2;
+    auto reports = SolveSheet(command, *levels, 0);
+    out << "level  taps  sensible win  first taps losing (sensible)  introduces\n";
+    for (const auto& r : reports)
+        out << fmt::format("{0:>5}  {1:>4}  {2:>12.2f}{3}  {4:>10} of {5:<2} ({6} of {7})  {8}\n", r.level,
+                           r.winnable ? std::to_string(r.Taps()) : std::string("-"), r.sensibleWinRate,
+                           r.sensibleExact ? " " : "~", r.losingFirstTaps, r.firstTaps, r.sensibleLosingFirstTaps,
+                           r.sensibleFirstTaps, fmt::join(r.introduces, ", "));
+    out << "\nblock    mean   min   max  breathers\n";
+    for (size_t start = 0; start < reports.size(); start += 10) {
+        const size_t end = std::min(reports.size(), start + 10);
+        double sum = 0, lo = 1, hi = 0;
+        int breathers = 0;
+        for (size_t i = start; i < end; ++i) {
+            const double v = reports[i].sensibleWinRate;
+            sum += v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            breathers += v >= 0.9;
+        }
+        out << fmt::format("{0:>3}-{1:<3}  {2:.2f}  {3:.2f}  {4:.2f}  {5}\n", reports[start].level, reports[end - 1].level,
+                           sum / double(end - start), lo, hi, breathers);
+    }
+    out << "(~ sampled: the level's tree is larger than the search keeps)\n";
+    const auto findings = CurveFindings(reports);
+    if (findings.empty()) {
+        out << "\nthe curve holds\n";
+        return 0;
+    }
+    out << "\nthe curve does not hold:\n";
+    for (const auto& f : findings) out << "  " << f << "\n";
+    return 1;
 }
 
 int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::ostream& err) {
@@ -144,6 +248,10 @@ void AddLevelsProofCommands(CLI::App& levels, LevelsProofCommands& command) {
     command.solve->add_option("--level", solve.level, "Only this level (from 1)");
     command.solve->add_flag("--json", solve.json, "Print {\"levels\": [...]} with each level's report");
     command.solve->add_option("--threads", solve.threads, "Threads to use (default: every processor this process may run on)");
+    SolveCommand& curve = command.curveCommand;
+    command.curve = levels.add_subcommand("curve", "Print each level's sensible win rate and what it introduces, by blocks of ten, and check the difficulty curve");
+    command.curve->add_option("SHEET", curve.sheet, "The comma-separated level sheet")->required();
+    command.curve->add_option("--threads", curve.threads, "Threads to use (default: every processor this process may run on)");
     GenerateCommand& generate = command.generateCommand;
     command.generate = levels.add_subcommand("generate", "Draft new levels that are proven winnable and not trivial");
     command.generate->add_option("--sheet", generate.sheet, "The sheet to draft from (default: the shipped one)");

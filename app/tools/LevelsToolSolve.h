@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "solver/BattleModel.h"
+#include "solver/LevelSolver.h"
 
 struct SolveCommand {
     std::string sheet;
@@ -23,6 +24,14 @@ struct SolveCommand {
     std::vector<int> captiveLevels;  // levels with a captive (ModelGeometry's CaptiveLevels)
 };
 int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream& err);
+// `levels curve SHEET`: the sensible player's win rate per level and per block of ten, the kinds
+// each level introduces, and the difficulty curve's rules; 0 when they hold, 1 when not.
+int RunLevelsCurve(const SolveCommand& command, std::ostream& out, std::ostream& err);
+// The rules of the campaign's difficulty curve that these reports (every level, in order) break:
+// levels 1-10 won by a sensible player at least 0.8 of the time, later ones within 0.15 to 0.95;
+// blocks of ten from level 11 within 0.05 of the block before or lower, at most one breather
+// (0.9 or more) each, the last block the hardest; no level lost by every sensible first tap.
+std::vector<std::string> CurveFindings(const std::vector<solver::LevelReport>& reports);
 
 struct GenerateCommand {
     std::string sheet;
@@ -39,6 +48,8 @@ int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::os
 struct LevelsProofCommands {
     CLI::App* solve = nullptr;
     SolveCommand solveCommand;
+    CLI::App* curve = nullptr;
+    SolveCommand curveCommand;
     CLI::App* generate = nullptr;
     GenerateCommand generateCommand;
 };

@@ -137,6 +137,46 @@ double SampledLosingShare(const LevelData& level, bool captive, int samples, uin
     return samples > 0 ? double(lost) / samples : 0.0;
 }
 
+// The sensible player's chance to win from a state, over its choices; a state met again on the
+// way (a loop of taps) counts as lost.
+class SensibleSearch {
+public:
+    explicit SensibleSearch(size_t limit) : limit(limit) {}
+
+    double Visit(const State& s, int depth = 0) {
+        const uint64_t h = s.Hash();
+        if (auto it = memo.find(h); it != memo.end()) return it->second.open ? 0.0 : it->second.rate;
+        if (memo.size() >= limit || depth >= Search::kMaxDepth) {
+            aborted = true;
+            return 0.0;
+        }
+        memo[h].open = true;
+        std::vector<Tap> taps = LevelSolver::SensibleTaps(s);
+        double sum = 0.0;
+        int counted = 0;
+        for (const Tap& t : taps) {
+            State child = s;
+            TurnResult r = BattleModel::Play(child, t);
+            if (r.outcome == Outcome::REFUSED) continue;
+            ++counted;
+            if (r.outcome == Outcome::WON) sum += 1.0;
+            else if (r.outcome == Outcome::PLAYING) sum += Visit(child, depth + 1);
+            if (aborted) break;
+        }
+        const double rate = counted ? sum / counted : 0.0;
+        memo[h] = {rate, false};
+        return rate;
+    }
+
+    struct Entry {
+        double rate = 0.0;
+        bool open = false;
+    };
+    size_t limit;
+    bool aborted = false;
+    std::unordered_map<uint64_t, Entry> memo;
+};
+
 template <class F> void RunPool(size_t count, int threads, F&& work) {
     int n = threads > 0 ? threads : engine::UsableProcessors();
     n = int(std::min<size_t>(size_t(n), std::max<size_t>(count, 1)));
@@ -185,6 +225,79 @@ Tap LevelSolver::GreedyTap(const State& s) {
     return moves.empty() ? Tap{} : moves.front();
 }
 
+std::vector<Tap> LevelSolver::SensibleTaps(const State& s) {
+    std::vector<Tap> moves = BattleModel::Moves(s);
+    std::vector<Tap> sensible;
+    for (const Tap& t : moves) {
+        if (t.mine) {
+            sensible.push_back(t);  // Moves lists the hero's floors only when they hold an item
+            continue;
+        }
+        const auto& units = s.towers[size_t(s.front)].floors[size_t(t.floor)].units;
+        if (units.empty()) continue;
+        const Unit& u = units.front();
+        const bool item = u.kind == Kind::BONUS || u.kind == Kind::SPELL || u.kind == Kind::PET;
+        const int64_t shown = u.kind == Kind::SHIELD && u.shield > 0 ? u.shield : u.strength;
+        if (item || shown < s.hero) sensible.push_back(t);
+    }
+    return sensible.empty() ? moves : sensible;
+}
+
+LevelSolver::Rate LevelSolver::SensibleWinRate(const LevelData& level, bool captive, size_t stateLimit, int samples,
+                                               uint64_t seed) {
+    const State root = BattleModel::Build(level, captive);
+    SensibleSearch search(stateLimit);
+    const double exact = search.Visit(root);
+    if (!search.aborted) return {exact, true, 0};
+    search.memo.clear();
+    std::mt19937_64 rng(seed);
+    int won = 0;
+    for (int i = 0; i < samples; ++i) {
+        State s = root;
+        for (int turn = 0; turn < 2000; ++turn) {
+            std::vector<Tap> taps = SensibleTaps(s);
+            if (taps.empty()) break;
+            TurnResult r = BattleModel::Play(s, taps[rng() % taps.size()]);
+            if (r.outcome == Outcome::WON) {
+                ++won;
+                break;
+            }
+            if (r.outcome == Outcome::LOST) break;
+        }
+    }
+    return {samples > 0 ? double(won) / samples : 0.0, false, samples};
+}
+
+std::string LevelSolver::KindName(EntityType type) {
+    std::string name(ToString(type));
+    const size_t cut = name.find_last_of('_');
+    if (cut != std::string::npos && cut + 1 < name.size() &&
+        name.find_first_not_of("0123456789", cut + 1) == std::string::npos)
+        name.erase(cut);
+    return name;
+}
+
+std::vector<std::vector<std::string>> LevelSolver::Introductions(const std::vector<LevelData>& levels) {
+    std::vector<std::vector<std::string>> out(levels.size());
+    std::vector<std::string> seen;
+    auto meet = [&](size_t i, EntityType type) {
+        if (type == EntityType::NONE) return;
+        std::string kind = KindName(type);
+        if (std::find(seen.begin(), seen.end(), kind) != seen.end()) return;
+        seen.push_back(kind);
+        out[i].push_back(std::move(kind));
+    };
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelData& level = levels[i];
+        if (level.myTowerData.HasBonus)
+            for (const auto& b : level.myTowerData.bonusData) meet(i, b.bonusData.type);
+        for (const auto& tower : level.enemyTowerDatas)
+            for (auto floor = tower.floorDatas.rbegin(); floor != tower.floorDatas.rend(); ++floor)
+                for (const auto& e : floor->enemyDatas) meet(i, e.type);
+    }
+    return out;
+}
+
 bool LevelSolver::GreedyWins(const LevelData& level, bool captive) {
     State s = BattleModel::Build(level, captive);
     for (int turn = 0; turn < 2000; ++turn) {
@@ -222,9 +335,16 @@ std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels
     std::vector<LevelReport> reports(levels.size());
     std::vector<double> paths(levels.size(), 0.0), losing(levels.size(), 0.0);
     for (size_t i = 0; i < levels.size(); ++i) reports[i].level = i < numbers.size() ? numbers[i] : int(i) + 1;
+    std::vector<std::vector<Tap>> sensibleFirst(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) sensibleFirst[i] = SensibleTaps(BattleModel::Build(levels[i], captive[i]));
     for (const FirstTap& job : jobs) {
         LevelReport& r = reports[size_t(job.level)];
         if (job.outcome == Outcome::REFUSED) continue;
+        const auto& sensible = sensibleFirst[size_t(job.level)];
+        if (std::find(sensible.begin(), sensible.end(), job.tap) != sensible.end()) {
+            ++r.sensibleFirstTaps;
+            r.sensibleLosingFirstTaps += job.node.dist < 0;
+        }
         ++r.firstTaps;
         r.states += job.states + 1;
         if (job.aborted) r.complete = false;
@@ -246,6 +366,10 @@ std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels
     RunPool(levels.size(), options.threads, [&](size_t i) {
         LevelReport& r = reports[i];
         r.greedyWins = GreedyWins(levels[i], captive[i]);
+        const Rate sensible = SensibleWinRate(levels[i], captive[i], options.stateLimit, options.samples, options.seed + 7919 * i);
+        r.sensibleWinRate = sensible.value;
+        r.sensibleExact = sensible.exact;
+        r.sensibleSamples = sensible.samples;
         if (r.complete) {
             r.losingOrderShare = paths[i] > 0 ? losing[i] / paths[i] : 1.0;
             r.shareExact = true;

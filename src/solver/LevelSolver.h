@@ -1,7 +1,13 @@
 #pragma once
 // Proves levels on the battle model: whether a level can be won, its shortest winning taps,
-// how many first taps already lose it, the share of tap orders that lose, and whether a greedy
-// player (always the weakest beatable occupant) wins.
+// how many first taps already lose it, the share of tap orders that lose, whether a greedy
+// player (always the weakest beatable occupant) wins, and how often a sensible player wins.
+//
+// The sensible player taps at random among the floors that look worth it: every floor of the
+// hero's tower holding something, and every enemy floor whose first occupant is an item or shows
+// a number below the hero's strength (a shield bearer shows its shield). Only when no floor looks
+// worth it does it tap any legal floor. Its win rate is what a player who reads the numbers but
+// does not plan ahead meets: the difficulty a level feels like.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +28,12 @@ struct LevelReport {
     double losingOrderShare = 0.0;  // share of complete tap orders that lose
     bool shareExact = true;         // false: sampled (the search hit its state limit)
     bool greedyWins = false;
+    double sensibleWinRate = 0.0;   // the sensible player's chance to win
+    bool sensibleExact = true;      // false: sampled (its tree passed the state limit)
+    int sensibleSamples = 0;        // games played when sampled
+    int sensibleFirstTaps = 0;        // first taps the sensible player chooses among
+    int sensibleLosingFirstTaps = 0;  // of those, the ones after which the level can no longer be won
+    std::vector<std::string> introduces;  // kinds first met on this level (filled by the sheet's tools)
     int64_t states = 0;  // distinct states searched
     bool complete = true;
 
@@ -47,6 +59,20 @@ public:
     // The greedy player's game: true when it wins.
     static bool GreedyWins(const LevelData& level, bool captive = false);
     static Tap GreedyTap(const State& state);
+    // The floors the sensible player chooses among in this state.
+    static std::vector<Tap> SensibleTaps(const State& state);
+    struct Rate {
+        double value = 0.0;
+        bool exact = true;
+        int samples = 0;
+    };
+    // The sensible player's chance to win: exact over its choices while the tree stays within
+    // stateLimit distinct states, else the share of `samples` games won.
+    static Rate SensibleWinRate(const LevelData& level, bool captive, size_t stateLimit, int samples, uint64_t seed);
+    // A kind's name as designers group them: the look's number dropped ("SWORD_2" -> "SWORD").
+    static std::string KindName(EntityType type);
+    // For each level, the kinds met there and on no level before it, in the order first met.
+    static std::vector<std::vector<std::string>> Introductions(const std::vector<LevelData>& levels);
 };
 
 }  // namespace solver
