@@ -279,6 +279,11 @@ int main(int argc, char** argv) {
         proofs.curveCommand.captiveLevels = CaptiveLevels();
         return RunLevelsCurve(proofs.curveCommand, std::cout, std::cerr);
     }
+    if (*proofs.tune) {
+        proofs.tuneCommand.geometry = MeasureGameGeometry();
+        proofs.tuneCommand.captiveLevels = CaptiveLevels();
+        return RunLevelsTune(proofs.tuneCommand, std::cout, std::cerr);
+    }
     if (*proofs.generate) {
         if (proofs.generateCommand.sheet.empty()) proofs.generateCommand.sheet = ShippedSheetPath();
         proofs.generateCommand.geometry = MeasureGameGeometry();

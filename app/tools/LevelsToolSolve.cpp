@@ -7,7 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,7 +91,10 @@ std::vector<solver::LevelReport> SolveSheet(const SolveCommand& command, const s
     options.captiveLevels = command.captiveLevels;
     auto reports = solver::LevelSolver::Solve(asked, numbers, options);
     const auto introductions = solver::LevelSolver::Introductions(levels);
-    for (auto& r : reports) r.introduces = introductions[size_t(r.level - 1)];
+    for (auto& r : reports) {
+        r.introduces = introductions[size_t(r.level - 1)];
+        r.kinds = solver::LevelSolver::KindsOf(levels[size_t(r.level - 1)]);
+    }
     return reports;
 }
 
@@ -105,7 +111,20 @@ std::vector<std::string> CurveFindings(const std::vector<solver::LevelReport>& r
             findings.push_back(fmt::format("level {0}: a sensible player wins {1:.2f}, outside 0.15 to 0.95", r.level, rate(r)));
         if (r.sensibleFirstTaps > 0 && r.sensibleLosingFirstTaps == r.sensibleFirstTaps)
             findings.push_back(fmt::format("level {0}: every sensible first tap loses the level", r.level));
+        // A kind is met gently, then used again soon.
+        if (!r.introduces.empty() && r.level > 1 && rate(r) < 0.7)
+            findings.push_back(fmt::format("level {0} introduces {1} but a sensible player wins only {2:.2f} (0.7 or more)", r.level,
+                                           fmt::join(r.introduces, ", "), rate(r)));
     }
+    for (size_t i = 0; i < reports.size(); ++i)
+        for (const std::string& kind : reports[i].introduces) {
+            if (i + 1 >= reports.size()) continue;
+            bool again = false;
+            for (size_t j = i + 1; j < reports.size() && j <= i + 3; ++j)
+                again = again || std::find(reports[j].kinds.begin(), reports[j].kinds.end(), kind) != reports[j].kinds.end();
+            if (!again)
+                findings.push_back(fmt::format("{0}, introduced on level {1}, is not met again within three levels", kind, reports[i].level));
+        }
     // Blocks of ten from level 11: each within 0.05 of the one before or lower, at most one
     // breather (0.9 or more), the last block the hardest.
     std::vector<double> means;
@@ -195,6 +214,28 @@ int RunLevelsCurve(const SolveCommand& command, std::ostream& out, std::ostream&
     return 1;
 }
 
+namespace {
+
+// The kinds of a level other than plain swords: what makes it that level.
+std::vector<std::string> SpecialKinds(const LevelData& level) {
+    std::vector<std::string> kinds;
+    auto add = [&](EntityType t) {
+        std::string k = solver::LevelSolver::KindName(t);
+        if (k != "SWORD" && std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
+    };
+    for (const auto& tower : level.enemyTowerDatas)
+        for (const auto& floor : tower.floorDatas)
+            for (const auto& e : floor.enemyDatas) add(e.type);
+    for (const auto& b : level.myTowerData.bonusData) add(b.bonusData.type);
+    return kinds;
+}
+
+bool Captive(const std::vector<int>& captives, int level) {
+    return std::find(captives.begin(), captives.end(), level) != captives.end();
+}
+
+}  // namespace
+
 int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::ostream& err) {
     auto levels = LoadLevels("generate", command.sheet, err);
     if (!levels) return 2;
@@ -206,39 +247,113 @@ int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::os
         err << "levels generate: --count must be 1 to 100\n";
         return 2;
     }
+    if (command.target > 1.0) {
+        err << "levels generate: --target is a win rate from 0 to 1\n";
+        return 2;
+    }
     const LevelData& model = (*levels)[size_t(command.from - 1)];
     solver::BattleModel::SetGeometry(command.geometry);
     solver::SolveOptions options;
     options.threads = command.threads;
     options.captiveLevels = command.captiveLevels;
     options.stateLimit = 200000;
-    const solver::LevelReport target = solver::LevelSolver::Solve(model, command.from, options);
+    const solver::LevelReport source = solver::LevelSolver::Solve(model, command.from, options);
+    const double target = command.target >= 0 ? command.target : source.sensibleWinRate;
+    const std::vector<std::string> special = SpecialKinds(model);
+    std::set<std::string> shapes;
+    for (const auto& l : *levels) shapes.insert(solver::LevelSolver::ShapeKey(l));
     solver::LevelShape shape = solver::LevelGenerator::ShapeOf(model);
+    if (command.floors > 0) shape.floors = command.floors;
+    {
+        std::set<std::string> named;  // one look of each special kind
+        for (const auto& t : shape.kinds)
+            if (solver::LevelSolver::KindName(t) != "SWORD" && named.insert(solver::LevelSolver::KindName(t)).second)
+                shape.required.push_back(t);
+    }
     std::mt19937_64 rng(command.seed);
     int made = 0;
-    int next = int(levels->size()) + 1;
+    std::map<std::string, int> rejected;
+    int next = command.number > 0 ? command.number : int(levels->size()) + 1;
     for (int attempt = 0; attempt < 400 * command.count && made < command.count; attempt += 8) {
         // A batch of drafts is proven at once, one core each.
         std::vector<LevelData> drafts;
-        for (int k = 0; k < 8; ++k) drafts.push_back(solver::LevelGenerator::Random(rng, shape));
+        for (int k = 0; k < 8; ++k) drafts.push_back(solver::LevelGenerator::Planned(rng, shape));
         std::vector<int> numbers(drafts.size(), 0);
         auto reports = solver::LevelSolver::Solve(drafts, numbers, options);
         for (size_t k = 0; k < drafts.size() && made < command.count; ++k) {
             const auto& r = reports[k];
-            bool close = std::abs(r.losingOrderShare - target.losingOrderShare) <= 0.2 &&
-                         std::abs(r.Taps() - target.Taps()) <= std::max(2, target.Taps() / 3);
-            if (!r.winnable || r.losingFirstTaps == 0 || r.losingOrderShare <= 0.0 || !r.complete || !close) continue;
-            out << fmt::format("# drafted from level {0}: won in {1} taps, {2} of {3} first taps lose, {4:.0f}% of orders lose\n",
-                               command.from, r.Taps(), r.losingFirstTaps, r.firstTaps, r.losingOrderShare * 100.0);
-            out << solver::LevelGenerator::SheetBlock(drafts[k], next++) << "\n";
+            // As long as the source, lost by some orders, felt about as hard, not a ladder won on
+            // the bottom floor, with the source's special kinds, and unlike every level so far.
+            // Taller towers than the source's take more taps.
+            const bool close = command.floors > 0 || std::abs(r.Taps() - source.Taps()) <= std::max(2, source.Taps() / 3);
+            if (!r.winnable || !r.complete) {
+                ++rejected["not proven winnable"];
+                continue;
+            }
+            if (r.losingFirstTaps == 0 || r.losingOrderShare <= 0.0 || !close) {
+                ++rejected["no losing first tap or too short or long"];
+                continue;
+            }
+            if (std::abs(r.sensibleWinRate - target) > 0.2) {
+                ++rejected["sensible win rate off the target"];
+                continue;
+            }
+            if (solver::LevelSolver::BottomShare(r) >= 0.9) {
+                ++rejected["a ladder won on the bottom floor"];
+                continue;
+            }
+            const auto kinds = SpecialKinds(drafts[k]);
+            if (!std::all_of(special.begin(), special.end(),
+                             [&](const std::string& kind) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); }))
+            {
+                ++rejected["a special kind missing"];
+                continue;
+            }
+            if (!shapes.insert(solver::LevelSolver::ShapeKey(drafts[k])).second) {
+                ++rejected["the shape of a level already made"];
+                continue;
+            }
+            LevelData level = drafts[k];
+            double rate = r.sensibleWinRate;
+            if (command.tune) rate = solver::LevelSolver::Tune(level, Captive(command.captiveLevels, next), target, 0.05, command.seed);
+            const solver::LevelReport proven = solver::LevelSolver::Solve(level, next, options);
+            if (!proven.winnable) continue;
+            out << fmt::format("# drafted from level {0}: won in {1} taps, {2} of {3} first taps lose, {4:.0f}% of orders lose, "
+                               "a sensible player wins {5:.0f}%\n",
+                               command.from, proven.Taps(), proven.losingFirstTaps, proven.firstTaps,
+                               proven.losingOrderShare * 100.0, rate * 100.0);
+            out << solver::LevelGenerator::SheetBlock(level, next++) << "\n";
             ++made;
         }
     }
     if (made < command.count) {
         err << fmt::format("levels generate: only {0} of {1} drafts were proven at that difficulty\n", made, command.count);
+        for (const auto& [why, count] : rejected) err << fmt::format("  {0} drafts: {1}\n", count, why);
         return 1;
     }
     return 0;
+}
+
+int RunLevelsTune(const TuneCommand& command, std::ostream& out, std::ostream& err) {
+    auto levels = LoadLevels("tune", command.sheet, err);
+    if (!levels) return 2;
+    if (command.level < 1 || size_t(command.level) > levels->size()) {
+        err << fmt::format("levels tune: level {0} is not in the sheet (1 to {1})\n", command.level, levels->size());
+        return 2;
+    }
+    if (command.target < 0 || command.target > 1) {
+        err << "levels tune: --target is a win rate from 0 to 1\n";
+        return 2;
+    }
+    solver::BattleModel::SetGeometry(command.geometry);
+    LevelData level = (*levels)[size_t(command.level - 1)];
+    const bool captive = Captive(command.captiveLevels, command.level);
+    const double before = solver::LevelSolver::SensibleWinRate(level, captive, 300000, 2000, 1).value;
+    const double after = solver::LevelSolver::Tune(level, captive, command.target, command.tolerance, 1);
+    out << fmt::format("# level {0}: a sensible player won {1:.0f}%, now {2:.0f}% (aimed at {3:.0f}%)\n", command.level,
+                       before * 100.0, after * 100.0, command.target * 100.0);
+    out << solver::LevelGenerator::SheetBlock(level, command.level);
+    return std::abs(after - command.target) <= command.tolerance ? 0 : 1;
 }
 
 void AddLevelsProofCommands(CLI::App& levels, LevelsProofCommands& command) {
@@ -259,4 +374,14 @@ void AddLevelsProofCommands(CLI::App& levels, LevelsProofCommands& command) {
     command.generate->add_option("--from", generate.from, "The level whose size, kinds and difficulty to aim at")->required();
     command.generate->add_option("--seed", generate.seed, "Seed of the drafts");
     command.generate->add_option("--threads", generate.threads, "Threads to use (default: every processor this process may run on)");
+    command.generate->add_option("--target", generate.target, "The sensible player's win rate to aim at (default: the source level's)");
+    command.generate->add_option("--floors", generate.floors, "Floors per tower, about (default: the source level's)");
+    command.generate->add_flag("--tune", generate.tune, "Tune each draft's strengths to within 0.05 of the target");
+    command.generate->add_option("--number", generate.number, "The level number of the first block (default: after the sheet's last)");
+    TuneCommand& tune = command.tuneCommand;
+    command.tune = levels.add_subcommand("tune", "Scale one level's strengths until a sensible player wins about as often as asked");
+    command.tune->add_option("SHEET", tune.sheet, "The comma-separated level sheet")->required();
+    command.tune->add_option("--level", tune.level, "The level to tune (from 1)")->required();
+    command.tune->add_option("--target", tune.target, "The sensible player's win rate to aim at, 0 to 1")->required();
+    command.tune->add_option("--tolerance", tune.tolerance, "How close is close enough (default 0.05)");
 }

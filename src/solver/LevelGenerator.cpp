@@ -76,6 +76,83 @@ LevelData LevelGenerator::Random(std::mt19937_64& rng, const LevelShape& shape) 
         tower.floorDatas.assign(bottomUp.rbegin(), bottomUp.rend());
         level.enemyTowerDatas.push_back(tower);
     }
+    // Each required kind stands somewhere: an item on the hero's tower, a foe in place of a
+    // random occupant (keeping its strength) that is not itself a required kind.
+    auto holds = [&](EntityType t) {
+        for (const auto& b : my.bonusData)
+            if (b.bonusData.type == t) return true;
+        for (const auto& tower : level.enemyTowerDatas)
+            for (const auto& f : tower.floorDatas)
+                for (const auto& e : f.enemyDatas)
+                    if (e.type == t) return true;
+        return false;
+    };
+    auto required = [&](EntityType t) { return std::find(shape.required.begin(), shape.required.end(), t) != shape.required.end(); };
+    for (EntityType t : shape.required) {
+        if (holds(t)) continue;
+        if (IsItem(t)) {
+            int s = FactionAtCreation(t) == Faction::PET ? 1 : std::max(1, int(my.strength * 0.5));
+            my.HasBonus = true;
+            my.bonusData.push_back({int(my.bonusData.size()) + 1, EntityData(t, s)});
+            my.floorCount = std::max(my.floorCount, int(my.bonusData.size()) + 1);
+            continue;
+        }
+        std::vector<EntityData*> free;
+        for (auto& tower : level.enemyTowerDatas)
+            for (auto& f : tower.floorDatas)
+                for (auto& e : f.enemyDatas)
+                    if (!required(e.type)) free.push_back(&e);
+        if (free.empty()) continue;
+        EntityData& e = *free[size_t(pick(int(free.size())))];
+        e.type = t;
+        e.extendData.clear();
+        if (t == EntityType::GOBLIN_1) e.extendData = "SWORD_2+" + std::to_string(std::max(1, e.strength * 2));
+    }
+    return level;
+}
+
+int LevelGenerator::Tidy(double strength) {
+    if (strength < 100) return std::max(1, int(std::lround(strength)));
+    double unit = std::pow(10.0, std::floor(std::log10(strength)) - 1);
+    return int(std::lround(strength / unit) * unit);
+}
+
+LevelData LevelGenerator::Planned(std::mt19937_64& rng, const LevelShape& shape) {
+    LevelData level = Random(rng, shape);  // the kinds, items and sizes; strengths are replaced
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    double hero = level.myTowerData.strength;
+    for (auto& b : level.myTowerData.bonusData) {
+        const Faction f = FactionAtCreation(b.bonusData.type);
+        if (f == Faction::PET) continue;
+        if (f == Faction::SPELL) {
+            b.bonusData.strength = Tidy(hero * uniform(0.2, 0.5));
+            continue;
+        }
+        b.bonusData.strength = Tidy(hero * uniform(0.3, 0.8));
+        if (ToString(b.bonusData.type).find("ARMOR") == std::string_view::npos) hero += b.bonusData.strength;
+    }
+    for (auto& tower : level.enemyTowerDatas) {
+        const int floors = int(tower.floorDatas.size());
+        std::vector<int> order;  // bottom-first indices, in the order the plan takes them
+        const int open = std::min(floors, 4);
+        for (int f = 0; f < open; ++f) order.push_back(f);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int f = open; f < floors; ++f) order.push_back(f);
+        for (int f : order) {
+            FloorData& floor = tower.floorDatas[size_t(floors - 1 - f)];
+            for (auto& e : floor.enemyDatas) {
+                const std::string_view name = ToString(e.type);
+                if (name.find("BOMBER") != std::string_view::npos) {
+                    e.strength = Tidy(hero * uniform(0.05, 0.2));
+                    hero -= e.strength;
+                    continue;
+                }
+                e.strength = Tidy(hero * uniform(0.35, 0.9));
+                hero += e.strength;
+                if (e.type == EntityType::GOBLIN_1) e.extendData = "SWORD_2+" + std::to_string(Tidy(hero * uniform(0.3, 0.7)));
+            }
+        }
+    }
     return level;
 }
 

@@ -1,12 +1,14 @@
 #include "solver/LevelSolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <random>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/Processors.h"
+#include "solver/LevelGenerator.h"
 
 namespace solver {
 
@@ -277,25 +279,118 @@ std::string LevelSolver::KindName(EntityType type) {
     return name;
 }
 
+std::vector<std::string> LevelSolver::KindsOf(const LevelData& level) {
+    std::vector<std::string> kinds;
+    auto meet = [&](EntityType type) {
+        if (type == EntityType::NONE) return;
+        std::string kind = KindName(type);
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(std::move(kind));
+    };
+    if (level.myTowerData.HasBonus)
+        for (const auto& b : level.myTowerData.bonusData) meet(b.bonusData.type);
+    for (const auto& tower : level.enemyTowerDatas)
+        for (auto floor = tower.floorDatas.rbegin(); floor != tower.floorDatas.rend(); ++floor)
+            for (const auto& e : floor->enemyDatas) meet(e.type);
+    return kinds;
+}
+
 std::vector<std::vector<std::string>> LevelSolver::Introductions(const std::vector<LevelData>& levels) {
     std::vector<std::vector<std::string>> out(levels.size());
     std::vector<std::string> seen;
-    auto meet = [&](size_t i, EntityType type) {
-        if (type == EntityType::NONE) return;
-        std::string kind = KindName(type);
-        if (std::find(seen.begin(), seen.end(), kind) != seen.end()) return;
-        seen.push_back(kind);
-        out[i].push_back(std::move(kind));
-    };
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const LevelData& level = levels[i];
-        if (level.myTowerData.HasBonus)
-            for (const auto& b : level.myTowerData.bonusData) meet(i, b.bonusData.type);
-        for (const auto& tower : level.enemyTowerDatas)
-            for (auto floor = tower.floorDatas.rbegin(); floor != tower.floorDatas.rend(); ++floor)
-                for (const auto& e : floor->enemyDatas) meet(i, e.type);
-    }
+    for (size_t i = 0; i < levels.size(); ++i)
+        for (std::string& kind : KindsOf(levels[i]))
+            if (std::find(seen.begin(), seen.end(), kind) == seen.end()) {
+                seen.push_back(kind);
+                out[i].push_back(std::move(kind));
+            }
     return out;
+}
+
+namespace {
+
+struct WinSearch {
+    size_t limit;
+    bool aborted = false;
+    std::unordered_map<uint64_t, bool> seen;
+    bool Visit(const State& s, int depth) {
+        if (!seen.emplace(s.Hash(), true).second) return false;
+        if (seen.size() >= limit || depth >= Search::kMaxDepth) {
+            aborted = true;
+            return false;
+        }
+        for (const Tap& t : BattleModel::Moves(s)) {
+            State child = s;
+            TurnResult r = BattleModel::Play(child, t);
+            if (r.outcome == Outcome::WON) return true;
+            if (r.outcome == Outcome::PLAYING && Visit(child, depth + 1)) return true;
+            if (aborted) return false;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+std::optional<bool> LevelSolver::Winnable(const LevelData& level, bool captive, size_t stateLimit) {
+    WinSearch search{stateLimit};
+    if (search.Visit(BattleModel::Build(level, captive), 0)) return true;
+    if (search.aborted) return std::nullopt;
+    return false;
+}
+
+double LevelSolver::BottomShare(const LevelReport& report) {
+    if (report.solution.empty()) return 0.0;
+    int bottom = 0;
+    for (const Tap& t : report.solution) bottom += t.floor == 0;
+    return double(bottom) / double(report.solution.size());
+}
+
+double LevelSolver::Tune(LevelData& level, bool captive, double target, double tolerance, uint64_t seed) {
+    auto rate = [&](const LevelData& l) { return SensibleWinRate(l, captive, 300000, 2000, seed).value; };
+    double now = rate(level);
+    // Each step tries every occupant on its own, smaller and larger, and keeps the one change
+    // that brings the rate nearest the target while the level can still be won.
+    static constexpr double kFactors[] = {0.6, 0.8, 0.9, 1.1, 1.25, 1.6};
+    for (int step = 0; step < 40 && std::abs(now - target) > tolerance; ++step) {
+        LevelData best = level;
+        double bestRate = now;
+        for (size_t t = 0; t < level.enemyTowerDatas.size(); ++t)
+            for (size_t f = 0; f < level.enemyTowerDatas[t].floorDatas.size(); ++f)
+                for (size_t k = 0; k < level.enemyTowerDatas[t].floorDatas[f].enemyDatas.size(); ++k)
+                    for (double factor : kFactors) {
+                        LevelData draft = level;
+                        EntityData& e = draft.enemyTowerDatas[t].floorDatas[f].enemyDatas[k];
+                        const int changed = LevelGenerator::Tidy(e.strength * factor);
+                        if (changed == e.strength) continue;
+                        e.strength = changed;
+                        const double r = rate(draft);
+                        if (std::abs(r - target) >= std::abs(bestRate - target) - 1e-9) continue;
+                        if (Winnable(draft, captive, 300000) != std::optional<bool>(true)) continue;
+                        best = draft;
+                        bestRate = r;
+                    }
+        if (bestRate == now) break;  // no single change helps
+        level = best;
+        now = bestRate;
+    }
+    return now;
+}
+
+std::string LevelSolver::ShapeKey(const LevelData& level) {
+    std::string key;
+    std::vector<const MyTowerBonusData*> items;
+    for (const auto& b : level.myTowerData.bonusData) items.push_back(&b);
+    std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->floorIndex < b->floorIndex; });
+    for (auto* b : items) key += KindName(b->bonusData.type) + " ";
+    for (const auto& tower : level.enemyTowerDatas) {
+        key += "|";
+        for (auto floor = tower.floorDatas.rbegin(); floor != tower.floorDatas.rend(); ++floor) {
+            key += "[";
+            for (const auto& e : floor->enemyDatas) key += KindName(e.type) + " ";
+            key += "]";
+        }
+    }
+    return key;
 }
 
 bool LevelSolver::GreedyWins(const LevelData& level, bool captive) {

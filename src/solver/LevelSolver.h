@@ -10,6 +10,7 @@
 // does not plan ahead meets: the difficulty a level feels like.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct LevelReport {
     int sensibleFirstTaps = 0;        // first taps the sensible player chooses among
     int sensibleLosingFirstTaps = 0;  // of those, the ones after which the level can no longer be won
     std::vector<std::string> introduces;  // kinds first met on this level (filled by the sheet's tools)
+    std::vector<std::string> kinds;       // every kind on this level (filled by the sheet's tools)
     int64_t states = 0;  // distinct states searched
     bool complete = true;
 
@@ -69,8 +71,22 @@ public:
     // The sensible player's chance to win: exact over its choices while the tree stays within
     // stateLimit distinct states, else the share of `samples` games won.
     static Rate SensibleWinRate(const LevelData& level, bool captive, size_t stateLimit, int samples, uint64_t seed);
+    // Whether some order wins (a search that stops at the first win), within stateLimit states;
+    // nullopt when the search ran out first.
+    static std::optional<bool> Winnable(const LevelData& level, bool captive, size_t stateLimit);
+    // The share of a winning order's taps that go to the bottom floor of a tower.
+    static double BottomShare(const LevelReport& report);
+    // Scales occupants' strengths, a step at a time, until the sensible player wins about
+    // `target` of the time (within `tolerance`) and the level can still be won. Returns the rate
+    // reached.
+    static double Tune(LevelData& level, bool captive, double target, double tolerance, uint64_t seed);
+    // What makes two levels the same to a player: each tower's floors (bottom first) with the
+    // kinds on them, and the hero's items, strengths aside.
+    static std::string ShapeKey(const LevelData& level);
     // A kind's name as designers group them: the look's number dropped ("SWORD_2" -> "SWORD").
     static std::string KindName(EntityType type);
+    // The kinds standing on a level: the hero's items, then the enemy towers' occupants.
+    static std::vector<std::string> KindsOf(const LevelData& level);
     // For each level, the kinds met there and on no level before it, in the order first met.
     static std::vector<std::vector<std::string>> Introductions(const std::vector<LevelData>& levels);
 };

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(CaptivesTest, EveryFiveLevelsHoldACaptiveWithBothTemplates) {
     NPCDataSO so = Captives::Records();
-    for (int block = 1; block <= 60; block += 5) {
+    for (int block = 1; block <= 100; block += 5) {
         int count = 0;
         for (const NPCData& d : so.npcDatas)
             if (d.level >= block && d.level < block + 5) ++count;

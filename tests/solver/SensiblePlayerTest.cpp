@@ -140,6 +140,13 @@ TEST(DifficultyCurve, EachRuleIsCheckedOnItsOwn) {
         {"a block easier than the one before", [](auto& r) { for (int i = 20; i < 30; ++i) r[size_t(i)].sensibleWinRate = 0.8; }, "rises above"},
         {"every sensible first tap loses", [](auto& r) { r[16].sensibleLosingFirstTaps = 3; }, "every sensible first tap"},
         {"a level that cannot be won", [](auto& r) { r[5].winnable = false; }, "cannot be won"},
+        {"a harsh introduction",
+         [](auto& r) {
+             r[12].introduces = r[12].kinds = r[13].kinds = {"ARCHER"};
+             r[12].sensibleWinRate = 0.65;
+         },
+         "introduces ARCHER"},
+        {"a kind never met again", [](auto& r) { r[12].introduces = r[12].kinds = {"ARCHER"}; }, "not met again"},
     };
     for (const Row& row : rows) {
         auto r = holds();

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kFirstLevel = 4;
 constexpr int kEvery = 5;
-constexpr int kLastLevel = 60;
+constexpr int kLastLevel = 100;
 
 const Color kInk = Color::Hex(0x2B2140);
 const Color kRope = Color::Hex(0xB98A4E);

@@ -1,7 +1,7 @@
 #pragma once
 // The shipped captives: five villagers held in the enemy's spires, their world templates
 // ("NPC/<NAME>"), their win-popup pictures ("NpcUI/<NAME>") and the records of the levels that
-// hold one (at least one level in every five, levels 1 to 60).
+// hold one (at least one level in every five, levels 1 to 100).
 
 #include <string>
 #include <vector>
