@@ -309,6 +309,7 @@ std::vector<std::vector<std::string>> LevelSolver::Introductions(const std::vect
 namespace {
 
 struct WinSearch {
+    explicit WinSearch(size_t limit) : limit(limit) {}
     size_t limit;
     bool aborted = false;
     std::unordered_map<uint64_t, bool> seen;
@@ -332,8 +333,12 @@ struct WinSearch {
 }  // namespace
 
 std::optional<bool> LevelSolver::Winnable(const LevelData& level, bool captive, size_t stateLimit) {
-    WinSearch search{stateLimit};
-    if (search.Visit(BattleModel::Build(level, captive), 0)) return true;
+    return Winnable(BattleModel::Build(level, captive), stateLimit);
+}
+
+std::optional<bool> LevelSolver::Winnable(const State& state, size_t stateLimit) {
+    WinSearch search(stateLimit);
+    if (search.Visit(state, 0)) return true;
     if (search.aborted) return std::nullopt;
     return false;
 }

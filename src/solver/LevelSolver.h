@@ -74,6 +74,7 @@ public:
     // Whether some order wins (a search that stops at the first win), within stateLimit states;
     // nullopt when the search ran out first.
     static std::optional<bool> Winnable(const LevelData& level, bool captive, size_t stateLimit);
+    static std::optional<bool> Winnable(const State& state, size_t stateLimit);
     // The share of a winning order's taps that go to the bottom floor of a tower.
     static double BottomShare(const LevelReport& report);
     // Scales occupants' strengths, a step at a time, until the sensible player wins about

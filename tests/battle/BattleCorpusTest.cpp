@@ -226,9 +226,36 @@ std::vector<std::string> WinningOrders(const fs::path& path, const char* key) {
     return orders;
 }
 
+void WriteReports(std::vector<Case>& cases) {
+    std::string text;
+    for (Case& c : cases) {
+        std::string failure;
+        c.result = Simulate(c, failure);
+        ASSERT_TRUE(failure.empty()) << c.sheet << " level " << c.level << " taps " << c.taps << ": " << failure;
+        json line = {{"sheet", c.sheet}, {"level", c.level}, {"taps", c.taps}, {"result", c.result}};
+        text += line.dump() + "\n";
+    }
+    const fs::path path = kCorpusDir / "reports.jsonl.gz";
+    gzFile out = gzopen(path.c_str(), "wb9");
+    ASSERT_NE(out, nullptr) << path;
+    ASSERT_EQ(gzwrite(out, text.data(), unsigned(text.size())), int(text.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+    std::printf("recorded %zu reports in %s\n", cases.size(), path.c_str());
+}
+
+// Once recorded, the corpus keeps its sheets and its tap orders: recording again replays the
+// same orders and keeps what they report now (after a change to the battle that is meant).
+// SS_CORPUS_FRESH=1 draws a new corpus from the shipped campaign instead.
 TEST(BattleCorpusRecord, DISABLED_WriteTheCorpus) {
     solver::BattleModel::SetGeometry(MeasureGameGeometry());
     fs::create_directories(kCorpusDir);
+    if (!std::getenv("SS_CORPUS_FRESH") && fs::exists(kCorpusDir / "reports.jsonl.gz")) {
+        std::string error;
+        std::vector<Case> cases = ReadCorpus(error);
+        ASSERT_TRUE(error.empty()) << error;
+        WriteReports(cases);
+        return;
+    }
     const std::string campaign = ReadText(fs::path(SS_ASSET_DIR) / "levels" / "ExcelLevelDesign.csv");
     std::ofstream(kCorpusDir / "campaign.csv", std::ios::binary) << campaign;
     auto campaignLevels = EditUtils::CreateLevelDatas(campaign, nullptr, nullptr);
@@ -265,20 +292,7 @@ TEST(BattleCorpusRecord, DISABLED_WriteTheCorpus) {
     for (size_t i = 0; i < randomLevels.size(); ++i)
         for (int k = 0; k < 4; ++k) add("random", int(i) + 1, RandomOrder(randomLevels[i], rng));
 
-    std::string text;
-    for (Case& c : cases) {
-        std::string failure;
-        c.result = Simulate(c, failure);
-        ASSERT_TRUE(failure.empty()) << c.sheet << " level " << c.level << " taps " << c.taps << ": " << failure;
-        json line = {{"sheet", c.sheet}, {"level", c.level}, {"taps", c.taps}, {"result", c.result}};
-        text += line.dump() + "\n";
-    }
-    const fs::path path = kCorpusDir / "reports.jsonl.gz";
-    gzFile out = gzopen(path.c_str(), "wb9");
-    ASSERT_NE(out, nullptr) << path;
-    ASSERT_EQ(gzwrite(out, text.data(), unsigned(text.size())), int(text.size()));
-    ASSERT_EQ(gzclose(out), Z_OK);
-    std::printf("recorded %zu reports in %s\n", cases.size(), path.c_str());
+    WriteReports(cases);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // a level introduces, and the difficulty curve's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <set>
 #include <fstream>
@@ -111,6 +113,46 @@ TEST_F(SensiblePlayerTest, EachKindIsIntroducedOnceWhereItIsFirstMet) {
     EXPECT_EQ(all.size(), total) << "a kind is introduced once";
     EXPECT_EQ(LevelSolver::KindName(EntityType::BONE_ARCHER_3), "BONE_ARCHER");
     EXPECT_EQ(LevelSolver::KindName(EntityType::SPELL_STAR_STRIKE), "SPELL_STAR_STRIKE");
+}
+
+// The shipped campaign keeps the curve its designers set (see `levels curve`): every level
+// winnable, the sensible player's win rate falling block by block, every kind introduced
+// gently and met again soon. The reports are built here with the cheaper searches (no share of
+// losing orders), so the check runs on every build.
+TEST_F(SensiblePlayerTest, TheShippedCampaignKeepsItsCurve) {
+    std::ifstream file(SS_ASSET_DIR "/levels/ExcelLevelDesign.csv", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    auto levels = EditUtils::CreateLevelDatas(text.str(), nullptr, nullptr);
+    ASSERT_TRUE(levels);
+    ASSERT_EQ(levels->size(), 100u);
+    const std::vector<int> captives = CaptiveLevels();
+    const auto introductions = LevelSolver::Introductions(*levels);
+    std::vector<solver::LevelReport> reports(levels->size());
+    std::set<std::string> shapes;
+    for (size_t i = 0; i < levels->size(); ++i) {
+        const LevelData& level = (*levels)[i];
+        const bool captive = std::find(captives.begin(), captives.end(), int(i) + 1) != captives.end();
+        solver::LevelReport& r = reports[i];
+        r.level = int(i) + 1;
+        r.winnable = LevelSolver::Winnable(level, captive, 2'000'000) == std::optional<bool>(true);
+        r.sensibleWinRate = LevelSolver::SensibleWinRate(level, captive, 300000, 2000, 1).value;
+        r.introduces = introductions[i];
+        r.kinds = LevelSolver::KindsOf(level);
+        const solver::State root = solver::BattleModel::Build(level, captive);
+        for (const solver::Tap& t : LevelSolver::SensibleTaps(root)) {
+            solver::State s = root;
+            const solver::TurnResult turn = solver::BattleModel::Play(s, t);
+            if (turn.outcome == solver::Outcome::REFUSED) continue;
+            ++r.sensibleFirstTaps;
+            const bool lost = turn.outcome == solver::Outcome::LOST ||
+                              (turn.outcome == solver::Outcome::PLAYING && LevelSolver::Winnable(s, 2'000'000) == std::optional<bool>(false));
+            r.sensibleLosingFirstTaps += lost;
+        }
+        EXPECT_TRUE(shapes.insert(LevelSolver::ShapeKey(level)).second) << "level " << i + 1 << " has the shape of an earlier one";
+    }
+    const auto findings = CurveFindings(reports);
+    for (const auto& f : findings) ADD_FAILURE() << f;
 }
 
 TEST(DifficultyCurve, EachRuleIsCheckedOnItsOwn) {
