@@ -1,7 +1,6 @@
 // spiresiege: the command players and designers type. `--help` and the level-sheet tools run
 // here, with nothing but the sheet parser loaded; everything else (the game, simulate, soak,
-// levels solve and generate) runs spiresiege-game, installed beside this program, with the
-// same arguments.
+// levels solve and generate) runs spiresiege-game with the same arguments.
 
 #include <unistd.h>
 
@@ -22,10 +21,14 @@ constexpr const char* kGameHelp =
 #include "GameHelp.inc"
     ;
 
+// Beside this program in the build tree; in its libexec folder once installed.
 std::filesystem::path GameExecutable() {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path(".") : self.parent_path()) / "spiresiege-game";
+    const std::filesystem::path dir = ec ? std::filesystem::path(".") : self.parent_path();
+    const std::filesystem::path installed = (dir / SS_GAME_FROM_FRONT / "spiresiege-game").lexically_normal();
+    if (std::filesystem::exists(installed, ec)) return installed;
+    return dir / "spiresiege-game";
 }
 
 }  // namespace

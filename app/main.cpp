@@ -24,6 +24,7 @@
 #include "engine/platform/SdlPlatform.h"
 #include "foundation/BuildSettings.h"
 #include "level/LevelController.h"
+#include "meta/GameIcon.h"
 #include "level/SheetFile.h"
 #include "presentation/AdScreens.h"
 #include "presentation/art/KitDemo.h"
@@ -92,6 +93,17 @@ bool LoadShippedLevels() {
         return false;
     }
     return true;
+}
+
+// The command people type (links are handed to it): beside the game in the build tree, in
+// the bin folder once installed.
+std::filesystem::path FrontExecutable(const char* argv0) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return argv0;
+    for (const auto& dir : {self.parent_path(), (self.parent_path() / SS_FRONT_FROM_GAME).lexically_normal()})
+        if (std::filesystem::path front = dir / "spiresiege"; std::filesystem::exists(front, ec)) return front;
+    return self;
 }
 
 bool ReportScreenshot(const std::string& path, bool written) {
@@ -195,6 +207,13 @@ int main(int argc, char** argv) {
     app.add_option("--show", preview, "Play one service screen over the battle: rewarded, app-open or rating")
         ->check(CLI::IsMember({"rewarded", "app-open", "rating"}));
     auto* installLinks = app.add_subcommand("install-link-handler", "Make spiresiege: links open this game");
+    int iconSize = 0;
+    std::string iconFile;
+    auto* renderIcon = app.add_subcommand("render-icon", "Draw the game's icon into a PNG file");
+    renderIcon->add_option("SIZE", iconSize, "Width and height in pixels")
+        ->required()
+        ->check(CLI::Range(GameIcon::kMinSize, GameIcon::kMaxSize));
+    renderIcon->add_option("OUT", iconFile, "The PNG file to write")->required();
     std::string popupName;
     app.add_option("--popup", popupName, "Battle: open this popup 1.5 s after start, to look at it (with --frames 150 or more)")
         ->check(CLI::IsMember(PopupGalleryNames()));
@@ -250,11 +269,13 @@ int main(int argc, char** argv) {
     // --- end soak ----------------------------------------------------------------------------
 
     if (auto code = ParseCommandLine(app, argc, argv)) return *code;
-    if (*installLinks) {
-        std::error_code ec;
-        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-        return InstallLinkHandler(ec ? std::filesystem::path(argv[0]) : self, std::cout, std::cerr);
+    if (*renderIcon) {
+        std::string error;
+        if (GameIcon::WritePng(iconSize, iconFile, error)) return 0;
+        std::cerr << "spiresiege: the icon " << iconFile << " could not be written: " << error << "\n";
+        return 1;
     }
+    if (*installLinks) return InstallLinkHandler(FrontExecutable(argv[0]), std::cout, std::cerr);
     if (*soakCommand) {
         if (!soakSeed.empty()) {
             auto seed = ParseSeed(soakSeed);
@@ -334,6 +355,12 @@ int main(int argc, char** argv) {
         std::cerr << "spiresiege: no window can be opened: " << engine::SdlPlatform::LastError()
                   << ".\nStart it on a desktop (DISPLAY or WAYLAND_DISPLAY set), or play without a window with --headless.\n";
         return 1;
+    }
+    if (auto* window = dynamic_cast<engine::SdlPlatform*>(platform.get())) {
+        if (SDL_Surface* icon = GameIcon::Render(64)) {
+            window->SetIcon(icon);
+            SDL_FreeSurface(icon);
+        }
     }
     eng.SetPlatform(std::move(platform));
     StartServices(dir);

@@ -13,7 +13,8 @@ libcurl4-openssl-dev libfontconfig-dev zlib1g-dev libcpp-httplib-dev libtweeny-d
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 fonts-dejavu-core fonts-ipafont-gothic
 clang libclang-rt-14-dev
-libboost-locale-dev gettext"
+libboost-locale-dev gettext
+xdg-utils desktop-file-utils appstream man-db xvfb xauth xdotool x11-utils"
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES libcairo2-dev xvfb xauth xdotool hyperfine"
 fi

@@ -94,9 +94,11 @@ std::string DesktopFileText(const std::filesystem::path& executable) {
            "Type=Application\n"
            "Name=Spire Siege\n"
            "Comment=Conquer tower after tower\n"
-           "Exec=" + QuoteExec(executable.string()) + " --link %u\n"
+           "Exec=" + QuoteExec(executable.string()) + " %u\n"
+           "Icon=spiresiege\n"
            "Terminal=false\n"
            "Categories=Game;\n"
+           "StartupWMClass=spiresiege\n"
            "MimeType=x-scheme-handler/spiresiege;\n";
 }
 

@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <system_error>
 
+// Where the installed game finds its data, from the folder of its executable.
+#ifndef SS_ASSETS_FROM_GAME
+#define SS_ASSETS_FROM_GAME "../share/spire-siege"
+#endif
+
 namespace engine {
 
 namespace {
@@ -26,7 +31,7 @@ AssetRoot ResolveAssetRoot() {
     if (const char* env = std::getenv("SPIRESIEGE_ASSETS"); env && *env)
         return {std::filesystem::path(env), AssetRoot::Origin::Environment};
     if (std::filesystem::path dir = ExecutableDir(); !dir.empty()) {
-        std::filesystem::path installed = (dir / ".." / "share" / "spire-siege").lexically_normal();
+        std::filesystem::path installed = (dir / SS_ASSETS_FROM_GAME).lexically_normal();
         std::error_code ec;
         if (std::filesystem::is_directory(installed, ec)) return {installed, AssetRoot::Origin::Installed};
     }

@@ -223,7 +223,7 @@ TEST_F(LinkChannelTest, TheGamesHooksUnlockAndWearARewardedSkin) {
 TEST(LinkTool, TheDesktopFileRegistersTheSchemeForThisExecutable) {
     std::string text = DesktopFileText("/opt/spire siege/bin/spire$iege");
     EXPECT_NE(text.find("MimeType=x-scheme-handler/spiresiege;\n"), std::string::npos);
-    EXPECT_NE(text.find("Exec=\"/opt/spire siege/bin/spire\\$iege\" --link %u\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=\"/opt/spire siege/bin/spire\\$iege\" %u\n"), std::string::npos);
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
 }
 

@@ -25,6 +25,11 @@ const auto kProgramStart = std::chrono::steady_clock::now();
 // --- window -------------------------------------------------------------------------------
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const std::string& title) {
+    // The desktop matches the window to its launcher by class; the program's file name
+    // (spiresiege-game, started by the front) would not match.
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Spire Siege");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         LastError() = SDL_GetError();
         return nullptr;
@@ -77,6 +82,10 @@ void SdlPlatform::SetFullscreen(bool on) {
         return;
     }
     PreferenceStore::Get().SetInt(kFullscreenKey, on ? 1 : 0);
+}
+
+void SdlPlatform::SetIcon(SDL_Surface* icon) {
+    if (window_ && icon) SDL_SetWindowIcon(window_, icon);
 }
 
 void SdlPlatform::WindowSize(int& width, int& height) const {

@@ -16,6 +16,7 @@
 #include "engine/Platform.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -60,6 +61,10 @@ public:
     void SaveBeforeQuit() override { StoreWindowSize(); }
     bool IsFullscreen() const override;
     void WindowSize(int& width, int& height) const;
+    // The picture the desktop shows for the window (copied by SDL).
+    void SetIcon(SDL_Surface* icon);
+    // The window's class (X11 WM_CLASS, Wayland app id): the launcher's StartupWMClass.
+    static constexpr const char* kWindowClass = "spiresiege";
 
     // Preference keys of the remembered window.
     static constexpr const char* kWidthKey = "WindowWidth";

@@ -30,13 +30,14 @@ void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
 }  // namespace
 
 bool PngWriter::WriteArgb(const std::string& path, const uint32_t* pixels, int width, int height, int pitchBytes,
-                          std::string& error) {
+                          std::string& error, Alpha alpha) {
     if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) {
         error = "no picture to write";
         return false;
     }
-    // Each row: filter byte 0 (none), then R, G, B.
-    const size_t rowBytes = size_t(width) * 3 + 1;
+    // Each row: filter byte 0 (none), then R, G, B (and A).
+    const bool keepAlpha = alpha == Alpha::Keep;
+    const size_t rowBytes = size_t(width) * (keepAlpha ? 4 : 3) + 1;
     std::vector<uint8_t> raw(rowBytes * size_t(height));
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
@@ -48,6 +49,7 @@ bool PngWriter::WriteArgb(const std::string& path, const uint32_t* pixels, int w
             *out++ = uint8_t(v >> 16);
             *out++ = uint8_t(v >> 8);
             *out++ = uint8_t(v);
+            if (keepAlpha) *out++ = uint8_t(v >> 24);
         }
     }
     uLongf packedSize = compressBound(uLong(raw.size()));
@@ -66,7 +68,7 @@ bool PngWriter::WriteArgb(const std::string& path, const uint32_t* pixels, int w
         header[4 + i] = uint8_t(h >> (24 - 8 * i));
     }
     header[8] = 8;   // bits per sample
-    header[9] = 2;   // truecolour
+    header[9] = keepAlpha ? 6 : 2;  // truecolour with or without alpha
     header[10] = 0;  // deflate
     header[11] = 0;  // adaptive filtering
     header[12] = 0;  // no interlace
