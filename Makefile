@@ -1,7 +1,7 @@
 # Spire Siege — the two commands of the README:
 #   make play   installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds with ASan/UBSan and runs every test
-# Other targets: build (no package installation), bench, bench-report, fuzz, install (PREFIX=...), clean.
+# Other targets: build (no package installation), bench, bench-report, fuzz, install (PREFIX=...), deb, clean.
 
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
@@ -11,7 +11,9 @@ CMAKE ?= cmake
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build play test bench bench-report fuzz install clean
+DEB_DIR ?= build-deb
+
+.PHONY: all deps build play test bench bench-report fuzz install deb clean
 
 all: build
 
@@ -23,10 +25,12 @@ build:
 	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
+# Playing needs neither the tests nor their packages.
+PLAY_DIR ?= build-play
 play: deps
-	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege
-	./$(BUILD_DIR)/spiresiege $(ARGS)
+	$(CMAKE) -S . -B $(PLAY_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF
+	$(CMAKE) --build $(PLAY_DIR) -j $(JOBS) --target spiresiege
+	./$(PLAY_DIR)/spiresiege $(ARGS)
 
 test: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DSS_SANITIZE=ON -DSS_WERROR=ON -DSS_BENCHMARKS=OFF
@@ -51,8 +55,18 @@ bench-report:
 install: build
 	$(CMAKE) --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# The Debian package, built from a copy of the tracked (and new, not ignored) files in
+# $(DEB_DIR)/src, so the .deb and lintian's report land in $(DEB_DIR)/, not beside the checkout.
+deb:
+	@./scripts/install-deps.sh --deb
+	rm -rf $(DEB_DIR) && mkdir -p $(DEB_DIR)/src
+	git ls-files -co --exclude-standard -z | tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C $(DEB_DIR)/src
+	cd $(DEB_DIR)/src && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -us -uc -b
+	lintian --fail-on error $(DEB_DIR)/*.changes
+	@ls $(DEB_DIR)/*.deb
+
 fuzz: deps
 	./scripts/fuzz.sh long
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(PLAY_DIR) build-fuzz $(DEB_DIR)

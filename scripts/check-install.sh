@@ -86,11 +86,16 @@ wm_class="$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/spiresieg
 name="$(sed -n 's/^Name=//p' "$prefix/share/applications/spiresiege.desktop")"
 export prefix bindir scratch wm_class name
 xvfb-run -a -s "-screen 0 800x1000x24" bash -c '
-    env -u SPIRESIEGE_ASSETS SDL_AUDIODRIVER=dummy SPIRESIEGE_LOG=info SPIRESIEGE_DATA_DIR="$scratch/x-data"         "$prefix/$bindir/spiresiege" >"$scratch/x.log" 2>&1 &
+    env -u SPIRESIEGE_ASSETS -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SPIRESIEGE_LOG=info \
+        SPIRESIEGE_DATA_DIR="$scratch/x-data" "$prefix/$bindir/spiresiege" >"$scratch/x.log" 2>&1 &
     pid=$!
     for _ in $(seq 1 600); do grep -q "First frame presented" "$scratch/x.log" && break; sleep 0.1; done
-    window="$(xdotool search --pid "$pid" 2>/dev/null | head -1)"
-    [[ -z "$window" ]] && window="$(xdotool search --name "$name" | head -1)"
+    window=""
+    for _ in $(seq 1 150); do
+        window="$(xdotool search --name "^$name\$" 2>/dev/null | head -1)"
+        [[ -n "$window" ]] && break
+        sleep 0.2
+    done
     xprop -id "$window" WM_CLASS _NET_WM_NAME _NET_WM_ICON >"$scratch/xprop.txt" 2>&1
     kill -TERM "$pid"; wait "$pid"' || true
 grep -q "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" "$scratch/xprop.txt" \

@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh          what the game, its tests and benchmarks need
 #   scripts/install-deps.sh --bench  also what `make bench-report` compares against (Cairo, the
 #                                    X virtual frame buffer for the idle window, hyperfine)
+#   scripts/install-deps.sh --deb    also the Debian package tools `make deb` uses
 set -eu
 
 PACKAGES="cmake make g++ pkg-config git
@@ -17,6 +18,9 @@ libboost-locale-dev gettext
 xdg-utils desktop-file-utils appstream man-db xvfb xauth xdotool x11-utils"
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES libcairo2-dev xvfb xauth xdotool hyperfine"
+fi
+if [ "${1:-}" = "--deb" ]; then
+    PACKAGES="$PACKAGES build-essential dpkg-dev debhelper lintian fakeroot"
 fi
 
 missing=""
