@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 
 DEB_DIR ?= build-deb
 
-.PHONY: all deps build play test bench bench-report fuzz install deb clean
+.PHONY: all deps build play test bench bench-report fuzz install deb pot clean
 
 all: build
 
@@ -64,6 +64,10 @@ deb:
 	cd $(DEB_DIR)/src && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -us -uc -b
 	lintian --fail-on error $(DEB_DIR)/*.changes
 	@ls $(DEB_DIR)/*.deb
+
+# The translators' template, from the English catalogue.
+pot:
+	python3 scripts/po-tools.py pot assets/locale/en.po assets/locale/spiresiege.pot
 
 fuzz: deps
 	./scripts/fuzz.sh long

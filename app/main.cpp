@@ -14,6 +14,7 @@
 #include "battle/CheatController.h"
 #include "battle/SceneFlow.h"
 #include "engine/Engine.h"
+#include "engine/GameDirs.h"
 #include "engine/Localization.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -153,6 +154,50 @@ void StopServices() {
     engine::HttpClient::Get().Shutdown();
 }
 
+// A --language value: a catalogue the game has.
+std::string InstalledLanguage(const std::string& value) {
+    if (engine::Localization::Get().FindLanguage(value)) return {};
+    std::string known;
+    for (const auto& l : engine::Localization::Get().Languages()) known += (known.empty() ? "" : ", ") + l.name;
+    return "no catalogue for \"" + value + "\" (installed: " + known + ")";
+}
+
+// --data-dir, else $SPIRESIEGE_DATA_DIR: everything in that one folder. Else the desktop's
+// folders (engine/GameDirs.h), the runtime one private to the player.
+engine::GameDirs ChooseGameDirs(const std::string& dataDir) {
+    const char* env = std::getenv("SPIRESIEGE_DATA_DIR");
+    engine::GameDirs dirs = !dataDir.empty() ? engine::GameDirs::InOne(dataDir)
+                            : env && *env    ? engine::GameDirs::InOne(env)
+                                             : engine::GameDirs::ForDesktop(std::getenv);
+    std::error_code ec;
+    for (const auto& dir : {dirs.config, dirs.cache, dirs.state}) std::filesystem::create_directories(dir, ec);
+    if (std::filesystem::create_directories(dirs.runtime, ec) && dirs.runtime != dirs.state)
+        std::filesystem::permissions(dirs.runtime, std::filesystem::perms::owner_all, ec);
+    return dirs;
+}
+
+// An older version kept everything in $XDG_DATA_HOME/spire-siege: its files move once to
+// their folders (a file already in its new place is left where it was, never overwritten).
+void MoveOldDataFolder(const engine::GameDirs& dirs) {
+    const std::filesystem::path old = engine::GameDirs::LegacyDir(std::getenv);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(old, ec)) return;
+    // An older copy still playing there would go on writing its files: move them another time.
+    engine::DataDirLock::Result oldLock = engine::DataDirLock::Acquire(old);
+    if (oldLock.status == engine::DataDirLock::Status::InUse) {
+        engine::Log::Warning("{}; its files move to the desktop's folders on a start after it ends", oldLock.message);
+        return;
+    }
+    const engine::GameDirs::Moved moved = engine::GameDirs::MoveLegacyFiles(old, dirs);
+    if (!moved.moved.empty())
+        engine::Log::Info("Moved {} files from {} to the desktop's folders (settings in {})", moved.moved.size(),
+                          old.string(), dirs.config.string());
+    for (const auto& name : moved.kept)
+        engine::Log::Warning("Left {} where it is: the game now uses the one in its new folder", (old / name).string());
+    for (const auto& name : moved.failed)
+        engine::Log::Warning("Could not move {} to its new folder; it stays where it is", (old / name).string());
+}
+
 // Takes the data directory for this run. A second copy on the same directory stops here with
 // one message (exit 1) instead of writing its progress over the first one's, and so does a copy
 // that cannot take the lock at all (the message says how to fix it). Anything that must
@@ -185,14 +230,16 @@ int main(int argc, char** argv) {
     std::string screenshot;
     std::string sceneName = "start";
     int startLevel = -1;
-    app.add_option("--data-dir", dataDir, "Where settings and saves live");
+    app.add_option("--data-dir", dataDir, "Keep settings, saves, logs and caches together in this folder");
     app.add_flag("--headless", headless, "Run without a window (dummy video and audio drivers)");
     app.add_option("--frames", frames, "Number of frames to run, then quit (headless default 120)")
         ->check(CLI::Range(1, 100000000));
     app.add_option("--screenshot", screenshot, "Headless: write the last frame to this PNG file");
     std::string language;
-    app.add_option("--language", language, "Play in this language (English or Japanese); remembered like the settings choice")
-        ->check(CLI::IsMember({"English", "Japanese"}));
+    app.add_option("--language", language,
+                   "Play in this language (English, Japanese, or another installed catalogue by name or code); "
+                   "remembered like the settings choice")
+        ->check(InstalledLanguage);
     std::string link, linkArgument;
     // Only the game's own links are taken from the command line (any page can start the handler).
     const CLI::Validator gameLink(
@@ -334,13 +381,15 @@ int main(int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    const std::filesystem::path dir = dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dataDir);
-    if (!link.empty() && HandLinkToRunningGame(dir, link)) return 0;
+    const engine::GameDirs dirs = ChooseGameDirs(dataDir);
+    if (!link.empty() && HandLinkToRunningGame(dirs.runtime, link)) return 0;
     std::unique_ptr<engine::DataDirLock> dataLock;
-    if (!LockDataDirectory(dir, dataLock)) return 1;
+    if (!LockDataDirectory(dirs.runtime, dataLock)) return 1;
+    if (dataDir.empty() && !std::getenv("SPIRESIEGE_DATA_DIR")) MoveOldDataFolder(dirs);
+    engine::GameDirs::Use(dirs);
     const engine::AssetRoot assets = engine::ResolveAssetRoot();
     engine::Log::Info("Assets from {} ({})", assets.path.string(), assets.Describe());
-    engine::PreferenceStore::Get().Open(dir);
+    engine::PreferenceStore::Get().Open(dirs.config);
     engine::Localization::Get().LoadStoredLanguage();
     if (!language.empty()) engine::Localization::Get().SetLanguage(language);
     if (auto missing = MissingRequiredAsset(true)) {
@@ -363,8 +412,8 @@ int main(int argc, char** argv) {
         }
     }
     eng.SetPlatform(std::move(platform));
-    StartServices(dir);
-    StartLinkServices(dir, link);
+    StartServices(dirs.config);
+    StartLinkServices(dirs.runtime, link);
     CheatController::commandLineSheet = designSheet;
     if (!InstallTaps(tapTexts)) return 2;
     RegisterScenes();

@@ -3,6 +3,8 @@
 #include <boost/locale/gnu_gettext.hpp>
 #include <boost/locale/message.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "engine/Assets.h"
@@ -33,10 +35,19 @@ bool HoldsCatalogues(const std::filesystem::path& dir) {
     return false;
 }
 
-const Localization::Language* FindLanguage(const std::string& name) {
-    for (const auto& l : Localization::Languages())
-        if (l.name == name) return &l;
-    return nullptr;
+// The names stored by earlier versions; any other catalogue is stored by its code.
+std::string StoredName(const std::string& code) {
+    if (code == "en") return "English";
+    if (code == "ja") return "Japanese";
+    return code;
+}
+
+// "ja_JP.UTF-8@x" → "ja"; "C" and "POSIX" → "C".
+std::string LanguageCode(std::string_view locale) {
+    const size_t end = locale.find_first_of("_.@");
+    std::string code(locale.substr(0, end));
+    for (char& c : code) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return code == "posix" || code == "c" ? "C" : code;
 }
 
 }  // namespace
@@ -60,13 +71,63 @@ std::filesystem::path Localization::DefaultCatalogueDir() {
 Localization::Localization() : dir_(DefaultCatalogueDir()) {}
 
 const std::vector<Localization::Language>& Localization::Languages() {
-    static const std::vector<Language> languages{{"English", "en"}, {"Japanese", "ja"}};
-    return languages;
+    if (!languages_.empty()) return languages_;
+    std::error_code ec;
+    std::vector<std::string> codes;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
+        if (std::filesystem::is_regular_file(entry.path() / "LC_MESSAGES" / (std::string(kDomain) + ".mo"), ec))
+            codes.push_back(entry.path().filename().string());
+    if (codes.empty()) codes = {"en", "ja"};  // shown as keys, as when a catalogue is missing
+    std::sort(codes.begin(), codes.end());
+    for (const auto& code : codes) {
+        const std::locale& loc = CatalogueFor(code);
+        std::string label;
+        if (std::has_facet<Catalogue>(loc)) {
+            const auto& catalogue = std::use_facet<Catalogue>(loc);
+            if (const char* own = catalogue.get(catalogue.domain(kDomain), nullptr, kLanguageNameKey); own && *own)
+                label = own;
+        }
+        languages_.push_back({StoredName(code), code, label.empty() ? StoredName(code) : label});
+    }
+    return languages_;
+}
+
+const Localization::Language* Localization::FindLanguage(const std::string& nameOrCode) {
+    for (const auto& l : Languages())
+        if (l.name == nameOrCode || l.code == nameOrCode) return &l;
+    return nullptr;
+}
+
+const Localization::Language& Localization::DesktopLanguage(const Env& env) {
+    std::vector<std::string> wanted;
+    // LANGUAGE is a list in order of preference, honoured unless the locale is plain C.
+    std::string locale;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = env(var); v && *v) {
+            locale = v;
+            break;
+        }
+    if (const char* list = env("LANGUAGE"); list && *list && LanguageCode(locale) != "C") {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            if (std::string_view item = rest.substr(0, colon); !item.empty()) wanted.push_back(LanguageCode(item));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    if (!locale.empty()) wanted.push_back(LanguageCode(locale));
+    for (const auto& code : wanted) {
+        if (code == "C") break;
+        if (const Language* l = FindLanguage(code); l && l->code == code) return *l;
+    }
+    if (const Language* english = FindLanguage(kDefaultLanguage)) return *english;
+    return Languages().front();
 }
 
 void Localization::SetCatalogueDir(std::filesystem::path dir) {
     dir_ = std::move(dir);
     catalogues_.clear();
+    languages_.clear();
     reported_.clear();
 }
 
@@ -146,14 +207,20 @@ void Localization::Apply(const Language& l) {
         if (listeners_.count(id) && fn) fn();
 }
 
-void Localization::LoadStoredLanguage() {
-    std::string stored = PreferenceStore::Get().GetString(kPrefKey, kDefaultLanguage);
+void Localization::LoadStoredLanguage(const Env& env) {
+    const std::string stored = PreferenceStore::Get().GetString(kPrefKey, "");
+    if (stored.empty()) {
+        const Language& desktop = DesktopLanguage(env);
+        Log::Info("Playing in {}, the desktop's language (none chosen in the game yet)", desktop.name);
+        Apply(desktop);
+        return;
+    }
     const Language* l = FindLanguage(stored);
     if (!l) {
         Log::Warning("Stored language \"{}\" is unknown; using {}", stored, kDefaultLanguage);
         l = FindLanguage(kDefaultLanguage);
     }
-    Apply(*l);
+    if (l) Apply(*l);
 }
 
 int Localization::AddListener(std::function<void()> listener) {
@@ -169,6 +236,7 @@ void Localization::Reset() {
     code_ = "en";
     dir_ = DefaultCatalogueDir();
     catalogues_.clear();
+    languages_.clear();
     reported_.clear();
     listeners_.clear();
     ++revision_;

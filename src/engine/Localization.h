@@ -12,6 +12,7 @@
 #include <fmt/args.h>
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <locale>
@@ -28,10 +29,22 @@ public:
     static Localization& Get();
 
     struct Language {
-        std::string name;  // "English", "Japanese": the names the game stores and shows
-        std::string code;  // catalogue folder: "en", "ja"
+        std::string name;   // what the game stores: "English", "Japanese", else the code ("fr")
+        std::string code;   // catalogue folder: "en", "ja", "fr"
+        std::string label;  // the language's own name, from its catalogue's "LANGUAGE_NAME"
     };
-    static const std::vector<Language>& Languages();
+    // Every installed catalogue (<dir>/<code>/LC_MESSAGES/spiresiege.mo), by code; English and
+    // Japanese when the folder holds none. A new catalogue needs no code change.
+    const std::vector<Language>& Languages();
+    // By stored name or by code; null when no catalogue has it.
+    const Language* FindLanguage(const std::string& nameOrCode);
+    // The desktop's language among the installed ones: the first of LANGUAGE's list, then the
+    // first set of LC_ALL, LC_MESSAGES, LANG ("ja_JP.UTF-8" → Japanese); English when none has
+    // a catalogue or the locale is C / POSIX.
+    using Env = std::function<const char*(const char*)>;
+    const Language& DesktopLanguage(const Env& env);
+    // Key of the catalogues' own language names.
+    static constexpr const char* kLanguageNameKey = "LANGUAGE_NAME";
 
     // The language the game starts in when none is stored.
     static constexpr const char* kDefaultLanguage = "English";
@@ -50,7 +63,9 @@ public:
     bool SetLanguage(const std::string& name);
     const std::string& CurrentLanguage() const { return language_; }
     // Reads the stored language (after the preference store is opened); unknown → default.
-    void LoadStoredLanguage();
+    // With none stored (a first run, or a player who never chose) the desktop's language is
+    // used, without storing it: a choice in the settings panel or --language wins afterwards.
+    void LoadStoredLanguage(const Env& env = std::getenv);
 
     std::string Translate(std::string_view key);
     bool HasKey(std::string_view key);
@@ -84,6 +99,7 @@ private:
     std::string language_ = kDefaultLanguage;
     std::string code_ = "en";
     std::map<std::string, std::locale> catalogues_;  // by language code, loaded on first use
+    std::vector<Language> languages_;                // found in dir_ on first use
     std::set<std::string> reported_;                 // "code:key" already logged as missing
     std::map<int, std::function<void()>> listeners_;
     int nextListener_ = 1;

@@ -133,7 +133,11 @@ PopupSetting* PopupSetting::Build(Node* canvas) {
     auto* dropdown = dd->AddComponent<engine::UIDropdown>();
     dropdown->size = {210.f, 64.f};
     dropdown->SetPosition({105.f, -150.f});
-    dropdown->options = {"English", "日本"};
+    // One option per installed catalogue, each in its own language ("English", "日本", ...).
+    for (const auto& language : engine::Localization::Get().Languages()) {
+        dropdown->options.push_back(language.label);
+        popup->languageByLocal.emplace(language.label, language.name);
+    }
     dropdown->fontSize = 28.f;
     popup->languageDropdown = dropdown;
 

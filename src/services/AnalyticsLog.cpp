@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "engine/PreferenceStore.h"
+#include "engine/GameDirs.h"
 #include "services/AnalyticsUploader.h"
 
 namespace {
@@ -67,9 +67,9 @@ const std::vector<AnalyticsEvent>& AnalyticsLog::SentEvents() { return Sent(); }
 void AnalyticsLog::ClearSentEvents() { Sent().clear(); }
 
 std::filesystem::path AnalyticsLog::FilePath() {
-    const auto& prefs = engine::PreferenceStore::Get().FilePath();
-    if (prefs.empty()) return {};
-    return prefs.parent_path() / kFileName;
+    const std::filesystem::path dir = engine::GameDirs::Current().state;
+    if (dir.empty()) return {};
+    return dir / kFileName;
 }
 
 void AnalyticsLog::SetProviderForTests(std::function<void(const AnalyticsEvent&)> provider) {

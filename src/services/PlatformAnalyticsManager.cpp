@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/GameDirs.h"
 #include "engine/Log.h"
-#include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "foundation/BuildSettings.h"
 #include "services/AnalyticsUploader.h"
@@ -78,8 +78,8 @@ void PlatformAnalyticsManager::Initialize() {
     // Settings are read here, on the main thread; the worker only gets copies.
     std::string forced = BuildSettings::Text(SettingKey::PlatformServicesStatus);
     bool collect = BuildSettings::Flag(SettingKey::AnalyticsCollection, true);
-    std::filesystem::path prefs = engine::PreferenceStore::Get().FilePath();
-    std::filesystem::path dataDir = prefs.empty() ? std::filesystem::path() : prefs.parent_path();
+    // The analytics files live in the state folder: that is the one that must be writable.
+    std::filesystem::path dataDir = engine::GameDirs::Current().state;
     if (!collect) AnalyticsLog::SetCollectionEnabled(false);
     AnalyticsUploader::Config upload;
     upload.service = AnalyticsLog::kPlatform;

@@ -2,8 +2,8 @@
 
 #include <exception>
 
+#include "engine/GameDirs.h"
 #include "engine/Log.h"
-#include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "foundation/BuildSettings.h"
 #include "services/AnalyticsUploader.h"
@@ -42,8 +42,8 @@ void ProductAnalyticsManager::Initialize() {
         AnalyticsUploader::Product().Disable();
         return;
     }
-    const auto& prefs = engine::PreferenceStore::Get().FilePath();
-    if (!prefs.empty()) config.queueFile = prefs.parent_path() / "analytics-queue-product.jsonl";
+    const std::filesystem::path stateDir = engine::GameDirs::Current().state;
+    if (!stateDir.empty()) config.queueFile = stateDir / "analytics-queue-product.jsonl";
     AnalyticsUploader::Product().Configure(std::move(config));
     AnalyticsUploader::Product().SetLogging(true);
     trackSessions_ = true;

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/AtomicFile.h"
+#include "engine/GameDirs.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "engine/net/HttpClient.h"
 #include "foundation/BuildSettings.h"
@@ -13,9 +13,9 @@
 namespace {
 
 std::filesystem::path CachePath() {
-    const auto& prefs = engine::PreferenceStore::Get().FilePath();
-    if (prefs.empty()) return {};
-    return prefs.parent_path() / RemoteConfigService::kCacheFileName;
+    const std::filesystem::path dir = engine::GameDirs::Current().cache;
+    if (dir.empty()) return {};
+    return dir / RemoteConfigService::kCacheFileName;
 }
 
 // The address as a log line shows it: without its query, which may carry a key.

@@ -1,11 +1,14 @@
-// The game on a desktop: it ends on SIGTERM and SIGINT like on a closed window, and without a
-// display it says so instead of playing where nobody sees it.
+// The game on a desktop: it ends on SIGTERM and SIGINT like on a closed window, without a
+// display it says so instead of playing where nobody sees it, and its files go where the
+// desktop expects them (moved there once from the old single folder).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -122,6 +125,104 @@ TEST(DesktopRun, WithoutADisplayTheGameSaysSoAndStops) {
     const std::string err = game.Stderr();
     EXPECT_NE(err.find("no window can be opened"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    fs::remove_all(dir);
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A player of an older version: progress in ~/.local/share/spire-siege. The first start moves
+// it to ~/.config, the analytics log lands in ~/.local/state and the lock in the runtime folder.
+TEST(DesktopRun, FilesMoveOnceToTheDesktopsFoldersAndDataDirKeepsThemTogether) {
+    const fs::path home = ScratchDir("xdg");
+    const fs::path old = home / ".local/share/spire-siege";
+    fs::create_directories(old);
+    std::ofstream(old / "prefs.json") << R"({"HighestLevel": 7, "CurrentLevel": 7})";
+    std::ofstream(old / "notes.txt") << "mine";
+    const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                          "XDG_STATE_HOME", "XDG_DATA_HOME", "SPIRESIEGE_DATA_DIR",
+                                          "XDG_RUNTIME_DIR=" + (home / "run").string(), "SDL_AUDIODRIVER=dummy"};
+    {
+        Child game({"--headless", "--frames", "120"}, env);
+        auto status = game.WaitExit(std::chrono::seconds(60));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << game.Stderr();
+    }
+    const std::string prefs = ReadFile(home / ".config/spire-siege/prefs.json");
+    EXPECT_NE(prefs.find("\"HighestLevel\": 7"), std::string::npos) << prefs;
+    EXPECT_FALSE(fs::exists(old / "prefs.json"));
+    EXPECT_EQ(ReadFile(old / "notes.txt"), "mine");
+    EXPECT_TRUE(fs::exists(home / ".local/state/spire-siege/analytics.jsonl"));
+    EXPECT_TRUE(fs::exists(home / "run/spire-siege/spiresiege.lock"));
+    EXPECT_FALSE(fs::exists(old / "analytics.jsonl"));
+
+    // --data-dir: all in one folder, nothing in the desktop's.
+    const fs::path together = home / "together";
+    {
+        Child game({"--headless", "--frames", "120", "--data-dir", together.string()}, env);
+        auto status = game.WaitExit(std::chrono::seconds(60));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << game.Stderr();
+    }
+    for (const char* name : {"prefs.json", "analytics.jsonl", "spiresiege.lock"})
+        EXPECT_TRUE(fs::exists(together / name)) << name;
+    EXPECT_EQ(ReadFile(home / ".config/spire-siege/prefs.json"), prefs);
+    fs::remove_all(home);
+}
+
+// A first start under a Japanese desktop speaks Japanese; once the player has chosen, the
+// choice wins.
+TEST(DesktopRun, AFreshRunSpeaksTheDesktopsLanguageUntilOneIsChosen) {
+    const fs::path dir = ScratchDir("lang");
+    const std::vector<std::string> japanese = {"LANG=ja_JP.UTF-8", "LANGUAGE", "LC_ALL", "LC_MESSAGES",
+                                               "SPIRESIEGE_LOG=info", "SDL_AUDIODRIVER=dummy"};
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--headless", "--frames", "2", "--data-dir", dir.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Child game(args, japanese);
+        auto status = game.WaitExit(std::chrono::seconds(60));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        return game.Stderr();
+    };
+    EXPECT_NE(run({}).find("Playing in Japanese, the desktop's language"), std::string::npos);
+    run({"--language", "English"});
+    const std::string chosen = run({});
+    EXPECT_EQ(chosen.find("the desktop's language"), std::string::npos) << chosen;
+    EXPECT_NE(ReadFile(dir / "prefs.json").find("\"Language\": \"English\""), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// With DejaVu Sans hidden from fontconfig the game names the package to install and draws its
+// Latin text with another face; the same for the Japanese face in Japanese.
+TEST(DesktopRun, AHiddenFontIsNamedAndAnotherFaceDrawsItsText) {
+    const fs::path dir = ScratchDir("fonts");
+    fs::create_directories(dir);
+    struct Case {
+        const char* hidden;
+        const char* language;
+        const char* package;
+    } cases[] = {
+        {"/usr/share/fonts/truetype/dejavu/*", "English", "fonts-dejavu-core"},
+        {"/usr/share/fonts/opentype/ipafont-gothic/*", "Japanese", "fonts-ipafont-gothic"},
+    };
+    for (const auto& c : cases) {
+        const fs::path conf = dir / "fonts.conf";
+        std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                               "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                               "  <selectfont><rejectfont><glob>" << c.hidden << "</glob></rejectfont></selectfont>\n"
+                               "</fontconfig>\n";
+        Child game({"--headless", "--scene", "battle", "--frames", "30", "--language", c.language, "--data-dir",
+                    (dir / c.language).string(), "--screenshot", (dir / "shot.png").string()},
+                   {"FONTCONFIG_FILE=" + conf.string(), "SDL_AUDIODRIVER=dummy"});
+        auto status = game.WaitExit(std::chrono::seconds(60));
+        const std::string err = game.Stderr();
+        ASSERT_TRUE(status && WIFEXITED(*status)) << err;
+        EXPECT_EQ(WEXITSTATUS(*status), 0) << err;
+        EXPECT_NE(err.find("Install the Debian package " + std::string(c.package)), std::string::npos) << err;
+        EXPECT_NE(err.find("meanwhile"), std::string::npos) << c.hidden << "\n" << err;
+    }
     fs::remove_all(dir);
 }
 

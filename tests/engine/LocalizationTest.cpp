@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <unistd.h>
@@ -169,4 +170,49 @@ TEST_F(LocalizationTest, AnAssetRootWithoutCompiledCataloguesFallsBackToTheBuild
     if (before) ::setenv("SPIRESIEGE_ASSETS", saved.c_str(), 1);
     else ::unsetenv("SPIRESIEGE_ASSETS");
     loc.SetCatalogueDir(Localization::DefaultCatalogueDir());
+}
+
+namespace {
+
+Localization::Env EnvOf(std::map<std::string, std::string> vars) {
+    return [vars = std::move(vars)](const char* name) -> const char* {
+        auto it = vars.find(name);
+        return it == vars.end() ? nullptr : it->second.c_str();
+    };
+}
+
+}  // namespace
+
+// A first run speaks the desktop's language when a catalogue has it, by gettext's order.
+TEST_F(LocalizationTest, TheDesktopsLanguageByGettextsOrder) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* expected;
+    } cases[] = {
+        {{}, "English"},
+        {{{"LANG", "ja_JP.UTF-8"}}, "Japanese"},
+        {{{"LANG", "ja"}}, "Japanese"},
+        {{{"LANG", "de_DE.UTF-8"}}, "English"},
+        {{{"LANG", "C.UTF-8"}}, "English"},
+        {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, "Japanese"},
+        {{{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LC_ALL", "en_GB.UTF-8"}}, "English"},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de:ja:en"}}, "Japanese"},
+        {{{"LANG", "ja_JP.UTF-8"}, {"LANGUAGE", "en_GB:ja"}}, "English"},
+        {{{"LANG", "C"}, {"LANGUAGE", "ja"}}, "English"},  // LANGUAGE is ignored in the C locale
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& [k, v] : c.env) shown += k + "=" + v + " ";
+        EXPECT_EQ(loc.DesktopLanguage(EnvOf(c.env)).name, c.expected) << shown;
+    }
+}
+
+TEST_F(LocalizationTest, TheDesktopsLanguageUntilThePlayerChoosesOne) {
+    const auto japaneseDesktop = EnvOf({{"LANG", "ja_JP.UTF-8"}});
+    loc.LoadStoredLanguage(japaneseDesktop);
+    EXPECT_EQ(loc.CurrentLanguage(), "Japanese");
+    EXPECT_EQ(PreferenceStore::Get().GetString(Localization::kPrefKey, ""), "") << "not stored: not chosen";
+    loc.SetLanguage("English");
+    loc.LoadStoredLanguage(japaneseDesktop);
+    EXPECT_EQ(loc.CurrentLanguage(), "English") << "the stored choice wins";
 }

@@ -2,6 +2,11 @@
 #include "presentation/PopupSetting.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/Input.h"
 #include "engine/Localization.h"
@@ -167,3 +172,62 @@ TEST_F(PopupSettingTest, TheHintSwitchStoresHintColoursAndShowsWhatIsStored) {
     EXPECT_EQ(next->hintSliderButton.Get()->State(), SLIDER_STATE::OFF);
     EXPECT_EQ(PreferenceStore::Get().GetInt(key, -1), 0);
 }
+
+namespace {
+
+// A translator's new catalogue: the shipped ones and fr, compiled by msgfmt -c into a scratch
+// folder as the build would. No code names French anywhere.
+class NewCatalogueTest : public PopupSettingTest {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("ss-catalogues-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        for (const char* code : {"en", "ja"}) {
+            std::filesystem::create_directories(dir / code / "LC_MESSAGES");
+            std::filesystem::copy_file(Localization::Get().CatalogueDir() / code / "LC_MESSAGES" / "spiresiege.mo",
+                                       dir / code / "LC_MESSAGES" / "spiresiege.mo");
+        }
+        std::filesystem::create_directories(dir / "fr" / "LC_MESSAGES");
+        const auto po = dir / "fr.po";
+        std::ofstream(po) << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Language: fr\\n\"\n\n"
+                             "msgid \"LANGUAGE_NAME\"\nmsgstr \"Français\"\n\nmsgid \"SETTINGS\"\nmsgstr \"Réglages\"\n";
+        const std::string compile = "msgfmt -c -o " + (dir / "fr" / "LC_MESSAGES" / "spiresiege.mo").string() + " " +
+                                    po.string() + " 2>/dev/null";
+        ASSERT_EQ(std::system(compile.c_str()), 0);
+        PopupSettingTest::SetUp();
+        // The panel as a game with these catalogues installed builds it.
+        Localization::Get().SetCatalogueDir(dir);
+        Node* canvas = Node::Create("CanvasWithFrench");
+        canvas->AddComponent<UICanvas>();
+        popup = PopupSetting::Build(canvas);
+        RunFrames(1);
+    }
+    void TearDown() override {
+        PopupSettingTest::TearDown();
+        Localization::Get().Reset();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(NewCatalogueTest, ANewCatalogueAppearsInTheDropdownInItsOwnName) {
+    Open();
+    UIDropdown* dropdown = popup->languageDropdown.Get();
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->options, (std::vector<std::string>{"English", "Français", "日本"}));
+    Tap(Centre(dropdown->GetNode()));
+    RunFrames(1);
+    auto items = dropdown->ItemNodes();
+    ASSERT_EQ(items.size(), 3u);
+    Tap(Centre(items[1]));
+    EXPECT_EQ(Localization::Get().CurrentLanguage(), "fr");
+    EXPECT_EQ(PreferenceStore::Get().GetString(Localization::kPrefKey), "fr");
+    EXPECT_EQ(Title(), "Réglages");
+    // Japanese keeps the option text and the stored name it always had.
+    Tap(Centre(dropdown->GetNode()));
+    RunFrames(1);
+    Tap(Centre(dropdown->ItemNodes()[2]));
+    EXPECT_EQ(PreferenceStore::Get().GetString(Localization::kPrefKey), "Japanese");
+}
+
+}  // namespace

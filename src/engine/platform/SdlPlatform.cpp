@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
@@ -72,6 +73,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
     renderer->SetFillThreads(p->fillThreads_.Threads());
     p->renderer_ = std::move(renderer);
     SDL_StopTextInput();  // on until an input field asks for it
+    // Gamepads: optional, the game plays without them.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Info("No gamepad support: {}", SDL_GetError());
     return p;
 }
 
@@ -105,6 +109,19 @@ void SdlPlatform::StoreWindowSize() {
     PreferenceStore& prefs = PreferenceStore::Get();
     if (prefs.GetInt(kWidthKey, -1) != w) prefs.SetInt(kWidthKey, w);
     if (prefs.GetInt(kHeightKey, -1) != h) prefs.SetInt(kHeightKey, h);
+}
+
+// Losing focus pauses the game and its music; the music comes back with the focus, unless
+// it was not playing when the focus went (sound switched off, between tracks, paused).
+void SdlPlatform::OnFocus(bool focused) {
+    if (!focused) {
+        musicPausedByFocus_ = Audio::IsMusicPlaying();
+        if (musicPausedByFocus_) Audio::PauseMusic();
+    } else if (musicPausedByFocus_) {
+        musicPausedByFocus_ = false;
+        Audio::ResumeMusic();
+    }
+    Engine::Get().SetApplicationPaused(!focused);
 }
 
 void SdlPlatform::SyncTextInput() {
@@ -148,9 +165,25 @@ Key KeyFromSdl(SDL_Keycode k) {
     }
 }
 
+// A gamepad plays like the keyboard: the d-pad moves the focus frame, A taps (Enter), B and
+// Start act as Esc.
+Key KeyFromButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
+        case SDL_CONTROLLER_BUTTON_A: return Key::Enter;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_START: return Key::Escape;
+        default: return Key::Unknown;
+    }
+}
+
 }  // namespace
 
 SdlPlatform::~SdlPlatform() {
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
 }
@@ -176,15 +209,35 @@ void SdlPlatform::PollEvents() {
                                 (mod & KMOD_SHIFT) != 0});
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    pads_.push_back(pad);
+                    Log::Info("Gamepad connected: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = pads_.begin(); it != pads_.end(); ++it)
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                        SDL_GameControllerClose(*it);
+                        pads_.erase(it);
+                        break;
+                    }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (Key key = KeyFromButton(e.cbutton.button); key != Key::Unknown)
+                    Input::PushKey({key, e.type == SDL_CONTROLLERBUTTONDOWN});
+                break;
             case SDL_TEXTINPUT: Input::PushText(e.text.text); break;
             case SDL_TEXTEDITING: Input::PushComposition(e.edit.text, e.edit.start); break;
             case SDL_WINDOWEVENT:
                 // The size is written when the player is done with the window, not while dragging.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     StoreWindowSize();
-                    Engine::Get().SetApplicationPaused(true);
+                    OnFocus(false);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    OnFocus(true);
                 }
-                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Engine::Get().SetApplicationPaused(false);
                 else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                          e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
                     renderer_->Invalidate();  // what the window showed is gone: the next frame is shown in full
@@ -245,6 +298,7 @@ int WindowFillThreads::AfterFrame(double drawMs) {
 
 void SdlPlatform::Render() {
     const double drawStart = NowSeconds();
+    renderer_->FitTextToOutput();
     SceneRenderer::Render(*renderer_);
     renderer_->SetFillThreads(fillThreads_.AfterFrame(1000.0 * (NowSeconds() - drawStart)));
     if (!screenshot_.empty()) {

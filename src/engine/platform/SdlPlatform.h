@@ -2,8 +2,8 @@
 // The platforms on SDL2.
 //
 //   SdlPlatform: a resizable portrait window (540×960 by default) letterboxed to 9:16, vsync,
-//   mouse and touch as pointer events in logical pixels; closing the window quits, losing focus
-//   pauses the application.
+//   mouse and touch as pointer events in logical pixels, a gamepad as keys (d-pad arrows, A Enter,
+//   B and Start Esc); closing the window quits, losing focus pauses the application and its music.
 //   HeadlessPlatform: no window (dummy video and audio drivers); draws into a 540×960 software
 //   surface only when a screenshot was requested, and writes it as PNG at the end of that frame.
 //
@@ -12,11 +12,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Platform.h"
 
 struct SDL_Window;
 struct SDL_Surface;
+struct _SDL_GameController;
+typedef struct _SDL_GameController SDL_GameController;
 
 namespace engine {
 
@@ -88,7 +91,10 @@ private:
     bool presented_ = false;
     bool textInput_ = false;
     WindowFillThreads fillThreads_{1};
+    std::vector<SDL_GameController*> pads_;
+    bool musicPausedByFocus_ = false;
     void StoreWindowSize();
+    void OnFocus(bool focused);
     void SyncTextInput();
 };
 

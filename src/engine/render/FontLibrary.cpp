@@ -68,13 +68,13 @@ FontLibrary::Face FontLibrary::FaceFor(std::string_view s) {
 }
 
 std::optional<std::string> FontLibrary::FindFontFile(const std::string& family, bool bold, const std::string& lang,
-                                                     std::string* error) {
+                                                     std::string* error, const std::string& generic) {
     static bool initialised = FcInit();
     if (!initialised) {
         if (error) *error = "fontconfig could not be initialised";
         return std::nullopt;
     }
-    std::string query = family;
+    std::string query = family.empty() ? generic : family;
     if (bold) query += ":weight=bold";
     if (!lang.empty()) query += ":lang=" + lang;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query.c_str()));
@@ -111,8 +111,9 @@ std::optional<std::string> FontLibrary::FindFontFile(const std::string& family, 
 }
 
 const FontLibrary::FaceInfo& FontLibrary::Info(Face face) const {
-    static const FaceInfo latin{"DejaVu Sans", "", "fonts-dejavu-core"};
-    static const FaceInfo japanese{"", "ja", "fonts-ipafont-gothic"};
+    static const FaceInfo latin{"DejaVu Sans", "en", "fonts-dejavu-core"};
+    // The proportional IPA face: the fixed-width IPAGothic spaces Latin letters and kana alike.
+    static const FaceInfo japanese{"IPAPGothic", "ja", "fonts-ipafont-gothic"};
     return face == Face::Japanese ? japanese : latin;
 }
 
@@ -133,10 +134,19 @@ std::optional<std::string> FontLibrary::Path(Face face, bool bold) {
     std::string family = ov != overrides_.end() ? ov->second : info.family;
     std::string error;
     auto path = FindFontFile(family, boldFile, ov != overrides_.end() ? "" : info.lang, &error);
-    if (!path && !reported_[int(face)]) {
-        reported_[int(face)] = true;
-        Log::Error("Font missing: {} ({}). Install the Debian package {} (apt-get install {}); text in this face is not drawn.",
-                   family.empty() ? ":lang=" + info.lang : family, error, info.package, info.package);
+    if (!path) {
+        // Whatever sans face fontconfig has for the language (any face at all for Latin text),
+        // so the text is still drawn; characters it lacks are taken from the other face.
+        std::string fallbackError;
+        std::optional<std::string> fallback = FindFontFile("", boldFile, info.lang, &fallbackError, "sans-serif");
+        if (!reported_[int(face)]) {
+            reported_[int(face)] = true;
+            Log::Error("Font missing: {} ({}). Install the Debian package {} (apt-get install {}); {}.", family, error,
+                       info.package, info.package,
+                       fallback ? "drawing its text with " + *fallback + " meanwhile"
+                                : "text in this face is drawn with the other face where it can be");
+        }
+        path = fallback;
     }
     paths_[key] = path;
     return path;

@@ -2,9 +2,10 @@
 // Finds the game's fonts through fontconfig and keeps the recently used ones open per size.
 //
 // Latin text uses "DejaVu Sans" (bold for bold styles); any string holding a CJK character uses
-// the IPA Gothic face (":lang=ja"), which also carries Latin glyphs for mixed strings. A font
-// that cannot be found is reported once, naming the Debian package that provides it, and its
-// text then draws nothing.
+// the proportional IPA P Gothic face ("IPAPGothic:lang=ja"), which also carries Latin glyphs for
+// mixed strings. A font that cannot be found is reported once, naming the Debian package that
+// provides it, and fontconfig's sans face for the language stands in; the renderer takes any
+// character a face lacks from the other face, so text is never blank for want of one font.
 //
 // An open font costs a FreeType face, its glyph cache and the shaper's copy of the layout
 // tables: about 180 KB for DejaVu Sans Bold, 360 KB for the Japanese face. Sizes follow the
@@ -38,8 +39,9 @@ public:
     // The file fontconfig matches for a pattern ("DejaVu Sans:bold", ":lang=ja"), but only when
     // the match really is that family (or supports that language): fontconfig otherwise falls
     // back to any font. On failure `error` says what is missing and which package to install.
+    // With an empty family, the best match for `generic` ("sans-serif") that has the language.
     static std::optional<std::string> FindFontFile(const std::string& family, bool bold, const std::string& lang,
-                                                   std::string* error);
+                                                   std::string* error, const std::string& generic = "");
 
     static constexpr size_t kDefaultCapacity = 16;
     static constexpr size_t kMinCapacity = 4;  // what one line can use: two faces, with and without outline

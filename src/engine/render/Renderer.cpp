@@ -394,6 +394,27 @@ int Renderer::QuantizeFontSize(float px) {
     return std::min((p + 2) / 4 * 4, 256);
 }
 
+float Renderer::TextScaleFor(int outW, int outH, int logicalW, int logicalH) {
+    if (outW <= 0 || outH <= 0 || logicalW <= 0 || logicalH <= 0) return 1.f;
+    const float fit = std::min(float(outW) / float(logicalW), float(outH) / float(logicalH));
+    return std::clamp(std::floor(fit * 4.f) / 4.f, 1.f, 4.f);
+}
+
+void Renderer::FitTextToOutput() {
+    int w = 0, h = 0;
+    // A software window fills 540×960 and shows it scaled: its text is drawn with the frame.
+    if (!window_ || presenter_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        textScale_ = 1.f;
+        return;
+    }
+    const float scale = TextScaleFor(w, h, width_, height_);
+    if (scale != textScale_) {
+        // Lines hold scale² as many pixels: the same screens keep fitting in the budget.
+        SetTextCacheBudget(size_t(double(kDefaultTextBudget) * double(scale) * double(scale)));
+        textScale_ = scale;
+    }
+}
+
 void Renderer::SetTextCacheCapacity(size_t entries) {
     capacity_ = std::max<size_t>(entries, 1);
     Evict();
@@ -441,28 +462,46 @@ uint32_t Codepoint(std::string_view ch) {
     }
 }
 
-// The Japanese face has no bold: SDL_ttf widens its glyphs sideways, which turns small marks
-// such as the ellipsis's dots into dashes. In a bold Japanese line, the characters that are
-// neither ASCII nor Japanese are drawn with the Latin face's real bold when it has them.
+// A line is drawn in the face its script asks for, and any character that face lacks in the
+// other face when that one has it, so no text goes blank when one font is missing or short of
+// a glyph. The Japanese face has no bold either: SDL_ttf widens its glyphs sideways, which turns
+// small marks such as the ellipsis's dots into dashes, so in a bold Japanese line the
+// characters that are neither ASCII nor Japanese take the Latin face's real bold when it has them.
 std::vector<Run> Runs(std::string_view text, FontLibrary& fonts, int pixelSize, bool bold) {
+    using Face = FontLibrary::Face;
     // Break marks only tell the wrapper where a line may end: no ink, no width.
     const std::string stripped = LineBreaks::StripMarks(text);
     const std::string_view utf8 = stripped;
-    const FontLibrary::Face face = FontLibrary::FaceFor(utf8);
-    if (face == FontLibrary::Face::Latin || !bold) return {{face, std::string(utf8)}};
-    TTF_Font* latin = fonts.Get(FontLibrary::Face::Latin, pixelSize, true, 0);
+    const Face face = FontLibrary::FaceFor(utf8);
+    const Face other = face == Face::Latin ? Face::Japanese : Face::Latin;
+    // Two fonts at most are asked for here, well inside the library's capacity, so both
+    // pointers stay valid through the loop.
+    TTF_Font* mainFont = fonts.Get(face, pixelSize, bold, 0);
+    TTF_Font* otherFont = nullptr;
+    bool otherAsked = false;
+    auto has = [&](Face f, uint32_t cp) {
+        if (f != face && !otherAsked) {
+            otherFont = fonts.Get(other, pixelSize, bold, 0);
+            otherAsked = true;
+        }
+        TTF_Font* font = f == face ? mainFont : otherFont;
+        return font && TTF_GlyphIsProvided32(font, cp);
+    };
     std::vector<Run> runs;
     for (size_t i = 0; i < utf8.size();) {
         const size_t n = std::min(CodepointBytes(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
         const std::string_view ch = utf8.substr(i, n);
-        FontLibrary::Face f = FontLibrary::Face::Japanese;
-        if (n > 1 && latin && FontLibrary::FaceFor(ch) == FontLibrary::Face::Latin &&
-            TTF_GlyphIsProvided32(latin, Codepoint(ch)))
-            f = FontLibrary::Face::Latin;
+        const uint32_t cp = Codepoint(ch);
+        Face f = face;
+        if (cp > 0x20) {
+            const bool boldMark = bold && face == Face::Japanese && n > 1 && FontLibrary::FaceFor(ch) == Face::Latin;
+            if ((boldMark || !has(face, cp)) && has(other, cp)) f = other;
+        }
         if (runs.empty() || runs.back().face != f) runs.push_back({f, ""});
         runs.back().text += ch;
         i += n;
     }
+    if (runs.empty()) runs.push_back({face, ""});
     return runs;
 }
 
@@ -650,7 +689,7 @@ Vec2 RenderContext::DrawText(std::string_view text, float size, const TextStyle&
     const Affine2 m = view * localToView;
     const float onScreen = size * DrawList::PixelScale(m);
     if (onScreen < 1.f) return {};
-    const int px = Renderer::QuantizeFontSize(onScreen);
+    const int px = Renderer::QuantizeFontSize(onScreen * renderer->TextScale());
     const TextTexture* t = renderer->Text(text, px, style);
     if (!t) return {};
     const float upp = UnitsPerPixel(size, px);

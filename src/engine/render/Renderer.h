@@ -92,6 +92,16 @@ public:
     Vec2 MeasureText(std::string_view utf8, int pixelSize, const TextStyle& style);
     // Font sizes are rounded to a few steps so zooming does not rasterise every size.
     static int QuantizeFontSize(float pixels);
+    // Output pixels per logical pixel that text is rasterised at: a window drawn by the GPU at
+    // more than 540×960 (a large or high-DPI window) gets its text at the output's resolution
+    // instead of small and scaled up. 1 for software frames (filled at 540×960).
+    void SetTextScale(float scale) { textScale_ = scale; }
+    float TextScale() const { return textScale_; }
+    // The scale for an output of outW×outH pixels showing a logical w×h picture letterboxed:
+    // in quarter steps (a window being resized does not rasterise every size), from 1 to 4.
+    static float TextScaleFor(int outW, int outH, int logicalW, int logicalH);
+    // Window renderers: sets the text scale from the renderer's current output size.
+    void FitTextToOutput();
     void SetTextCacheCapacity(size_t entries);
     // Every distinct number and label is a line, and a long session meets thousands; the
     // busiest screens show about 0.5 MB of text.
@@ -126,6 +136,7 @@ private:
     int width_ = kLogicalWidth;
     int height_ = kLogicalHeight;
     FontLibrary fonts_;
+    float textScale_ = 1.f;
     std::unordered_map<std::string, CacheEntry> textCache_;
     std::list<std::string> lru_;  // front: most recently used
     std::vector<SDL_Texture*> graveyard_;  // evicted, destroyed after the next Draw

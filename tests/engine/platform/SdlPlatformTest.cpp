@@ -5,9 +5,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/PreferenceStore.h"
+#include "engine/audio/Audio.h"
 #include "support/EngineFixture.h"
 
 using engine::PreferenceStore;
@@ -82,4 +86,87 @@ TEST(WindowFillThreads, SplitsOnlyARunOfHeavyFramesAndReturnsAfterALightStretch)
             ++step;
         }
     }
+}
+
+namespace {
+
+struct KeyLog : engine::KeyHandler {
+    std::vector<std::pair<engine::Key, bool>> keys;
+    bool OnKey(const engine::KeyEvent& k) override {
+        keys.emplace_back(k.key, k.down);
+        return true;
+    }
+};
+
+void PushButton(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = button;
+    SDL_PushEvent(&e);
+}
+
+void PushFocus(bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+// The gamepad plays through the keyboard's keys: d-pad arrows, A Enter, B and Start Esc; other
+// buttons do nothing.
+TEST_F(SdlPlatformTest, GamepadButtonsArriveAsTheKeyboardsKeys) {
+    auto window = SdlPlatform::Create();
+    ASSERT_TRUE(window);
+    KeyLog log;
+    engine::Input::AddKeyHandler(&log, 0);
+    const std::pair<Uint8, engine::Key> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, engine::Key::Up},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, engine::Key::Down},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, engine::Key::Left},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, engine::Key::Right},
+        {SDL_CONTROLLER_BUTTON_A, engine::Key::Enter},          {SDL_CONTROLLER_BUTTON_B, engine::Key::Escape},
+        {SDL_CONTROLLER_BUTTON_START, engine::Key::Escape},
+    };
+    std::vector<std::pair<engine::Key, bool>> expected;
+    for (auto [button, key] : buttons) {
+        PushButton(button, true);
+        PushButton(button, false);
+        expected.emplace_back(key, true);
+        expected.emplace_back(key, false);
+    }
+    PushButton(SDL_CONTROLLER_BUTTON_Y, true);
+    window->PollEvents();
+    engine::Input::Dispatch();
+    EXPECT_EQ(log.keys, expected);
+    engine::Input::RemoveKeyHandler(&log);
+}
+
+// Losing focus pauses the music with the game; it plays on when the focus comes back, unless it
+// was not playing when the focus went.
+TEST_F(SdlPlatformTest, MusicPausesWhileTheWindowHasNoFocus) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Audio::Shutdown();
+    ASSERT_TRUE(engine::Audio::Init());
+    auto window = SdlPlatform::Create();
+    ASSERT_TRUE(window);
+    engine::Audio::PlayMusic(engine::Audio::Clip("music"), 0.5f);
+    ASSERT_TRUE(engine::Audio::IsMusicPlaying());
+    PushFocus(false);
+    window->PollEvents();
+    EXPECT_TRUE(engine::Audio::IsMusicPaused());
+    EXPECT_TRUE(engine::Engine::Get().ApplicationPaused());
+    PushFocus(true);
+    window->PollEvents();
+    EXPECT_TRUE(engine::Audio::IsMusicPlaying());
+    EXPECT_FALSE(engine::Engine::Get().ApplicationPaused());
+
+    // Paused by the game before the focus went: the focus coming back does not start it.
+    engine::Audio::PauseMusic();
+    PushFocus(false);
+    window->PollEvents();
+    PushFocus(true);
+    window->PollEvents();
+    EXPECT_TRUE(engine::Audio::IsMusicPaused());
+    engine::Audio::StopMusic();
+    engine::Audio::Shutdown();
 }

@@ -2,6 +2,7 @@
 // pixel by pixel.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -247,17 +249,70 @@ TEST(TextRenderTest, CacheReusesLinesAndDropsTheOldest) {
     EXPECT_EQ(r->Text("", 20, TextStyle{}), nullptr);
 }
 
-TEST(TextRenderTest, MissingFontNamesThePackageAndDrawsNothing) {
+// A missing face is named once with its package, and fontconfig's sans face draws its text
+// meanwhile: no text goes blank.
+TEST(TextRenderTest, AMissingFontNamesThePackageAndItsTextIsStillDrawn) {
     std::string error;
     EXPECT_TRUE(FontLibrary::FindFontFile("DejaVu Sans", true, "", &error).has_value()) << error;
-    EXPECT_TRUE(FontLibrary::FindFontFile("", false, "ja", &error).has_value()) << error;
+    EXPECT_TRUE(FontLibrary::FindFontFile("IPAPGothic", false, "ja", &error).has_value()) << error;
     EXPECT_FALSE(FontLibrary::FindFontFile("No Such Family 42", false, "", &error).has_value());
     EXPECT_NE(error.find("No Such Family 42"), std::string::npos);
 
     auto r = Renderer::Software(64, 64);
     r->Fonts().OverrideFamily(FontLibrary::Face::Latin, "No Such Family 42");
     Log::Capture capture;
-    EXPECT_EQ(r->Text("7", 20, TextStyle{}), nullptr);
-    EXPECT_EQ(r->Text("8", 20, TextStyle{}), nullptr);
+    const TextTexture* seven = r->Text("7", 20, TextStyle{});
+    ASSERT_NE(seven, nullptr);
+    EXPECT_GT(seven->width, 0);
+    EXPECT_NE(r->Text("8", 20, TextStyle{}), nullptr);
     EXPECT_EQ(capture.Count("fonts-dejavu-core"), 1u) << "reported once, naming the package";
+    EXPECT_EQ(capture.Count("meanwhile"), 1u);
+}
+
+// A character the line's face lacks is taken from the other face: U+2312 (an arc) is not in
+// DejaVu Sans but is in IPA P Gothic, so a Latin line measures it with the Japanese face.
+TEST(TextRenderTest, ACharacterTheFaceLacksComesFromTheOtherFace) {
+    auto r = Renderer::Software(64, 64);
+    const int px = 32;
+    TTF_Font* latin = r->Fonts().Get(FontLibrary::Face::Latin, px, false, 0);
+    ASSERT_NE(latin, nullptr);
+    ASSERT_FALSE(TTF_GlyphIsProvided32(latin, 0x2312)) << "pick another character for this test";
+    int latinWidth = 0, h = 0;
+    TTF_SizeUTF8(latin, "\u2312", &latinWidth, &h);
+    TTF_Font* japanese = r->Fonts().Get(FontLibrary::Face::Japanese, px, false, 0);
+    ASSERT_NE(japanese, nullptr);
+    ASSERT_TRUE(TTF_GlyphIsProvided32(japanese, 0x2312));
+    int japaneseWidth = 0;
+    TTF_SizeUTF8(japanese, "\u2312", &japaneseWidth, &h);
+    ASSERT_NE(latinWidth, japaneseWidth) << "the two faces must differ for this test to tell";
+    TextStyle regular;
+    regular.bold = false;
+    EXPECT_FLOAT_EQ(r->MeasureText("\u2312", px, regular).x, float(japaneseWidth));
+}
+
+// A window bigger than 540×960 (large, or high-DPI) rasterises its text at the output's
+// resolution: the same line in the same logical box, from twice the pixels.
+TEST(TextRenderTest, TextIsRasterisedAtTheOutputsResolution) {
+    struct Case {
+        int w, h;
+        float scale;
+    } cases[] = {
+        {540, 960, 1.f}, {1080, 1920, 2.f}, {1080, 1000, 1.f}, {1620, 2880, 3.f},
+        {1300, 1920, 2.f}, {800, 1423, 1.25f}, {270, 480, 1.f}, {8640, 15360, 4.f}, {0, 0, 1.f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Renderer::TextScaleFor(c.w, c.h, 540, 960), c.scale) << c.w << "x" << c.h;
+
+    auto r = Renderer::Software(64, 64);
+    DrawList list;
+    RenderContext ctx{list, r.get(), Affine2{}, 1.f};
+    const Vec2 plain = ctx.DrawText("Hi", 20.f, TextStyle{}, Affine2{});
+    r->SetTextScale(2.f);
+    const Vec2 sharp = ctx.DrawText("Hi", 20.f, TextStyle{}, Affine2{});
+    EXPECT_NEAR(sharp.x, plain.x, plain.x * 0.1f) << "the same box on screen";
+    EXPECT_NEAR(sharp.y, plain.y, plain.y * 0.1f);
+    const size_t lines = r->TextCacheSize();
+    EXPECT_EQ(lines, 2u) << "one line at 20 px, one at 40 px";
+    ASSERT_NE(r->Text("Hi", 40, TextStyle{}), nullptr);
+    EXPECT_EQ(r->TextCacheSize(), lines) << "the scaled draw rasterised at 40 px";
 }
