@@ -63,7 +63,7 @@ void AdMediationManager::Initialize() {
 }
 
 void AdMediationManager::OnInitialized() {
-    engine::Log::Warning("{}The mediation SDK is initialized; rewarded video starts loading", CLASS_TAG);
+    engine::Log::Info("{}The mediation SDK is initialized; rewarded video starts loading", CLASS_TAG);
     SubscribeRewardedEvents();
     LoadRewardedAd();
 }
@@ -86,12 +86,12 @@ void AdMediationManager::SubscribeRewardedEvents() {
         RunAndClear(OnRewardedAdFailed);
     };
     e.receivedReward = [](const std::string&) {
-        engine::Log::Warning("{}OnRewardedAdReceivedRewardEvent", CLASS_TAG);
+        engine::Log::Info("{}OnRewardedAdReceivedRewardEvent", CLASS_TAG);
         RunAndClear(OnRewardedAdSucceeded);
     };
     e.hidden = [](const std::string&) {
         LoadRewardedAd();
-        engine::Log::Warning("{}OnRewardedAdHiddenEvent", CLASS_TAG);
+        engine::Log::Info("{}OnRewardedAdHiddenEvent", CLASS_TAG);
         RunAndClear(OnRewardAdClosed);
     };
     e.clicked = [](const std::string&) {};
@@ -102,7 +102,7 @@ void AdMediationManager::SubscribeRewardedEvents() {
 void AdMediationManager::LoadRewardedAd() { Sdk().LoadRewardedAd(RewardedAdId); }
 
 void AdMediationManager::ShowRewardedAd(Action OnShown, Action OnSucceeded, Action OnFailed, Action OnClosed) {
-    engine::Log::Warning("{}ShowRewardedAd", CLASS_TAG);
+    engine::Log::Info("{}ShowRewardedAd", CLASS_TAG);
     OnRewardedAdShown = std::move(OnShown);
     OnRewardedAdSucceeded = std::move(OnSucceeded);
     OnRewardedAdFailed = std::move(OnFailed);

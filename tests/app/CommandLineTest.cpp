@@ -158,6 +158,9 @@ TEST(CommandLine, QuietByDefaultAndTheLogLevelIsChecked) {
     Result plain = Game("SPIRESIEGE_LOG= " + run);
     EXPECT_EQ(plain.code, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
+    Result battle = Game("SPIRESIEGE_LOG= --headless --scene battle --frames 240 --data-dir " + dir.string());
+    EXPECT_EQ(battle.code, 0) << battle.err;
+    EXPECT_EQ(battle.err, "") << "the battle's services start quietly too";
 
     Result info = Game("SPIRESIEGE_LOG=info " + run);
     EXPECT_EQ(info.code, 0) << info.err;
