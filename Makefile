@@ -65,9 +65,10 @@ deb:
 	lintian --fail-on error $(DEB_DIR)/*.changes
 	@ls $(DEB_DIR)/*.deb
 
-# The translators' template, from the English catalogue.
+# The translators' template, from the English catalogue (also written by every build).
 pot:
-	python3 scripts/po-tools.py pot assets/locale/en.po assets/locale/spiresiege.pot
+	mkdir -p $(BUILD_DIR)/locale
+	python3 scripts/po-tools.py pot assets/locale/en.po $(BUILD_DIR)/locale/spiresiege.pot
 
 fuzz: deps
 	./scripts/fuzz.sh long

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The translators' steps of the README, run as written: the template is current, msginit makes
+# The translators' steps of the README, run as written: the template is written, msginit makes
 # a new catalogue from it, the build's check and msgfmt -c take a good translation and refuse a
 # broken placeholder, and msgmerge brings a catalogue up to date.
 #   scripts/check-translations.sh SOURCE_DIR
@@ -10,10 +10,10 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "translations: $*"; exit 1; }
 cd "$src"
 tools="scripts/po-tools.py"
-pot="assets/locale/spiresiege.pot"
-
-python3 "$tools" pot assets/locale/en.po "$scratch/fresh.pot"
-diff -u "$pot" "$scratch/fresh.pot" >"$scratch/pot.diff" || { cat "$scratch/pot.diff"; fail "$pot is out of date: run make pot"; }
+# The template as the build (and `make pot`) writes it.
+pot="$scratch/spiresiege.pot"
+python3 "$tools" pot assets/locale/en.po "$pot"
+msgfmt -c -o /dev/null "$pot" 2>/dev/null || fail "the template does not compile"
 
 # The README's steps for a new language.
 po="$scratch/fr.po"

@@ -76,8 +76,8 @@ def brace_flag(text):
 def make_pot(en_path, out_path):
     entries = read_po(en_path)
     out = [
-        "# Spire Siege phrase catalogue template. Generated from en.po by scripts/po-tools.py (make pot);",
-        "# do not edit. Each msgid is a phrase key; the English text is the \"#.\" comment above it.",
+        "# Spire Siege phrase catalogue template, generated from en.po by scripts/po-tools.py at every",
+        "# build. Each msgid is a phrase key; the English text is the \"#.\" comment above it.",
         'msgid ""',
         'msgstr ""',
         '"Project-Id-Version: Spire Siege\\n"',
