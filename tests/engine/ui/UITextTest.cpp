@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Node.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UICanvas.h"
@@ -80,11 +82,16 @@ TEST_F(UITextTest, MarkedJapaneseBreaksAtItsPhrasesAndDrawsNoMark) {
     // Three phrases, each a line wide at most: lines end only where the marks are.
     const std::vector<std::string> phrases = {"ジャンプのたびに", "強さぶんの", "矢を放つ。"};
     label->text = phrases[0] + "\u200B" + phrases[1] + "\u200B" + phrases[2];
-    label->size = {250, 400};
     label->fontSize = 28;
     label->shrinkToFit = false;
     TextStyle style{label->color, label->outlineColor, label->outlineWidth, label->bold};
-    ASSERT_GT(renderer->MeasureText(phrases[0] + phrases[1], 28, style).x, 250.f) << "two phrases do not fit a line";
+    // The box is as wide as the widest phrase in the Japanese face, whatever its widths.
+    float widest = 0;
+    for (const auto& p : phrases) widest = std::max(widest, renderer->MeasureText(p, 28, style).x);
+    label->size = {widest + 4.f, 400};
+    for (size_t i = 0; i + 1 < phrases.size(); ++i)
+        ASSERT_GT(renderer->MeasureText(phrases[i] + phrases[i + 1], 28, style).x, widest + 4.f)
+            << "two phrases do not fit a line";
     const UIText::Fit& fit = label->Layout(*renderer);
     EXPECT_EQ(fit.lines, phrases);
     EXPECT_FLOAT_EQ(renderer->MeasureText("あ\u200Bい", 28, style).x, renderer->MeasureText("あい", 28, style).x)
