@@ -297,6 +297,8 @@ int main(int argc, char** argv) {
     simulate->add_option("--turn-limit", sim.turnLimitSeconds, "Simulated seconds after which a turn is stuck (120)")
         ->check(CLI::Range(0.1f, 3600.f));
     simulate->add_flag("--layout", sim.layout, "Add the on-screen rectangles of the final frame (\"layout\")");
+    simulate->add_option("--start-scene", sim.startScene, "Where the run begins: menu, tutorial or battle (default)")
+        ->check(CLI::IsMember({"menu", "tutorial", "battle"}));
     simulate->footer(kSimulateHelp);
     // --- end simulate ------------------------------------------------------------------
 
@@ -371,6 +373,7 @@ int main(int argc, char** argv) {
             setenv("SDL_VIDEODRIVER", "dummy", 0);
             setenv("SDL_AUDIODRIVER", "dummy", 0);
         }
+        BuildSettings::Load(sim.dataDir);  // the ad providers' settings, as the game reads them
         int code = RunSimulate(sim, std::cout, std::cerr);
         engine::Engine::Get().Reset();
         return code;

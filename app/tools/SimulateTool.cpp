@@ -13,6 +13,9 @@
 #include "battle/BattleScene.h"
 #include "battle/BossDwell.h"
 #include "battle/GameController.h"
+#include "battle/SceneFlow.h"
+#include "engine/Assets.h"
+#include "engine/Scene.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Localization.h"
@@ -26,14 +29,20 @@
 #include "engine/render/Camera.h"
 #include "engine/render/TapArea.h"
 #include "engine/platform/SdlPlatform.h"
+#include "foundation/BuildSettings.h"
 #include "foundation/Utils.h"
+#include "presentation/AdScreens.h"
+#include "services/AdMediationManager.h"
+#include "services/AppOpenAdManager.h"
 #include "foundation/GameConstant.h"
 #include "level/LevelController.h"
 #include "meta/NPCData.h"
 #include "meta/PopupEnemyInfo.h"
 #include "meta/PopupSkin.h"
 #include "presentation/TipCard.h"
+#include "presentation/Intro.h"
 #include "level/SheetFile.h"
+#include "tools/FlowHarness.h"
 #include "tools/RequiredAssets.h"
 #include "services/AnalyticsLog.h"
 #include "world/Enemy.h"
@@ -56,6 +65,18 @@ const char* const kSimulateHelp = R"(TOKENS (comma-separated, in order):
   w<s>       let s simulated seconds pass (w3, w0.5), whatever is happening
   <tap>~<s>  any tap token followed by ~ and seconds (e0~0.4, p1~1): tap, let s seconds pass
              and go on at once, without waiting for the turn to end (a frame mid-visit)
+  press:NAME press the topmost visible, enabled button called NAME as a finger does (a pointer
+             down and up at its centre); accepted only when that button took the press.
+             Labelled buttons are called by their phrase key (SKIN_NEXT_LEVEL, SKIP_LEVEL,
+             RESTART, CONTINUE, ENEMY_INFO_OK, REPLAY_LEVEL, SKIN_UNLOCK, NPC_CLOSE, OK, CLOSE,
+             DESIGN_GO, ...), icon buttons by a fixed name: HUD_SETTINGS, HUD_RESTART,
+             HUD_PAN_LEFT, HUD_PAN_RIGHT, AD_CLOSE (the rewarded video's close), POPUP_CLOSE (a
+             popup's cross), SKIN_<SkinType> (a skin cell, e.g. SKIN_DEFAULT), SOUND_SWITCH,
+             LANGUAGE_DROPDOWN; an open dropdown's items by their text (English, 日本)
+  key:NAME   send a key as the window does: Escape, Return, Space, Left, Right, Up, Down, F11,
+             a letter (m, r, ...); Alt+ and Ctrl+ prefixes add the modifier. Always accepted
+After a press or a key the tool runs until no turn runs and no level is loading (then, when a
+level was loaded, until its camera overview ends), at most 120 simulated seconds.
 A tap is made where a player would touch the floor (never over the interface); the tool then
 runs until the turn is over, the level is won or lost, or 120 simulated seconds pass
 (--turn-limit). Tokens
@@ -81,6 +102,13 @@ OUTPUT (one JSON object):
   events         [{service, name, params}] analytics events sent during the run
   popup          the popup waiting for the player: "codex", "captive" (the win popup's thanks),
                  "skins" (the win popup's skin list), or null
+  scene          the scene's name: "StartScene", "MainMenu", "Tutorial" or "GameScene"
+  popups         every open popup, topmost first: [{name, buttons: [names of its visible,
+                 enabled buttons, as press:NAME takes them]}], and for PopupAdNotify "text", the
+                 phrase key it shows (LOADING, WATCH_AD_FAIL, WATCH_AD_CLOSE). Names: PopupLose,
+                 PopupSkin, PopupEnemyInfo, PopupSetting, PopupAdNotify, PopupMoreGame,
+                 PopupAskRating, PopupNPC, PopupWin, RewardedVideo, AppOpenAd, ComingSoon,
+                 DesignPanel, StoreReview
   skin           the skin the hero wears (its stored name, e.g. "DEFAULT")
   codex          the codex entry the level introduces when it opens (e.g. "SWORD"), or null
                  when every kind in it has been introduced (or no entry covers it)
@@ -99,8 +127,12 @@ OUTPUT (one JSON object):
                  playable floors off screen or under the interface, tower tops under the
                  level label at a level's start}
 Before each tap the tool does what a player would: it closes the codex popup, and after a win
-it leaves the captive's thanks and presses the skin popup's next-level button, then waits for
-the next level and its camera overview.
+it waits for the skin popup, leaves the captive's thanks and presses the skin popup's
+next-level button, then waits for the next level and its camera overview. Press and key tokens
+do none of this: they are the player's own presses.
+--start-scene menu|tutorial|battle: battle (the default) opens --level; tutorial opens the
+tutorial; menu starts the game as a player does (start scene, loading menu, then the tutorial
+on a fresh data directory, else the battle at the stored level).
 With --screenshot FILE the final frame is also written as a PNG picture.
 The state is taken when the last token's turn ended; for "won", at the moment the last tower
 fell, unless later tokens ran. Wall time is reported on standard error.
@@ -110,12 +142,14 @@ skeleton is missing or the screenshot was not written; 2 bad arguments or an unr
 namespace {
 
 struct Token {
-    enum Kind { Mine, Enemy, Wait } kind = Mine;
+    enum Kind { Mine, Enemy, Wait, Press, SendKey } kind = Mine;
     int tower = 0;
     int floor = 0;
     float seconds = 0;
     float after = -1.f;  // a tap's "~<seconds>": go on after this long, the turn may still run
     std::string text;
+    std::string button;  // press:NAME
+    engine::KeyEvent key;
 };
 
 bool ParseInt(const std::string& s, int& out) {
@@ -130,6 +164,27 @@ std::optional<Token> ParseTapToken(const std::string& raw, std::string& error);
 
 // "<tap>~<seconds>": the tap, then a fixed wait instead of the end of the turn.
 std::optional<Token> ParseToken(const std::string& raw, std::string& error) {
+    Token input;
+    input.text = raw;
+    if (raw.rfind("press:", 0) == 0) {
+        input.kind = Token::Press;
+        input.button = raw.substr(6);
+        if (input.button.empty()) {
+            error = "bad press token '" + raw + "' (expected press:NAME)";
+            return std::nullopt;
+        }
+        return input;
+    }
+    if (raw.rfind("key:", 0) == 0) {
+        input.kind = Token::SendKey;
+        auto key = FlowHarness::ParseKey(raw.substr(4));
+        if (!key) {
+            error = "bad key token '" + raw + "' (expected key:NAME, e.g. key:Escape, key:Return, key:Left, key:m)";
+            return std::nullopt;
+        }
+        input.key = *key;
+        return input;
+    }
     auto tilde = raw.find('~');
     if (tilde == std::string::npos) return ParseTapToken(raw, error);
     std::string tap = raw.substr(0, tilde), wait = raw.substr(tilde + 1);
@@ -184,7 +239,7 @@ std::optional<Token> ParseTapToken(const std::string& raw, std::string& error) {
         }
         return t;
     }
-    error = "unknown tap token '" + raw + "' (tokens start with p, e or w)";
+    error = "unknown tap token '" + raw + "' (tokens start with p, e, w, press: or key:)";
     return std::nullopt;
 }
 
@@ -303,6 +358,8 @@ json Snapshot(int level, const std::string& outcome, const json& taps, double si
     j["highestLevel"] = engine::PreferenceStore::Get().GetInt(GameConstant::PPrefKey::HighestLevel, 1);
     j["skin"] = WornSkin();
     j["popup"] = OpenPopup(gc);
+    j["scene"] = FlowHarness::SceneName();
+    j["popups"] = FlowHarness::PopupsJson();
     json events = json::array();
     for (const auto& e : AnalyticsLog::SentEvents()) {
         json params = json::object();
@@ -361,6 +418,30 @@ GameController* OpenRequestedLevel(int level) {
         gc = GameController::Instance();
     }
     return gc && gc->HasLevel() ? gc : nullptr;
+}
+
+// The game's own ad providers and their screens, so a skip or an unlock plays its video as in
+// the game (the "ads.*" build settings decide how it goes). Kept across scene loads.
+void InstallAdServices() {
+    AdMediationManager::ResetForTests();
+    AdScreens::Install();
+    engine::Node* root = engine::Node::Create("SimulatedAds");
+    root->DontDestroyOnLoad();
+    root->AddComponent<AdMediationManager>()->AndroidRewardedAdId = BuildSettings::Text(SettingKey::RewardedAdUnitId);
+    engine::Node::Create("AppOpenAdManager", root)->AddComponent<AppOpenAdManager>();
+}
+
+// The game's scenes for a run that starts before the battle: the menu reads the run's sheet,
+// the tutorial its shipped level.
+void RegisterSimulatedScenes(const std::string& sheet) {
+    SceneFlowOptions flow;
+    flow.readLevelSheet = [sheet] { return sheet; };
+    flow.readTutorialLevel = [] {
+        std::string text, error;
+        if (!SheetFile::Read(engine::AssetPath("levels/Tutorial.csv").string(), text, error)) engine::Log::Error("{}", error);
+        return text;
+    };
+    RegisterGameScenes(flow);
 }
 
 // --- "~<seconds>" taps, --layout and observed moments ----------------------------------------
@@ -431,6 +512,29 @@ json LayoutJson(const BattleLayout& layout, const json& faults) {
     return j;
 }
 
+// After a press or a key: runs until no turn runs and no level is loading; when a new level
+// (or the same one again) was loaded, until its camera overview has ended too. False when a
+// turn was still running at the limit.
+bool SettleAfterInput(engine::Engine& eng, const engine::Ref<Player>& heroBefore, float limit) {
+    auto covered = [] {
+        GameController* g = GameController::Instance();
+        Intro* intro = g ? g->intro.Get() : nullptr;
+        return intro && intro->State() == IntroState::Close;
+    };
+    bool settled = eng.RunUntil([&] {
+        GameController* g = GameController::Instance();
+        if (!g) return true;
+        if (covered() || !g->HasLevel()) return false;
+        if (g->ComingSoonShown() || g->Won()) return true;
+        if (Player* hero = g->player.Get(); hero && !hero->IsAlive) return true;
+        return !g->IsFighting();
+    }, limit);
+    GameController* g = GameController::Instance();
+    Player* hero = g ? g->player.Get() : nullptr;
+    if (hero && !(engine::Ref<Player>(hero) == heroBefore)) eng.RunFor(BattleSceneOptions::kOverviewSeconds);
+    return settled || !g || !g->IsFighting();
+}
+
 }  // namespace
 
 const char* SimulateOptions::MomentName(Moment moment) {
@@ -453,6 +557,17 @@ void SimulateProceed() {
     engine::Engine& eng = engine::Engine::Get();
     GameController* gc = GameController::Instance();
     if (!gc) return;
+    // A won level leads to the skin popup a moment later: a player waits for it.
+    if (gc->Won() && !gc->ComingSoonShown()) {
+        engine::Ref<GameController> game(gc);
+        eng.RunUntil([game] {
+            GameController* g = game.Get();
+            PopupSkin* skins = g ? g->popupSkin.Get() : nullptr;
+            return !g || !g->Won() || g->ComingSoonShown() || (skins && skins->IsShown());
+        }, 30.f);
+        gc = GameController::Instance();
+        if (!gc) return;
+    }
     if (PopupSkin* skins = gc->popupSkin.Get(); skins && skins->IsShown()) {
         if (engine::Node* npcTab = skins->npcTab.Get(); npcTab && npcTab->ActiveSelf()) {
             skins->HideNpc();
@@ -570,10 +685,24 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     AnalyticsLog::ClearSentEvents();
     engine::Engine& eng = engine::Engine::Get();
     eng.Reset();
+    InstallAdServices();
     const double simStart = engine::Time::unscaledTime;
 
-    GameController* gc = OpenRequestedLevel(options.level);
-    if (!gc) {
+    if (options.startScene != "battle" && options.startScene != "tutorial" && options.startScene != "menu") {
+        err << "simulate: --start-scene takes menu, tutorial or battle, not '" << options.startScene << "'\n";
+        return kExitBadArguments;
+    }
+    GameController* gc = nullptr;
+    if (options.startScene == "battle") {
+        engine::Scene::Current().Unload("GameScene");
+        gc = OpenRequestedLevel(options.level);
+    } else {
+        RegisterSimulatedScenes(content);
+        engine::SceneManager::LoadScene(options.startScene == "menu" ? "StartScene" : "Tutorial");
+        eng.RunFrames(2);
+        gc = GameController::Instance();
+    }
+    if (!gc && options.startScene == "battle") {
         err << "simulate: level " << options.level << " was not built within 30 simulated seconds\n";
         json stuckResult = Snapshot(options.level, "stuck", json::array(), simStart);
         stuckResult["stuckAt"] = nullptr;
@@ -583,7 +712,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         return kExitStuck;
     }
     const LevelFacts facts = FactsOf(gc);
-    eng.RunFor(BattleSceneOptions::kOverviewSeconds);  // the camera overview ends before a player taps
+    if (options.startScene == "battle") eng.RunFor(BattleSceneOptions::kOverviewSeconds);  // the camera overview ends before a player taps
 
     std::string outcome;  // first terminal outcome
     std::optional<json> winSnapshot;
@@ -618,12 +747,29 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         if (options.observe) options.observe(token, m);
     });
     engine::Ref<Player> startedHero;  // the hero of the level whose start was looked at
+    auto afterToken = [&](const Token& t) {
+        if (options.afterToken) options.afterToken(size_t(&t - tokens.data()));
+    };
     for (const Token& t : tokens) {
         lastEndedInWin = false;
         if (t.kind == Token::Wait) {
             eng.RunFor(t.seconds);
             taps.push_back(json{{"token", t.text}, {"accepted", true}});
             if (outcome.empty()) outcome = terminal();
+            afterToken(t);
+            continue;
+        }
+        if (t.kind == Token::Press || t.kind == Token::SendKey) {
+            GameController* before = GameController::Instance();
+            engine::Ref<Player> heroBefore(before ? before->player.Get() : nullptr);
+            bool accepted = true;
+            if (t.kind == Token::Press) accepted = FlowHarness::Press(t.button);
+            else FlowHarness::SendKey(t.key);
+            taps.push_back(json{{"token", t.text}, {"accepted", accepted}});
+            if (outcome.empty()) outcome = terminal();
+            if (!SettleAfterInput(eng, heroBefore, options.turnLimitSeconds) && !stuckAt) stuckAt = taps.size() - 1;
+            if (outcome.empty()) outcome = terminal();
+            afterToken(t);
             continue;
         }
         SimulateProceed();
@@ -651,6 +797,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         taps.push_back(json{{"token", t.text}, {"accepted", accepted}});
         if (t.after >= 0.f) {
             RunTimedTap(eng, t.after, outcome, terminal);
+            afterToken(t);
             continue;
         }
         if (accepted) {
@@ -674,6 +821,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         } else if (outcome.empty()) {
             outcome = terminal();
         }
+        afterToken(t);
     }
     if (stuckAt) outcome = "stuck";  // whatever came before
     else if (outcome.empty()) outcome = "playing";

@@ -19,6 +19,11 @@ struct SimulateOptions {
     std::string language;    // "English" or "Japanese"; empty: the stored (else default) language
     float turnLimitSeconds = 120.f;  // simulated seconds after which a turn counts as stuck
     bool layout = false;     // adds what the player sees, measured, and what was unreadable ("layout")
+    // Where the run begins: "battle" (the level asked for), "tutorial" or "menu" (the game's
+    // own start: the start scene, the loading menu, then the tutorial or the battle).
+    std::string startScene = "battle";
+    // Called after each token has run (flow checks of the popups and the level at every step).
+    std::function<void(size_t tokenIndex)> afterToken;
 
     // Called during each accepted tap's turn (checks of what a player sees at that moment):
     // in flight, kInFlightSeconds after the tap; mid-visit, a moment after the hero has landed

@@ -7,6 +7,7 @@
 #include "battle/GameController.h"
 #include "battle/LogCanvas.h"
 #include "battle/MainMenuScene.h"
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/Timers.h"
 #include "engine/ui/UIButton.h"
@@ -254,7 +255,9 @@ CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenBu
     UiStyle::Face(card, {470.f, 680.f}, kPanel, kPanelDark, 34.f);
     engine::UIText* title = UiStyle::PhraseLabel(card, "Title", "DESIGN_TITLE", {380.f, 56.f}, 38.f);
     title->SetPosition({0.f, -290.f});
-    KeyButton(card, "X", {196.f, -290.f}, {56.f, 56.f}, kGold, kGoldDark, call(&CheatController::ClosePanel));
+    KeyButton(card, "X", {196.f, -290.f}, {56.f, 56.f}, kGold, kGoldDark, call(&CheatController::ClosePanel))
+        ->AddComponent<engine::UIName>(engine::UIName::BUTTON, "POPUP_CLOSE");
+
 
     Node* levelRow = Node::Create("LevelRow", card);
     levelRow->AddComponent<engine::UIElement>()->size = {440.f, 70.f};
@@ -267,6 +270,7 @@ CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenBu
     if (auto* l = go->Find("Label")) Node::DestroyImmediate(l);
     UiStyle::PhraseLabel(go, "Label", "DESIGN_GO", {100.f, 54.f}, 28.f);
     cheat->confirmButton = go;
+    go->AddComponent<engine::UIName>(engine::UIName::BUTTON, "DESIGN_GO");
 
     Node* codeRow = Node::Create("PasswordRow", card);
     codeRow->AddComponent<engine::UIElement>()->size = {440.f, 70.f};
@@ -295,6 +299,7 @@ CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenBu
               call(&CheatController::Backspace));
     panel->SetActive(false);
     cheat->cheatPanel = panel;
+    panel->AddComponent<engine::UIName>(engine::UIName::POPUP, "DesignPanel");
 
     cheat->sheetWatcher = host->AddComponent<SheetWatcher>();
     return cheat;

@@ -5,6 +5,7 @@
 
 #include "battle/ComingSoonPanel.h"
 #include "battle/GameController.h"
+#include "engine/ui/UIName.h"
 #include "engine/Localization.h"
 #include "engine/Node.h"
 #include "engine/ui/LocalizedText.h"
@@ -89,6 +90,8 @@ Hud BuildHud(std::function<void()> onSettings) {
                                     if (onSettings) onSettings();
                                 });
     hud.settingsButton->GetComponent<engine::UIImage>()->icon = Gear();
+    hud.settingsButton->AddComponent<engine::UIName>(engine::UIName::BUTTON, "HUD_SETTINGS");
+    hud.restartButton->AddComponent<engine::UIName>(engine::UIName::BUTTON, "HUD_RESTART");
 
     // Design mode's hidden button: takes presses, shows nothing, inside the top band the camera
     // keeps free of floors (between the gear and the level badge).
@@ -110,6 +113,8 @@ Hud BuildHud(std::function<void()> onSettings) {
         if (auto* cam = CameraController::Instance()) cam->MoveRight();
     });
     hud.moveRightButton->GetComponent<engine::UIImage>()->icon = Arrow(1.f);
+    hud.moveLeftButton->AddComponent<engine::UIName>(engine::UIName::BUTTON, "HUD_PAN_LEFT");
+    hud.moveRightButton->AddComponent<engine::UIName>(engine::UIName::BUTTON, "HUD_PAN_RIGHT");
     hud.moveLeftButton->SetActive(false);
     hud.moveRightButton->SetActive(false);
 
@@ -126,6 +131,8 @@ Hud BuildHud(std::function<void()> onSettings) {
             if (auto* p = gc->comingSoonPanel.Get()) p->SetActive(false);
     });
     PhraseLabel(replay, "Label", "REPLAY_LEVEL", {280.f, 70.f}, 34.f);
+    replay->AddComponent<engine::UIName>(engine::UIName::BUTTON, "REPLAY_LEVEL");
+    panel->AddComponent<engine::UIName>(engine::UIName::POPUP, "ComingSoon");
     panel->AddComponent<ComingSoonPanel>()->levelBadge = levelBadge;
     panel->SetActive(false);
     hud.comingSoonPanel = panel;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/UIName.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
@@ -128,6 +129,7 @@ std::optional<std::vector<EnemyType>> PopupEnemyInfo::Parse(const std::string& t
 
 PopupEnemyInfo* PopupEnemyInfo::Build(Node* canvas) {
     Node* root = Node::Create("PopupEnemyInfo", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupEnemyInfo");
     UiStyle::Dim(root);
     Node* panel = UiStyle::Panel(root, "Panel", {470.f, 680.f}, 36.f);
 

@@ -1,5 +1,6 @@
 #include "meta/PopupNPC.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
 #include "engine/ui/UIElement.h"
@@ -38,6 +39,7 @@ void PopupNPC::Hide() {
 
 PopupNPC* PopupNPC::Build(Node* canvas) {
     Node* root = Node::Create("PopupNPC", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupNPC");
     UiStyle::Dim(root);
     Node* holder = Node::Create("NpcHolder", root);
     auto* rect = holder->AddComponent<engine::UIElement>();

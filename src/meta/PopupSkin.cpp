@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/ui/UIName.h"
 #include "engine/Localization.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
@@ -369,6 +370,7 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     using engine::Color;
     SkinAvatar::RegisterTemplate();
     Node* root = Node::Create("PopupSkin", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupSkin");
     UiStyle::Dim(root);
     Node* panel = UiStyle::Panel(root, "Panel", {520.f, 930.f}, 40.f);
     auto* popup = root->AddComponent<PopupSkin>();
@@ -469,6 +471,7 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     videoFace->raycastTarget = false;
     videoFace->SetPosition({-105.f, 0.f});
     videoFace->icon = {engine::Shape::Polygon({{-6.f, -9.f}, {-6.f, 9.f}, {9.f, 0.f}}, Color(1, 1, 1, 1))};
+    unlock->AddComponent<engine::UIName>(engine::UIName::BUTTON, "SKIN_UNLOCK");
     UiStyle::PhraseLabel(unlock, "Label", "SKIN_UNLOCK", {190.f, 70.f}, 38.f)->SetPosition({25.f, 0.f});
     Node* next = UiStyle::PhraseButton(skinTab, "NextLevelButton", {0.f, 410.f}, {300.f, 86.f}, UiStyle::kGreen, UiStyle::kGreenDark,
                                        "SKIN_NEXT_LEVEL", {270.f, 70.f}, 38.f, [self] {

@@ -1,5 +1,6 @@
 #include "meta/SkinAvatar.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/Prefabs.h"
 #include "engine/ui/UIButton.h"
@@ -14,6 +15,9 @@ using engine::Shape;
 void SkinAvatar::Load(const SkinData& data, SelectAction onSelect) {
     skinData = data;
     onSelectCallback = std::move(onSelect);
+    std::string name = "SKIN_" + std::string(ToString(data.skinType));
+    if (auto* tag = GetComponent<engine::UIName>()) tag->name = name;
+    else GetNode()->AddComponent<engine::UIName>(engine::UIName::BUTTON, name);
     if (auto* image = avatarImg.Get()) image->icon = ToIcon(data.avatar, kSize * 0.7f);
 }
 

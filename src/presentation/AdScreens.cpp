@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/ui/LocalizedText.h"
@@ -45,6 +46,7 @@ engine::UIImage* Box(Node* parent, const char* name, Vec2 size, Vec2 position, C
 Node* CloseButton(Node* parent, std::function<void()> onClick) {
     Node* button = UiStyle::Button(parent, "CloseButton", {76.f, 76.f}, Color::Hex(0xF4F1FF), Color::Hex(0xC9C2E6),
                                    std::move(onClick));
+    button->AddComponent<engine::UIName>(engine::UIName::BUTTON, "AD_CLOSE");
     auto* face = button->GetComponent<engine::UIImage>();
     face->SetPosition({engine::UICanvas::kReferenceWidth / 2.f - 58.f, -engine::UICanvas::kReferenceHeight / 2.f + 70.f});
     face->icon.push_back(engine::Shape::Line({{-14.f, -14.f}, {14.f, 14.f}}, 7.f, kInk));
@@ -125,6 +127,7 @@ void RewardedVideoPanel::Close() {
 
 RewardedVideoPanel* RewardedVideoPanel::Open(float seconds, std::function<void()> rewarded, std::function<void()> closed) {
     Node* root = FullScreenCanvas("RewardedVideoPanel");
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "RewardedVideo");
     Node* content = Node::Create("Content", root);
     UiStyle::Dim(content, Color::Hex(0x0B0916));
     auto* panel = root->AddComponent<RewardedVideoPanel>();
@@ -164,6 +167,7 @@ void AppOpenSplash::Close() {
 
 AppOpenSplash* AppOpenSplash::Open(std::function<void()> shown, std::function<void()> closed) {
     Node* root = FullScreenCanvas("AppOpenSplash");
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "AppOpenAd");
     Node* content = Node::Create("Content", root);
     auto* backdrop = UiStyle::Dim(content, Color::Hex(0x2E2552));
     backdrop->gradientBottom = Color::Hex(0x5B4B8A);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
@@ -51,6 +52,7 @@ void CameraController::BuildMoveButtons(engine::Node* canvas) {
         face->icon.push_back(Shape::Polygon({{d * 18.f, 0.f}, {-d * 12.f, -22.f}, {-d * 12.f, 22.f}}, Color::Hex(0x5A3A10))
                                  .WithOutline(2.f, Color::Hex(0x2B2140)));
         auto* button = n->AddComponent<engine::UIButton>();
+        n->AddComponent<engine::UIName>(engine::UIName::BUTTON, direction < 0 ? "HUD_PAN_LEFT" : "HUD_PAN_RIGHT");
         button->onClick = [self, direction] {
             if (auto* s = self.Get()) direction < 0 ? s->MoveLeft() : s->MoveRight();
         };

@@ -1,5 +1,6 @@
 #include "presentation/PopupAdNotify.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
@@ -33,6 +34,7 @@ bool PopupAdNotify::CloseButtonShown() const {
 
 PopupAdNotify* PopupAdNotify::Build(Node* canvas) {
     Node* root = Node::Create("PopupAdNotify", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupAdNotify");
     UiStyle::Dim(root);
     auto* popup = root->AddComponent<PopupAdNotify>();
     Node* panel = UiStyle::Panel(root, "Content", {440.f, 300.f}, 34.f);

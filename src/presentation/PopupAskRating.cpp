@@ -1,5 +1,6 @@
 #include "presentation/PopupAskRating.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Tween.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -10,6 +11,7 @@ using engine::Node;
 
 engine::Node* PopupAskRating::Build(Node* canvas, std::function<void()> onYes) {
     Node* root = Node::Create("PopupAskRating", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupAskRating");
     UiStyle::Dim(root);
     Node* panel = UiStyle::Panel(root, "Panel", {440.f, 470.f}, 36.f);
 

@@ -1,6 +1,7 @@
 #include "presentation/PopupLose.h"
 #include "presentation/UiStyle.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIButton.h"
@@ -37,6 +38,7 @@ void PopupLose::OnRestartButton() {
 
 PopupLose* PopupLose::Build(Node* canvas) {
     Node* root = Node::Create("PopupLose", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupLose");
     UiStyle::Dim(root);
 
     Node* panel = UiStyle::Panel(root, "LoseImage", {420.f, 360.f}, 36.f);
@@ -80,6 +82,7 @@ PopupLose* PopupLose::Build(Node* canvas) {
     auto* skipFace = skip->GetComponent<engine::UIImage>();
     skipFace->SetPosition({100.f, 105.f});
     skipFace->icon.push_back(engine::Shape::Polygon({{-72.f, -13.f}, {-72.f, 13.f}, {-52.f, 0.f}}, Color(1, 1, 1, 1)).WithOutline(2.f, ink));
+    skip->AddComponent<engine::UIName>(engine::UIName::BUTTON, "SKIP_LEVEL");
     UiStyle::PhraseLabel(skip, "Label", "SKIP_LEVEL", {120.f, 70.f}, 36.f)->SetPosition({14.f, 0.f});
     root->SetActive(false);
     return popup;

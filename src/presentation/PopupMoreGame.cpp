@@ -1,5 +1,6 @@
 #include "presentation/PopupMoreGame.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIButton.h"
@@ -27,6 +28,7 @@ bool PopupMoreGame::IsShown() const { return GetNode()->ActiveInHierarchy(); }
 
 PopupMoreGame* PopupMoreGame::Build(Node* canvas) {
     Node* root = Node::Create("PopupMoreGame", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupMoreGame");
     root->SetActive(false);
     UiStyle::Dim(root);
     Node* panel = UiStyle::Panel(root, "Content", {450.f, 420.f}, 34.f);

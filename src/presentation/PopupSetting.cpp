@@ -1,6 +1,7 @@
 #include "presentation/PopupSetting.h"
 
 #include "engine/Engine.h"
+#include "engine/ui/UIName.h"
 #include "engine/Localization.h"
 #include "engine/Node.h"
 #include "engine/ui/UIButton.h"
@@ -111,6 +112,7 @@ engine::UIText* RowLabel(Node* parent, const char* name, const char* key, float 
 
 PopupSetting* PopupSetting::Build(Node* canvas) {
     Node* root = Node::Create("PopupSetting", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupSetting");
     UiStyle::Dim(root);
     auto* popup = root->AddComponent<PopupSetting>();
     Ref<PopupSetting> self(popup);
@@ -140,11 +142,13 @@ PopupSetting* PopupSetting::Build(Node* canvas) {
     }
     dropdown->fontSize = 28.f;
     popup->languageDropdown = dropdown;
+    dd->AddComponent<engine::UIName>(engine::UIName::BUTTON, "LANGUAGE_DROPDOWN");
 
     RowLabel(panel, "SoundLabel", "SOUND", -60.f);
     SliderButton* slider = SliderButton::Build(panel, "SoundSwitch");
     slider->GetComponent<engine::UIElement>()->SetPosition({135.f, -60.f});
     popup->audioSliderButton = slider;
+    slider->GetNode()->AddComponent<engine::UIName>(engine::UIName::BUTTON, "SOUND_SWITCH");
 
     RowLabel(panel, "HintLabel", "HINT_MARKS", 30.f);
     SliderButton* hints = SliderButton::Build(panel, "HintSwitch");

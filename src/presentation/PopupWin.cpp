@@ -1,5 +1,6 @@
 #include "presentation/PopupWin.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
@@ -71,6 +72,7 @@ std::vector<PopupWin::Sprite> PopupWin::DefaultSprites() {
 
 PopupWin* PopupWin::Build(Node* canvas) {
     Node* root = Node::Create("PopupWin", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "PopupWin");
     root->SetActive(false);
     UiStyle::Dim(root);
     Node* panel = UiStyle::Panel(root, "Content", {440.f, 520.f}, 36.f);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/UIButton.h"
@@ -68,6 +69,7 @@ engine::Node* PhraseButton(engine::Node* parent, const char* name, engine::Vec2 
     engine::Node* n = Button(parent, name, size, top, bottom, std::move(onClick));
     n->GetComponent<engine::UIImage>()->SetPosition(at);
     PhraseLabel(n, "Label", phraseKey, labelSize, fontSize);
+    n->AddComponent<engine::UIName>(engine::UIName::BUTTON, phraseKey);
     return n;
 }
 

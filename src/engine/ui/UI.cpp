@@ -151,6 +151,7 @@ public:
     }
 
     bool registered = false;
+    Component* PressOwner() const { return press_.Get(); }
 
 private:
     template <class F> static bool WithSelected(F&& f) {
@@ -185,6 +186,8 @@ InterfaceHandler& Handler() {
 
 }  // namespace
 
+Component* UI::PressOwner() { return Handler().PressOwner(); }
+
 void UI::EnsureHandler() {
     // Once only: re-adding a handler drops the press it currently owns.
     InterfaceHandler& h = Handler();
@@ -211,6 +214,20 @@ std::vector<UIElement*> UI::RaycastAll(Vec2 screen) {
     for (UICanvas* c : RootCanvases()) RaycastNode(c->GetNode(), p, hits);
     std::reverse(hits.begin(), hits.end());
     return hits;
+}
+
+namespace {
+void CollectDrawn(Node* node, std::vector<Node*>& out) {
+    if (!node->ActiveSelf() || node->IsDestroying()) return;
+    out.push_back(node);
+    for (auto& child : node->Children()) CollectDrawn(child.get(), out);
+}
+}  // namespace
+
+std::vector<Node*> UI::DrawnNodes() {
+    std::vector<Node*> out;
+    for (UICanvas* c : RootCanvases()) CollectDrawn(c->GetNode(), out);
+    return out;
 }
 
 UIElement* UI::Raycast(Vec2 screen) {

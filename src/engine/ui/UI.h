@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Component;
+class Node;
 class Renderer;
 class UIElement;
 struct RenderContext;
@@ -26,6 +28,10 @@ public:
     static UIElement* Raycast(Vec2 screen);
     // Every raycast-target element under a screen point, topmost first.
     static std::vector<UIElement*> RaycastAll(Vec2 screen);
+    // Every interface node that draws, back to front (a later node is drawn over an earlier one).
+    static std::vector<Node*> DrawnNodes();
+    // The component that holds the pointer's current press (a button, a slider...), or null.
+    static Component* PressOwner();
     // Screen (logical pixels) → canvas reference pixels for a screen of that size.
     static Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenSize = {540.f, 960.f});
     static Vec2 CanvasToScreen(Vec2 canvas, Vec2 screenSize = {540.f, 960.f});

@@ -1,4 +1,5 @@
 #include "engine/ui/UIDropdown.h"
+#include "engine/ui/UIName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,7 @@ void UIDropdown::Show() {
                 d->Hide();
             }
         };
+        item->AddComponent<UIName>(UIName::BUTTON, options[i]);  // tools press an item by its text
         Node* label = Node::Create("Label", item);
         auto* text = label->AddComponent<UIText>(options[i]);
         text->Stretch(10.f);
