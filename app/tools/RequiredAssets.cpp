@@ -26,6 +26,10 @@ std::optional<std::string> MissingRequiredAsset(bool withLevelSheet) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(sheet, ec))
             return Problem(fmt::format("the level sheet {0} is missing", sheet.string()));
+        // A first start plays the tutorial's level before any level of the sheet.
+        const std::filesystem::path tutorial = engine::AssetPath("levels/Tutorial.csv");
+        if (!std::filesystem::is_regular_file(tutorial, ec))
+            return Problem(fmt::format("the tutorial level {0} is missing", tutorial.string()));
     }
     for (const char* rig : {CharacterKit::kHumanoidRig, CharacterKit::kItemRig}) {
         const std::filesystem::path path = engine::AssetPath(rig);

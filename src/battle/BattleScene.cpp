@@ -187,8 +187,14 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     keys->AddPopup(popupNPC->GetNode(), [npcRef] {
         if (auto* p = npcRef.Get()) p->Hide();
     }, {"CloseButton"});
-    // The skin popup leads on to the next level: only its own buttons close it.
-    keys->AddPopup(popupSkin->GetNode(), nullptr, {"ContinueButton", "NextLevelButton"});
+    // The skin popup leads on to the next level: Esc goes on as its buttons do, Enter presses
+    // the button that shows (a locked skin's is the unlock), the arrows browse the skins.
+    Ref<PopupSkin> skinRef(popupSkin);
+    keys->AddPopup(popupSkin->GetNode(), [skinRef] {
+        if (auto* p = skinRef.Get()) p->Leave();
+    }, {"ContinueButton", "NextLevelButton", "UnlockByAdsButton"}, [skinRef](int across, int down) {
+        if (auto* p = skinRef.Get()) p->SelectNeighbour(across + down * PopupSkin::kColumns);
+    });
 
     if (!options.withLevelController) return gc;
     controllers->AddComponent<FirstLevelHint>();

@@ -293,10 +293,11 @@ CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenBu
         engine::Vec2 at{(float(col) - 1.f) * (key + gap), top + float(row) * (key + gap)};
         KeyButton(card, std::string(1, digit), at, {key, key}, engine::Color::Hex(0x8E7CC3), kPanelDark, [self, digit] {
             if (auto* c = self.Get()) c->Type(digit);
-        });
+        })->AddComponent<engine::UIName>(engine::UIName::BUTTON, std::string("DESIGN_KEY_") + digit);
     }
     KeyButton(card, "<", {(key + gap), top + 3.f * (key + gap)}, {key, key}, kGold, kGoldDark,
-              call(&CheatController::Backspace));
+              call(&CheatController::Backspace))
+        ->AddComponent<engine::UIName>(engine::UIName::BUTTON, "DESIGN_KEY_BACK");
     panel->SetActive(false);
     cheat->cheatPanel = panel;
     panel->AddComponent<engine::UIName>(engine::UIName::POPUP, "DesignPanel");

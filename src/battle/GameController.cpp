@@ -671,6 +671,8 @@ void GameController::NextLevel() {
             // The level has advanced: the events carry the new level number.
             if (GameController* g3 = self.Get()) g3->SendWinEvents();
         };
+        // The skipped level is over: its lose popup goes, or it would stay over the skin popup.
+        if (auto* lose = g->popupLose.Get()) lose->Hide();
         if (auto* popup = g->popupSkin.Get()) popup->Show(g->GetNPCData(), advance);
         else advance();
         hideNotice();

@@ -102,6 +102,7 @@ Hud BuildHud(std::function<void()> onSettings) {
     cheatFace->SetPosition({126.f, 56.f});
     cheatFace->color = Color(1, 1, 1, 0);
     hud.cheatButton->AddComponent<engine::UIButton>()->pressedLook = false;
+    hud.cheatButton->AddComponent<engine::UIName>(engine::UIName::BUTTON, "HUD_DESIGN");
 
     // The pan arrows sit in the bottom corners, on the ground below the towers: the camera's
     // framing keeps every floor above that band.
@@ -126,7 +127,9 @@ Hud BuildHud(std::function<void()> onSettings) {
     engine::UIText* title = PhraseLabel(card, "Title", "COMING_SOON", {400.f, 120.f}, 44.f);
     title->SetPosition({0.f, -90.f});
     Node* replay = Button(card, "ReplayButton", {0.5f, 0.5f}, {0.f, 100.f}, {300.f, 86.f}, kGreen, kGreenDark, [] {
-        if (auto* lc = LevelController::Instance()) lc->PlayARandomLevel();
+        // A sheet too short to replay from keeps the panel: hiding it would leave no level.
+        LevelController* lc = LevelController::Instance();
+        if (!lc || !lc->PlayARandomLevel()) return;
         if (auto* gc = GameController::Instance())
             if (auto* p = gc->comingSoonPanel.Get()) p->SetActive(false);
     });

@@ -22,10 +22,11 @@ using engine::Key;
 using engine::Node;
 using engine::Vec2;
 
-void KeyboardControl::AddPopup(Node* root, std::function<void()> close, std::vector<std::string> mainButtons) {
+void KeyboardControl::AddPopup(Node* root, std::function<void()> close, std::vector<std::string> mainButtons,
+                               Arrows arrows) {
     if (!root) return;
     std::erase_if(popups, [](const Popup& p) { return !p.root.Get(); });
-    popups.push_back({engine::Ref<Node>(root), std::move(close), std::move(mainButtons)});
+    popups.push_back({engine::Ref<Node>(root), std::move(close), std::move(mainButtons), std::move(arrows)});
 }
 
 namespace {
@@ -97,7 +98,11 @@ void KeyboardControl::CloseTopPopup() {
         if (auto close = top->close) close();
         return;  // an open popup without a close stays, and nothing else closes behind it
     }
-    if (auto* l = popupLose.Get(); l && l->IsShown()) return;
+    // The lose popup is left by its restart, as Enter does.
+    if (auto* l = popupLose.Get(); l && l->IsShown()) {
+        l->OnRestartButton();
+        return;
+    }
     if (auto* s = popupSetting.Get()) s->Show();
 }
 
@@ -234,7 +239,15 @@ bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
         case Key::Right:
         case Key::Up:
         case Key::Down:
-            if (blocked) return true;
+            if (blocked) {
+                // Only the popup on top, and not under the settings, takes the arrows.
+                const Popup* top = TopOpenPopup();
+                auto* s = popupSetting.Get();
+                if (top && top->arrows && !(s && s->IsShown()) && !key.repeat)
+                    top->arrows(key.key == Key::Left ? -1 : key.key == Key::Right ? 1 : 0,
+                                key.key == Key::Up ? -1 : key.key == Key::Down ? 1 : 0);
+                return true;
+            }
             MoveFocus(key.key == Key::Left ? -1 : key.key == Key::Right ? 1 : 0,
                       key.key == Key::Up ? 1 : key.key == Key::Down ? -1 : 0);
             return true;

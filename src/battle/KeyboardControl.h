@@ -10,7 +10,8 @@
 //
 // Popups register so that Esc can close them and floors stay out of reach while they show;
 // Enter or Space then presses the newest open popup's main button (the first of the named
-// buttons that shows), and the lose popup's restart:
+// buttons that shows), and Esc, Enter or Space the lose popup's restart, so no popup is a dead
+// end for the keyboard:
 //   KeyboardControl::Instance()->AddPopup(popupNode, [ref] { if (auto* p = ref.Get()) p->Hide(); },
 //                                         {"ContinueButton"});
 // The tutorial and the main menu take the same keys; what they lack (the tutorial's restart,
@@ -40,8 +41,11 @@ public:
     bool restartKey = true;            // R restarts the level (the tutorial has no restart)
 
     // A popup shown while its node is active; `close` (may be empty) is what Esc does to it,
-    // `mainButtons` the names of the buttons under it that Enter and Space press.
-    void AddPopup(engine::Node* root, std::function<void()> close, std::vector<std::string> mainButtons = {});
+    // `mainButtons` the names of the buttons under it that Enter and Space press, `arrows` (may
+    // be empty) what the arrow keys do on it (-1/+1 across, -1/+1 up and down).
+    using Arrows = std::function<void(int across, int down)>;
+    void AddPopup(engine::Node* root, std::function<void()> close, std::vector<std::string> mainButtons = {},
+                  Arrows arrows = nullptr);
     bool AnyPopupOpen() const;
 
     // The focus: tower 0 is the hero's, 1.. the enemy towers nearest first; floor 0 the bottom.
@@ -67,6 +71,7 @@ private:
         engine::Ref<engine::Node> root;
         std::function<void()> close;
         std::vector<std::string> mainButtons;
+        Arrows arrows;
     };
     Tower* TowerAt(int index) const;
     int TowerCount() const;

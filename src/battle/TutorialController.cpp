@@ -138,19 +138,19 @@ void TutorialController::OnTouchFloor(Floor* floor) {
     if (!floor) return;
     if (NPC* hana = hanaNPC.Get()) hana->HideText();
     if (floor != GuidedFloor()) return;
-    const char* event = GameConstant::TrackingKey::d0_tutorial_step1;
-    if (FloorsLeft() == 1) {
-        completed = true;
-        floor->ShowTutorialHand(false);
-        event = GameConstant::TrackingKey::d0_tutorial_step2;
-    }
-    if (Utils::IsDay0()) SendToBoth(event);
     HideTutorialText();
     floor->ShowFocus(false);
     floor->ShowTutorialHand(false);
-
+    // Only a tap that starts a turn counts: one while the last turn finishes (the cleared floor
+    // already gone) must not mark the tutorial completed, or that turn is never released.
     Player* hero = player.Get();
     if (floor->IsLocked() || isFighting || !hero || !hero->IsAlive) return;
+    const char* event = GameConstant::TrackingKey::d0_tutorial_step1;
+    if (FloorsLeft() == 1) {
+        completed = true;
+        event = GameConstant::TrackingKey::d0_tutorial_step2;
+    }
+    if (Utils::IsDay0()) SendToBoth(event);
     ++acceptedTaps;
     SetIsFighting(true, 0.f);
     VisitFloor(floor);

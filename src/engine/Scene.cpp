@@ -260,14 +260,16 @@ void SceneManager::ClearPending() {
 }
 
 void SceneManager::ProcessPending() {
+    // A preload step or a build may ask for another scene (a scene that cannot be built does),
+    // which appends to `pending`: nothing here holds a reference into it across such a call,
+    // and what runs is a copy, safe from a scene registered meanwhile.
     auto& pending = Pending();
     for (size_t i = 0; i < pending.size(); ++i) {
-        PendingLoad& p = pending[i];
-        const Definition& def = Builders()[p.name];
-        if (!p.op) {
+        if (!pending[i].op) {
             // Immediate: every step now, the objects straight into the fresh scene.
-            PendingLoad load = std::move(p);
+            PendingLoad load = std::move(pending[i]);
             pending.erase(pending.begin() + long(i));
+            const Definition def = Builders()[load.name];
             for (auto& step : def.preload)
                 if (step) step();
             Scene::Current().Unload(load.name);
@@ -275,20 +277,27 @@ void SceneManager::ProcessPending() {
             return;  // one load per frame
         }
         // Background: one unit of real work per frame while the current scene runs on.
-        const size_t total = def.preload.size() + 1;
-        if (p.stepsDone < def.preload.size()) {
-            if (auto& step = def.preload[p.stepsDone]) step();
-            p.op->progress = LoadProgress(++p.stepsDone, total);
+        const Definition& def = Builders()[pending[i].name];
+        const size_t steps = def.preload.size();
+        if (pending[i].stepsDone < steps) {
+            const Builder step = def.preload[pending[i].stepsDone];
+            if (step) step();
+            PendingLoad& p = pending[i];
+            p.op->progress = LoadProgress(++p.stepsDone, steps + 1);
             continue;
         }
-        if (!p.built) {
-            p.holder = BuildStaged(p.name, def.build)->GetId();
+        if (!pending[i].built) {
+            const Builder build = def.build;
+            const std::string name = pending[i].name;
+            const ObjectRegistry::Id holder = BuildStaged(name, build)->GetId();
+            PendingLoad& p = pending[i];
+            p.holder = holder;
             p.built = true;
-            p.op->progress = LoadProgress(++p.stepsDone, total);
+            p.op->progress = LoadProgress(++p.stepsDone, steps + 1);
             continue;
         }
-        if (!p.op->allowSceneActivation) continue;
-        PendingLoad load = std::move(p);
+        if (!pending[i].op->allowSceneActivation) continue;
+        PendingLoad load = std::move(pending[i]);
         pending.erase(pending.begin() + long(i));
         Node* holder = dynamic_cast<Node*>(ObjectRegistry::Resolve(load.holder));
         if (holder) Activate(load.name, holder);

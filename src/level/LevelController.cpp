@@ -77,12 +77,16 @@ const LevelData* LevelController::GetCurrentLevelData() const {
     return &levelDatas[static_cast<size_t>(currentLevel - 1)];
 }
 
-void LevelController::PlayARandomLevel() {
+bool LevelController::PlayARandomLevel() {
     auto level = GetRandomLevel();
-    if (!level) return WarnNoRandomPool(totalLevel);
+    if (!level) {
+        WarnNoRandomPool(totalLevel);
+        return false;
+    }
     isPlayRandomLevel = true;
     SetCurrentLevel(*level);
     LoadCurrentLevel();
+    return true;
 }
 
 void LevelController::OnShowComingSoon() {

@@ -50,7 +50,8 @@ public:
     void LoadCurrentLevel();
     // Null outside 1 ... the size of the level list.
     const LevelData* GetCurrentLevelData() const;
-    void PlayARandomLevel();
+    // False (with a warning) when the sheet is too short to have levels to pick from.
+    bool PlayARandomLevel();
     void OnShowComingSoon();
     // Draws from the pool 10 ... totalLevel - 1 without repeats, refilling it when empty;
     // nullopt when the game has too few levels for a pool.

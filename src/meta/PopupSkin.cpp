@@ -360,6 +360,22 @@ void PopupSkin::HideNpc() {
 
 void PopupSkin::Hide() { GetNode()->SetActive(false); }
 
+void PopupSkin::SelectNeighbour(int step) {
+    Node* tab = skinTab.Get();
+    if (!IsShown() || !tab || !tab->ActiveSelf() || avatars.empty() || !currentSkinData) return;
+    int at = 0;
+    for (size_t i = 0; i < avatars.size(); ++i)
+        if (SkinAvatar* a = avatars[i].Get(); a && a->skinData.skinType == currentSkinData->skinType) at = int(i);
+    const int to = std::clamp(at + step, 0, int(avatars.size()) - 1);
+    if (SkinAvatar* a = avatars[size_t(to)].Get(); a && to != at) SelectSkin(a->skinData);
+}
+
+void PopupSkin::Leave() {
+    if (!IsShown()) return;
+    if (Node* n = npcTab.Get(); n && n->ActiveSelf()) HideNpc();
+    else OnNextLevelButtonClick();
+}
+
 bool PopupSkin::IsShown() const { return GetNode()->ActiveInHierarchy(); }
 
 NpcUI* PopupSkin::Npc() const { return npc.Get(); }
@@ -454,7 +470,7 @@ PopupSkin* PopupSkin::Build(Node* canvas) {
     grid->axis = engine::UILayoutGroup::Axis::Grid;
     grid->cellSize = {SkinAvatar::kSize, SkinAvatar::kSize};
     grid->spacing = 12.f;
-    grid->columns = 4;
+    grid->columns = kColumns;
     grid->SetPadding(8.f);
 
     Node* unlock = UiStyle::Button(skinTab, "UnlockByAdsButton", {300.f, 86.f}, UiStyle::kGold, UiStyle::kGoldDark, [self] {

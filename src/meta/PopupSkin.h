@@ -76,6 +76,12 @@ public:
     void OnNextLevelButtonClick();
     void HideNpc();
     void Hide();
+    // The keyboard: the arrows move the selection through the list (`step` cells, clamped at its
+    // ends), and leaving the popup goes on as its buttons do (the thanks to the skins, the skins
+    // to the next level), whatever skin is selected.
+    void SelectNeighbour(int step);
+    void Leave();
+    static constexpr int kColumns = 4;  // skin cells per row of the list
 
     bool IsShown() const;
     bool IsInit() const { return isInit; }

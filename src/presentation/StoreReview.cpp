@@ -1,5 +1,6 @@
 #include "presentation/StoreReview.h"
 
+#include "engine/ui/UIName.h"
 #include "engine/Node.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/ui/UIText.h"
@@ -36,6 +37,7 @@ void StoreReview::Leave(const std::string& error) {
 
 StoreReview* StoreReview::Build(Node* canvas) {
     Node* root = Node::Create("StoreReview", canvas);
+    root->AddComponent<engine::UIName>(engine::UIName::POPUP, "StoreReview");
     UiStyle::Dim(root);
     Node* panel = UiStyle::Panel(root, "Panel", {460.f, 440.f}, 36.f);
     auto* review = root->AddComponent<StoreReview>();

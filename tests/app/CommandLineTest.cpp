@@ -70,6 +70,18 @@ TEST(CommandLine, FailuresExitNonZeroWithAReason) {
     fs::remove_all(dir);
 }
 
+// The tutorial's level is a shipped file like the sheet: without it a first start cannot play.
+TEST(CommandLine, AMissingTutorialLevelStopsTheGameAtStart) {
+    const fs::path dir = fs::temp_directory_path() / ("ss-cli-tutorial-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "levels");
+    fs::copy_file(SS_SOURCE_ASSET_DIR "/levels/ExcelLevelDesign.csv", dir / "levels" / "ExcelLevelDesign.csv",
+                  fs::copy_options::overwrite_existing);
+    Result r = Game("SPIRESIEGE_ASSETS=" + dir.string() + " --headless --frames 1");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("levels/Tutorial.csv is missing"), std::string::npos) << r.err;
+    fs::remove_all(dir);
+}
+
 TEST(CommandLine, AScreenshotIsWrittenByThisRun) {
     const fs::path png = fs::temp_directory_path() / ("ss-cli-shot-" + std::to_string(::getpid()) + ".png");
     std::ofstream(png) << "stale";

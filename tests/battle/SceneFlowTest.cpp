@@ -11,6 +11,8 @@
 #include "battle/SceneFlow.h"
 #include "battle/TutorialController.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -133,6 +135,29 @@ TEST_F(SceneFlowTest, FreshStoreGoesThroughTheMenuAndTheTutorialToTheBattle) {
     EXPECT_EQ(lc->CurrentLevel(), 1);
     EXPECT_TRUE(GameController::Instance()->HasLevel());
     EXPECT_EQ(dynamic_cast<TutorialController*>(GameController::Instance()), nullptr);
+}
+
+// A first start whose tutorial level is empty (the file could not be read) or does not parse
+// says so once and goes on to the battle.
+TEST_F(SceneFlowTest, AnUnusableTutorialLevelLogsAndGoesOnToTheBattle) {
+    for (const char* tutorial : {"", "Level1,,\nthis is no sheet\n"}) {
+        engine::Engine::Get().Reset();
+        engine::PreferenceStore::Get().CloseToMemory();
+        SceneFlowOptions flow;
+        flow.readLevelSheet = [] { return kSheet; };
+        flow.readTutorialLevel = [tutorial] { return std::string(tutorial); };
+        RegisterGameScenes(flow);
+        engine::Log::Capture log;
+        SceneManager::LoadScene("StartScene");
+        ASSERT_TRUE(RunUntilScene("GameScene", 15.f)) << "tutorial text: '" << tutorial << "'";
+        RunFor(0.5f);
+        ASSERT_NE(GameController::Instance(), nullptr);
+        EXPECT_TRUE(GameController::Instance()->HasLevel());
+        EXPECT_EQ(dynamic_cast<TutorialController*>(GameController::Instance()), nullptr);
+        EXPECT_EQ(log.Count("going on to the battle"), 1u);
+        RunFor(1.f);
+        EXPECT_EQ(SceneManager::ActiveSceneName(), "GameScene") << "nothing else loads afterwards";
+    }
 }
 
 TEST_F(SceneFlowTest, LaterStartsGoStraightToTheBattle) {

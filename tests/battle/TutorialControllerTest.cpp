@@ -199,6 +199,30 @@ TEST_F(TutorialTest, EveryFinishedTurnStartsAnotherHintLoop) {
     EXPECT_LE(t->showTutorialHandTime - before, 8);
 }
 
+// A tap on the floor left while the first exchange is still finishing (the cleared floor is gone,
+// the hero's gains and the enemies' answer still run) is not taken: it must not mark the
+// tutorial completed, or that turn is never released and the ending never comes.
+TEST_F(TutorialTest, ATapWhileTheTurnFinishesChangesNothing) {
+    TutorialController* t = Start(kTwoFloors);
+    t->GuidedFloor()->OnTap();
+    ASSERT_TRUE(engine::Engine::Get().RunUntil(
+        [this] {
+            Tower* enemy = T()->enemyTowers.front().Get();
+            Floor* bottom = enemy->GetFloor(0);
+            return T()->IsFighting() && (enemy->FloorCount() == 1 || (bottom && bottom->IsEmpty()));
+        }, 10.f));
+    ASSERT_NE(T()->GuidedFloor(), nullptr);
+    T()->GuidedFloor()->OnTap();
+    EXPECT_EQ(T()->AcceptedTaps(), 1) << "the turn still runs";
+    EXPECT_FALSE(T()->completed);
+    EXPECT_EQ(CountEvents("d0_tutorial_step2"), 0);
+    ASSERT_TRUE(WaitForTurn()) << "the first turn ends";
+    T()->GuidedFloor()->OnTap();
+    EXPECT_EQ(T()->AcceptedTaps(), 2);
+    EXPECT_TRUE(engine::Engine::Get().RunUntil(
+        [] { return PPrefWrapper::GetInt(GameConstant::PPrefKey::CompleteTutorialKey, 0) == 1; }, 10.f));
+}
+
 TEST_F(TutorialTest, WinningStoresTheKeyThenTheEndingLoadsTheBattle) {
     TutorialController* t = Start(kTwoFloors);
     t->GuidedFloor()->OnTap();

@@ -166,6 +166,28 @@ TEST_F(SceneTest, AsyncLoadWaitsForActivation) {
     EXPECT_NE(Scene::Current().FindNode("battle-root"), nullptr);
 }
 
+// A background load whose build (or a preload step) asks for another scene, as a scene that
+// cannot be built does: the request is kept and the other scene loads.
+TEST_F(SceneTest, ALoadAskedForDuringABackgroundLoadIsKept) {
+    for (bool fromStep : {false, true}) {
+        Scene::Current().Clear();
+        SceneManager::ClearPending();
+        SceneManager::Register("Fallback", [] { Node::Create("fallback-root"); });
+        auto askFallback = [] {
+            // Enough requests that the list of pending loads must grow.
+            for (int i = 0; i < 8; ++i) SceneManager::LoadScene("Fallback");
+        };
+        if (fromStep) SceneManager::Register("Broken", [] { Node::Create("broken-root"); }, {askFallback});
+        else SceneManager::Register("Broken", askFallback, {[] {}});
+        auto op = SceneManager::LoadSceneAsync("Broken");
+        op->allowSceneActivation = false;
+        RunFrames(4);
+        EXPECT_EQ(SceneManager::ActiveSceneName(), "Fallback") << (fromStep ? "from a step" : "from the build");
+        EXPECT_NE(Scene::Current().FindNode("fallback-root"), nullptr);
+        SceneManager::ClearPending();
+    }
+}
+
 TEST_F(SceneTest, TemplatesInstantiateUnderAParent) {
     Prefabs::Register("Crate", [](Node* parent) {
         Node* n = Node::Create("Crate", parent);
