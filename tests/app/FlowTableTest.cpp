@@ -12,9 +12,14 @@
 
 #include "battle/GameController.h"
 #include "engine/Localization.h"
+#include "engine/Node.h"
+#include "engine/platform/UrlOpener.h"
+#include "foundation/GameConstant.h"
+#include "foundation/PPrefWrapper.h"
 #include "foundation/BuildSettings.h"
 #include "level/LevelController.h"
 #include "services/AdMediationManager.h"
+#include "services/GameConfigController.h"
 #include "support/SimHarness.h"
 #include "tools/FlowHarness.h"
 
@@ -33,9 +38,11 @@ struct Step {
 
 struct Row {
     Row(const char* name, int level, std::vector<Step> steps, std::string startScene = "battle",
-        json settings = json::object(), std::function<void(const json&)> check = {}, int sheetLevels = 12)
+        json settings = json::object(), std::function<void(const json&)> check = {}, int sheetLevels = 12,
+        bool ratingPrePopup = false)
         : name(name), level(level), steps(std::move(steps)), startScene(std::move(startScene)),
-          settings(std::move(settings)), check(std::move(check)), sheetLevels(sheetLevels) {}
+          settings(std::move(settings)), check(std::move(check)), sheetLevels(sheetLevels),
+          ratingPrePopup(ratingPrePopup) {}
     const char* name;
     int level;
     std::vector<Step> steps;
@@ -43,6 +50,7 @@ struct Row {
     json settings;                // build settings of the run ("ads.failure", ...)
     std::function<void(const json&)> check;  // what else must hold in the end (given the JSON)
     int sheetLevels;              // levels in the run's sheet
+    bool ratingPrePopup;          // the remote configuration's "Rating_PrePopup"
 };
 
 // Every level but 2 is won with e0 (4 holds a captive); level 2 is lost with e0. Random replay
@@ -53,6 +61,25 @@ std::string FlowSheet(int levels) {
         sheet += Level(level, 4, {level == 2 ? "MC,10,SWORD_1,100" : "MC,10,SWORD_1,5"});
     return sheet;
 }
+
+// Level 4 (a captive) won and left for level 5, where the rating shows (`shown`), then `rest`.
+std::vector<Step> ToLevel5(std::vector<Step> rest, const std::string& shown) {
+    std::vector<Step> steps = {{"e0", "", 4},
+                               {"w3", "PopupSkin[NPC_CLOSE]", 4},
+                               {"press:NPC_CLOSE", "PopupSkin", 4},
+                               {"w1", "PopupSkin[SKIN_NEXT_LEVEL]", 4},
+                               {"press:SKIN_NEXT_LEVEL", shown, 5},
+                               {"w0.5", shown, 5}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    return steps;
+}
+
+std::vector<std::vector<std::string>>& OpenedPages() {
+    static std::vector<std::vector<std::string>> opened;
+    return opened;
+}
+int Opened() { return int(OpenedPages().size()); }
+bool Rated() { return PPrefWrapper::HasKey(GameConstant::PPrefKey::IsRated); }
 
 // One parsed expectation: the names and, per popup, a button or a text it must show.
 struct Expected {
@@ -100,6 +127,7 @@ std::string Describe(const std::vector<FlowHarness::OpenPopup>& popups) {
 class FlowTableTest : public SimTest, public ::testing::WithParamInterface<Row> {
 protected:
     void TearDown() override {
+        engine::UrlOpener::SetSpawnerForTests(nullptr);
         BuildSettings::SetForTests(json::object());
         AdMediationManager::ResetForTests();
         engine::Localization::Get().Reset();
@@ -109,7 +137,12 @@ protected:
 
 TEST_P(FlowTableTest, EveryStepShowsTheRightPopupsAndLevel) {
     const Row& row = GetParam();
-    json settings = {{"ads.loadSeconds", 0.5}, {"ads.rewardedSeconds", 2}};
+    json settings = {{"ads.loadSeconds", 0.5}, {"ads.rewardedSeconds", 2}, {"app.packageId", "com.spiresiege.game"}};
+    OpenedPages().clear();
+    engine::UrlOpener::SetSpawnerForTests([](const std::vector<std::string>& argv) {
+        OpenedPages().push_back(argv);
+        return true;
+    });
     settings.update(row.settings);
     BuildSettings::SetForTests(settings);
 
@@ -125,6 +158,8 @@ TEST_P(FlowTableTest, EveryStepShowsTheRightPopupsAndLevel) {
     for (const Step& s : row.steps) o.taps += (o.taps.empty() ? "" : ",") + s.token;
     o.afterToken = [&](size_t i) {
         ASSERT_LT(i, row.steps.size());
+        if (i == 0 && row.ratingPrePopup)
+            engine::Node::Create("Config")->AddComponent<GameConfigController>()->Rating_PrePopup = true;
         const Step& step = row.steps[i];
         const std::string where = "after step " + std::to_string(i + 1) + " (" + step.token + ")";
         const auto open = FlowHarness::OpenPopups();
@@ -286,8 +321,21 @@ const Row kRows[] = {
       {"key:Escape", "PopupLose", 2},
       {"key:Escape", "", 2}}},
     {"EnterOnComingSoonReplays", 12, {{"e0", "ComingSoon", 13}, {"key:Escape", "ComingSoon", 13}, {"key:Return", "", 10}}},
-    // Rating on arrival (the review panel, rate / later, the question first with
-    // "Rating_PrePopup" on) joins here as rows once StoreReview is built.
+    // Rating on arrival at level 5: the review panel, Rate or Later; with "Rating_PrePopup" on
+    // the question comes first. Only Rate opens the store page (counted by the test's opener).
+    {"RatingOnArrivalThenLater", 4, ToLevel5({{"press:RATING_LATER", "", 5}}, "StoreReview[RATING_LATER]"), "battle",
+     json::object(), [](const json&) { EXPECT_TRUE(Rated()); EXPECT_EQ(Opened(), 0); }},
+    {"RatingOnArrivalThenRate", 4, ToLevel5({{"press:RATING_YES", "", 5}}, "StoreReview[RATING_YES]"), "battle",
+     json::object(), [](const json&) { EXPECT_EQ(Opened(), 1); }},
+    {"RatingQuestionFirstWithThePrePopup", 4,
+     ToLevel5({{"press:RATING_YES", "StoreReview", 5}, {"w0.5", "StoreReview[RATING_YES]", 5}, {"press:RATING_YES", "", 5}},
+              "PopupAskRating[RATING_YES]"),
+     "battle", json::object(), [](const json&) { EXPECT_EQ(Opened(), 1); }, 12, true},
+    {"EscapeOnTheRatingQuestion", 4,
+     ToLevel5({{"key:Escape", "", 5}}, "PopupAskRating"), "battle", json::object(),
+     [](const json&) { EXPECT_EQ(Opened(), 0); }, 12, true},
+    {"EscapeOnTheReviewPanel", 4, ToLevel5({{"key:Escape", "", 5}}, "StoreReview"), "battle", json::object(),
+     [](const json&) { EXPECT_TRUE(Rated()); EXPECT_EQ(Opened(), 0); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, FlowTableTest, ::testing::ValuesIn(kRows),
