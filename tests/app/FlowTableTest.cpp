@@ -229,7 +229,7 @@ const Row kRows[] = {
       {"w3", "PopupSkin[NPC_CLOSE]", 4},
       {"press:NPC_CLOSE", "PopupSkin", 4},
       {"w1", "PopupSkin[SKIN_NEXT_LEVEL]", 4},
-      {"press:SKIN_NEXT_LEVEL", "", 5}}},
+      {"press:SKIN_NEXT_LEVEL", "StoreReview", 5}}},  // level 5 asks for a rating
     // The last level's win shows the coming-soon panel at once; Replay plays a level from 10 on.
     {"ComingSoonThenReplay", 12,
      {{"e0", "ComingSoon[REPLAY_LEVEL]", 13}, {"press:REPLAY_LEVEL", "", 10}}},
@@ -296,7 +296,7 @@ const Row kRows[] = {
       {"w3", "PopupSkin[NPC_CLOSE]", 4},
       {"key:Escape", "PopupSkin", 4},
       {"w1", "PopupSkin[SKIN_NEXT_LEVEL]", 4},
-      {"key:Escape", "", 5}}},
+      {"key:Escape", "StoreReview", 5}}},
     {"EscapeOnTheCodexSettingsMoreGamesAndDesignPanel", 1,
      {{"w0", "PopupEnemyInfo", 1},
       {"key:Escape", "", 1},
