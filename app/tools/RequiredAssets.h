@@ -1,8 +1,8 @@
 #pragma once
-// The shipped files nothing can run without: the level sheet and the tutorial's level (the game) and the two skeleton
-// rigs every character is built from (the game and the tools). Checked at start, so a missing
-// or broken one stops the run with one line naming the path and SPIRESIEGE_ASSETS, instead of
-// characters without animations whose turns never end.
+// The shipped files nothing can run without: the level sheet and the tutorial's level (the
+// game) and the two skeleton rigs every character is built from (the game and the tools).
+// Checked at start, so a missing or broken one stops the run with one line naming the path and
+// SPIRESIEGE_ASSETS, instead of characters without animations whose turns never end.
 
 #include <optional>
 #include <string>

@@ -72,7 +72,9 @@ const char* const kSimulateHelp = R"(TOKENS (comma-separated, in order):
              DESIGN_GO, ...), icon buttons by a fixed name: HUD_SETTINGS, HUD_RESTART,
              HUD_PAN_LEFT, HUD_PAN_RIGHT, AD_CLOSE (the rewarded video's close), POPUP_CLOSE (a
              popup's cross), SKIN_<SkinType> (a skin cell, e.g. SKIN_DEFAULT), SOUND_SWITCH,
-             LANGUAGE_DROPDOWN; an open dropdown's items by their text (English, 日本)
+             LANGUAGE_DROPDOWN, HUD_DESIGN (design mode's hidden button), DESIGN_KEY_0 to
+             DESIGN_KEY_9 and DESIGN_KEY_BACK (its keypad); an open dropdown's items by their
+             text (English, 日本)
   key:NAME   send a key as the window does: Escape, Return, Space, Left, Right, Up, Down, F11,
              a letter (m, r, ...); Alt+ and Ctrl+ prefixes add the modifier. Always accepted
 After a press or a key the tool runs until no turn runs and no level is loading (then, when a
@@ -524,8 +526,10 @@ bool SettleAfterInput(engine::Engine& eng, const engine::Ref<Player>& heroBefore
     bool settled = eng.RunUntil([&] {
         GameController* g = GameController::Instance();
         if (!g) return true;
-        if (covered() || !g->HasLevel()) return false;
-        if (g->ComingSoonShown() || g->Won()) return true;
+        if (covered()) return false;
+        if (g->ComingSoonShown()) return true;  // past the sheet's end no level is built
+        if (!g->HasLevel()) return false;
+        if (g->Won()) return true;
         if (Player* hero = g->player.Get(); hero && !hero->IsAlive) return true;
         return !g->IsFighting();
     }, limit);
