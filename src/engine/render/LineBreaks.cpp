@@ -5,8 +5,6 @@
 
 namespace engine::LineBreaks {
 
-namespace {
-
 size_t CodepointLength(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
 
 uint32_t Codepoint(std::string_view ch) {
@@ -18,6 +16,8 @@ uint32_t Codepoint(std::string_view ch) {
         default: return b(0);
     }
 }
+
+namespace {
 
 bool IsJapanese(uint32_t cp) {
     return (cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x31F0 && cp <= 0x31FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||

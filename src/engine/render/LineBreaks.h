@@ -5,6 +5,8 @@
 // Latin letters; never inside a phrase, and a line never starts with a closing mark. Digits and
 // ASCII signs belong to the word they touch. The marks themselves are never drawn.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +27,10 @@ std::vector<Unit> Split(std::string_view text);
 bool NeverStartsLine(std::string_view character);
 // The text as drawn and measured: without break marks.
 std::string StripMarks(std::string_view text);
+
+// UTF-8 as the text code reads it: the length of the character a lead byte starts, and the
+// code point of one whole character.
+size_t CodepointLength(unsigned char lead);
+uint32_t Codepoint(std::string_view character);
 
 }  // namespace engine::LineBreaks

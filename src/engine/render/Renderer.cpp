@@ -450,18 +450,6 @@ struct Run {
     std::string text;
 };
 
-size_t CodepointBytes(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
-
-uint32_t Codepoint(std::string_view ch) {
-    const auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(ch[i])); };
-    switch (ch.size()) {
-        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-        case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-        default: return b(0);
-    }
-}
-
 // A line is drawn in the face its script asks for, and any character that face lacks in the
 // other face when that one has it, so no text goes blank when one font is missing or short of
 // a glyph. The Japanese face has no bold either: SDL_ttf widens its glyphs sideways, which turns
@@ -489,9 +477,9 @@ std::vector<Run> Runs(std::string_view text, FontLibrary& fonts, int pixelSize, 
     };
     std::vector<Run> runs;
     for (size_t i = 0; i < utf8.size();) {
-        const size_t n = std::min(CodepointBytes(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        const size_t n = std::min(LineBreaks::CodepointLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
         const std::string_view ch = utf8.substr(i, n);
-        const uint32_t cp = Codepoint(ch);
+        const uint32_t cp = LineBreaks::Codepoint(ch);
         Face f = face;
         if (cp > 0x20) {
             const bool boldMark = bold && face == Face::Japanese && n > 1 && FontLibrary::FaceFor(ch) == Face::Latin;
