@@ -85,9 +85,9 @@ bool Rated() { return PPrefWrapper::HasKey(GameConstant::PPrefKey::IsRated); }
 struct Expected {
     std::string name, button, text;
 };
-std::vector<Expected> ParseExpected(const std::string& spec) {
+std::vector<Expected> ParseExpected(const std::string& text) {
     std::vector<Expected> out;
-    std::stringstream ss(spec);
+    std::stringstream ss(text);
     std::string part;
     while (std::getline(ss, part, '>')) {
         auto trim = [](std::string s) {
