@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchCharacter.h"
+
 #include "engine/render/Renderer.h"
 
 namespace {
@@ -55,22 +57,6 @@ using engine::Color;
 using engine::Shape;
 using engine::ShapeKind;
 using engine::Vec2;
-
-// The characters of RenderBench (the same 30 shapes) at the pixel places its camera puts them.
-std::vector<Shape> CharacterShapes() {
-    std::vector<Shape> s;
-    s.push_back(Shape::Shadow({0, -0.05f}, {0.7f, 0.18f}, 6));
-    for (int i = 0; i < 29; ++i) {
-        float a = float(i) * 0.7f;
-        Vec2 at{0.25f * std::cos(a), 0.2f + 0.02f * float(i)};
-        switch (i % 3) {
-            case 0: s.push_back(Shape::Circle(at, 0.08f, Color::Hex(0x3A7BD5)).WithOutline(2)); break;
-            case 1: s.push_back(Shape::RoundedRect(at, {0.16f, 0.2f}, 0.05f, Color::Hex(0xF2C14E)).WithGradient(Color::Hex(0xC98A1B))); break;
-            default: s.push_back(Shape::Capsule(at, at + Vec2{0.12f, 0.1f}, 0.05f, Color::Hex(0xE8E8E8)).WithOutline(2)); break;
-        }
-    }
-    return s;
-}
 
 // World units to pixels as the default camera maps them (540×960, half height kDefaultSize).
 Affine2 CharacterAt(int i, float shift) {
