@@ -1,7 +1,8 @@
 # Spire Siege — the two commands of the README:
 #   make play   installs what is missing, builds and starts the game
 #   make test   installs what is missing, builds with ASan/UBSan and runs every test
-# Other targets: build (no package installation), bench, bench-report, fuzz, install (PREFIX=...), deb, clean.
+# Other targets: build (no package installation), bench, bench-report, fuzz, install (PREFIX=...), deb,
+#   clean, web (the browser page in build-web/) and web-test (it played in headless Chromium).
 
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
@@ -13,7 +14,12 @@ PREFIX ?= /usr/local
 
 DEB_DIR ?= build-deb
 
-.PHONY: all deps build play test bench bench-report fuzz install deb pot clean
+WEB_DIR ?= build-web
+WEB_CMAKE_DIR ?= build-web-cmake
+export NODE_PATH ?= /usr/share/nodejs
+export EMSDK_PYTHON ?= /usr/bin/python3
+
+.PHONY: all deps build play test bench bench-report fuzz install deb pot clean web web-test
 
 all: build
 
@@ -37,6 +43,9 @@ test: deps
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 	@./scripts/fuzz.sh smoke
+	@if command -v emcc >/dev/null && command -v chromium >/dev/null; then \
+	    $(MAKE) --no-print-directory web web-test ICON_GAME=$(TEST_DIR)/spiresiege-game; \
+	else echo "make test: emscripten or chromium is missing; the browser build is not tested"; fi
 
 bench: deps
 	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSS_BENCHMARKS=ON
@@ -73,5 +82,28 @@ pot:
 fuzz: deps
 	./scripts/fuzz.sh long
 
+# The browser build: libraries from Debian's sources built once into a cache outside the
+# tree (scripts/build-web-deps.sh), then the game with emscripten into $(WEB_DIR).
+web:
+	@command -v emcc >/dev/null || { echo "make web: emcc is missing (apt-get install emscripten)"; exit 1; }
+	@deps=$$(JOBS=$(JOBS) ./scripts/build-web-deps.sh | tail -1) && \
+	emcmake $(CMAKE) -S . -B $(WEB_CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	    -DSS_WEB_DEPS="$$deps" -DSS_WEB_OUT="$(abspath $(WEB_DIR))" >/dev/null && \
+	$(CMAKE) --build $(WEB_CMAKE_DIR) -j $(JOBS) --target spiresiege-web
+	@game="$(ICON_GAME)"; \
+	for g in $$game $(BUILD_DIR)/spiresiege-game $(TEST_DIR)/spiresiege-game; do \
+	    if [ -x "$$g" ] && ASAN_OPTIONS=detect_leaks=0 "$$g" --help 2>/dev/null | grep -q render-icon; then game=$$g; break; fi; game=""; done; \
+	if [ -n "$$game" ]; then \
+	    for size in 192 512; do \
+	        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+	            "$$game" render-icon $$size $(WEB_DIR)/icon-$$size.png || exit 1; done; \
+	else echo "make web: no desktop build that draws the icon (make build first); the page has no icons"; fi
+	@/usr/bin/python3 scripts/web-page.py src/engine/platform/web $(WEB_DIR)
+
+# The page played in headless Chromium on 127.0.0.1 (scripts/web-test.py); screenshots go to
+# $(WEB_SHOTS) when it is set.
+web-test:
+	/usr/bin/python3 scripts/web-test.py --page $(WEB_DIR) $(if $(WEB_SHOTS),--shots $(WEB_SHOTS))
+
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(PLAY_DIR) build-fuzz $(DEB_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(PLAY_DIR) build-fuzz $(DEB_DIR) $(WEB_DIR) $(WEB_CMAKE_DIR)

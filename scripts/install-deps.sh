@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the game needs, and only those that are missing.
 # Safe to run again: it does nothing when everything is present.
-#   scripts/install-deps.sh          what the game, its tests and benchmarks need
+#   scripts/install-deps.sh          what the game, its tests and benchmarks need (with the
+#                                    browser build: emscripten, dpkg-dev for Debian's library
+#                                    sources, Chromium and python3-websocket for its test)
 #   scripts/install-deps.sh --bench  also what `make bench-report` compares against (Cairo, the
 #                                    X virtual frame buffer for the idle window, hyperfine)
 #   scripts/install-deps.sh --deb    also the Debian package tools `make deb` uses
@@ -15,7 +17,8 @@ libgtest-dev libgmock-dev googletest libbenchmark-dev
 fonts-dejavu-core fonts-ipafont-gothic
 clang libclang-rt-14-dev
 libboost-locale-dev gettext
-xdg-utils desktop-file-utils appstream man-db xvfb xauth xdotool x11-utils"
+xdg-utils desktop-file-utils appstream man-db xvfb xauth xdotool x11-utils
+emscripten dpkg-dev chromium python3-websocket"
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES libcairo2-dev xvfb xauth xdotool hyperfine"
 fi

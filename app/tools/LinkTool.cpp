@@ -66,7 +66,7 @@ bool HandLinkToRunningGame(const std::filesystem::path& dataDir, const std::stri
     return false;
 }
 
-void StartLinkServices(const std::filesystem::path& dataDir, const std::string& launchLink) {
+void StartLaunchLink(const std::string& launchLink) {
     DeepLinkManager::SetHooks({HasSkinRecord, [](const std::string& name) {
                                    SkinHelper skins;
                                    skins.Unlock(name);
@@ -76,6 +76,10 @@ void StartLinkServices(const std::filesystem::path& dataDir, const std::string& 
         if (engine::LinkChannel::Acceptable(launchLink)) DynamicLinks::SetLaunchLink(launchLink);
         else engine::Log::Warning("The link given with --link is empty, too long or holds control characters; ignored");
     }
+}
+
+void StartLinkServices(const std::filesystem::path& dataDir, const std::string& launchLink) {
+    StartLaunchLink(launchLink);
     auto channel = std::make_unique<engine::LinkChannel>();
     std::string error;
     // Any process of this user can reach the socket: it takes only the game's own links, as --link does.

@@ -11,6 +11,9 @@ bool HandLinkToRunningGame(const std::filesystem::path& dataDir, const std::stri
 // The running game: listens for handed-over links, keeps `launchLink` (may be empty) as the
 // launch link and gives the deep-link manager its skin hooks.
 void StartLinkServices(const std::filesystem::path& dataDir, const std::string& launchLink);
+// Only the skin hooks and the launch link, without listening (the browser page: its link is the
+// page's ?link= and no other copy can hand one over).
+void StartLaunchLink(const std::string& launchLink);
 void StopLinkServices();
 
 // The desktop file that registers the "spiresiege:" scheme for `executable`.

@@ -490,6 +490,16 @@ void RunTimedTap(engine::Engine& eng, float seconds, std::string& outcome, const
     if (outcome.empty()) outcome = terminal();
 }
 
+// A dead hero has lost, even when the blast that killed him also cleared the last floor; a win
+// counts once the hero has outlived that exchange and the win sequence runs. Empty: neither.
+std::string TerminalOutcome(GameController* gc) {
+    if (!gc) return "";
+    if (Player* hero = gc->player.Get(); hero && !hero->IsAlive) return "lost";
+    if (gc->Won()) return "won";
+    if (gc->ComingSoonShown()) return "coming_soon";
+    return "";
+}
+
 json RectJson(const engine::Rect& r) {
     auto round1 = [](float v) { return std::round(double(v) * 10.0) / 10.0; };
     return json::array({round1(r.x), round1(r.y), round1(r.w), round1(r.h)});
@@ -549,6 +559,24 @@ const char* SimulateOptions::MomentName(Moment moment) {
         case Moment::TURN_END: return "turn end";
     }
     return "";
+}
+
+std::string SimulateLiveState(bool layout) {
+    GameController* gc = GameController::Instance();
+    LevelController* lc = LevelController::Instance();
+    std::string outcome = TerminalOutcome(gc);
+    json j = Snapshot(lc ? lc->CurrentLevel() : 0, outcome.empty() ? "playing" : outcome, json::array(), 0.0);
+    j["stuckAt"] = nullptr;
+    const LevelFacts facts = FactsOf(gc);
+    if (layout) {
+        BattleLayout now = BattleLayout::Capture();
+        json faults = json::array();
+        for (auto& f : BattleLayout::Faults(now, {})) faults.push_back(json{{"tap", nullptr}, {"moment", "now"}, {"fault", f}});
+        j["layout"] = LayoutJson(now, faults);
+    }
+    j["codex"] = facts.codex;
+    j["captive"] = facts.captive;
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor) {
@@ -722,15 +750,9 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     std::optional<json> winSnapshot;
     bool lastEndedInWin = false;
     json taps = json::array();
-    // A dead hero has lost, even when the blast that killed him also cleared the last floor;
-    // a win counts once the hero has outlived that exchange and the win sequence runs.
     auto terminal = [&]() -> std::string {
         gc = GameController::Instance();
-        if (!gc) return "";
-        if (Player* hero = gc->player.Get(); hero && !hero->IsAlive) return "lost";
-        if (gc->Won()) return "won";
-        if (gc->ComingSoonShown()) return "coming_soon";
-        return "";
+        return TerminalOutcome(gc);
     };
     // The state reported for a win is the one of the moment the last tower fell.
     std::optional<json> fallSnapshot;

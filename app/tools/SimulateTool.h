@@ -56,5 +56,10 @@ std::optional<std::pair<float, float>> SimulateTouchPoint(Floor* floor);
 // captive's thanks and the skin popup's next-level button, then the next level's overview.
 void SimulateProceed();
 
+// The running game's state as simulate reports it (the browser page's state() call): level is
+// the current one, taps is empty, outcome is the terminal outcome reached or "playing"; with
+// `layout`, the "layout" rectangles in pixels of the 540x960 reference screen.
+std::string SimulateLiveState(bool layout);
+
 // A seed is a plain decimal number from 0 to 2^64 - 1: no sign, no trailing text.
 std::optional<uint64_t> ParseSeed(const std::string& text);

@@ -259,8 +259,12 @@ size_t ResidentBytes() {
 }
 
 size_t HeapInUseBytes() {
+#ifdef __GLIBC__
     const struct mallinfo2 m = ::mallinfo2();
-    return m.uordblks + m.hblkhd;
+#else
+    const struct mallinfo m = ::mallinfo();  // the browser build's allocator has only the old form
+#endif
+    return size_t(m.uordblks) + size_t(m.hblkhd);
 }
 
 int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, SoakResult* resultOut) {

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/platform/Browser.h"
+
 namespace engine {
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
@@ -44,6 +46,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::unlink(tmp.c_str());
         return fail(why);
     }
+    browser::StorageChanged();
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "engine/Localization.h"
 
+#ifndef __EMSCRIPTEN__
 #include <boost/locale/gnu_gettext.hpp>
 #include <boost/locale/message.hpp>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +23,9 @@ namespace engine {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 using Catalogue = boost::locale::message_format<char>;
+#endif
 
 // Whether a folder holds at least one compiled catalogue (<code>/LC_MESSAGES/spiresiege.mo):
 // a source tree's locale/ holds only the .po files.
@@ -80,14 +84,8 @@ const std::vector<Localization::Language>& Localization::Languages() {
     if (codes.empty()) codes = {"en", "ja"};  // shown as keys, as when a catalogue is missing
     std::sort(codes.begin(), codes.end());
     for (const auto& code : codes) {
-        const std::locale& loc = CatalogueFor(code);
-        std::string label;
-        if (std::has_facet<Catalogue>(loc)) {
-            const auto& catalogue = std::use_facet<Catalogue>(loc);
-            if (const char* own = catalogue.get(catalogue.domain(kDomain), nullptr, kLanguageNameKey); own && *own)
-                label = own;
-        }
-        languages_.push_back({StoredName(code), code, label.empty() ? StoredName(code) : label});
+        const char* own = Lookup(code, kLanguageNameKey);
+        languages_.push_back({StoredName(code), code, own ? std::string(own) : StoredName(code)});
     }
     return languages_;
 }
@@ -128,9 +126,24 @@ void Localization::SetCatalogueDir(std::filesystem::path dir) {
     dir_ = std::move(dir);
     catalogues_.clear();
     languages_.clear();
+    moCatalogues_.clear();
     reported_.clear();
 }
 
+#ifdef __EMSCRIPTEN__
+const char* Localization::Lookup(const std::string& code, std::string_view key) {
+    auto it = moCatalogues_.find(code);
+    if (it == moCatalogues_.end()) {
+        MoCatalogue catalogue;
+        std::string error;
+        if (!catalogue.Load(dir_ / code / "LC_MESSAGES" / (std::string(kDomain) + ".mo"), &error))
+            Log::Warning("No {} catalogue under {} ({}); phrase keys are shown as they are", code, dir_.string(), error);
+        it = moCatalogues_.emplace(code, std::move(catalogue)).first;
+    }
+    const std::string* text = it->second.Find(key);
+    return text && !text->empty() ? text->c_str() : nullptr;
+}
+#else
 const std::locale& Localization::CatalogueFor(const std::string& code) {
     auto it = catalogues_.find(code);
     if (it != catalogues_.end()) return it->second;
@@ -154,20 +167,21 @@ const std::locale& Localization::CatalogueFor(const std::string& code) {
     return catalogues_.emplace(code, std::move(loc)).first->second;
 }
 
-const char* Localization::Lookup(std::string_view key) {
-    const std::locale& loc = CatalogueFor(code_);
+const char* Localization::Lookup(const std::string& code, std::string_view key) {
+    const std::locale& loc = CatalogueFor(code);
     if (!std::has_facet<Catalogue>(loc)) return nullptr;
     const std::string id(key);
     const auto& catalogue = std::use_facet<Catalogue>(loc);
     const char* text = catalogue.get(catalogue.domain(kDomain), nullptr, id.c_str());
     return text && *text ? text : nullptr;
 }
+#endif
 
-bool Localization::HasKey(std::string_view key) { return Lookup(key) != nullptr; }
+bool Localization::HasKey(std::string_view key) { return Lookup(code_, key) != nullptr; }
 
 std::string Localization::Translate(std::string_view key) {
     if (key.empty()) return {};
-    if (const char* text = Lookup(key)) return text;
+    if (const char* text = Lookup(code_, key)) return text;
     if (reported_.insert(code_ + ":" + std::string(key)).second)
         Log::Warning("Missing phrase key \"{}\" for {}", key, language_);
     return std::string(key);
@@ -237,6 +251,7 @@ void Localization::Reset() {
     dir_ = DefaultCatalogueDir();
     catalogues_.clear();
     languages_.clear();
+    moCatalogues_.clear();
     reported_.clear();
     listeners_.clear();
     ++revision_;

@@ -1,5 +1,6 @@
 #pragma once
-// Phrase keys → the current language's text, from gettext catalogues read with Boost.Locale.
+// Phrase keys → the current language's text, from gettext catalogues read with Boost.Locale
+// (the browser build reads the same files with MoCatalogue).
 //
 // Catalogues live in <dir>/<code>/LC_MESSAGES/spiresiege.mo (compiled from assets/locale/<code>.po
 // at build time). A key that no catalogue holds is logged once per language and shown as the key
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/MoCatalogue.h"
 
 namespace engine {
 
@@ -92,14 +95,18 @@ public:
 private:
     Localization();
     void Apply(const Language& language);
+#ifndef __EMSCRIPTEN__
     const std::locale& CatalogueFor(const std::string& code);
-    const char* Lookup(std::string_view key);
+#endif
+    // The text of key in the catalogue of code; null when it has none (or no catalogue).
+    const char* Lookup(const std::string& code, std::string_view key);
 
     std::filesystem::path dir_;
     std::string language_ = kDefaultLanguage;
     std::string code_ = "en";
     std::map<std::string, std::locale> catalogues_;  // by language code, loaded on first use
     std::vector<Language> languages_;                // found in dir_ on first use
+    std::map<std::string, MoCatalogue> moCatalogues_;  // the same, read directly (browser build)
     std::set<std::string> reported_;                 // "code:key" already logged as missing
     std::map<int, std::function<void()>> listeners_;
     int nextListener_ = 1;

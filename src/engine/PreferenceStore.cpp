@@ -16,6 +16,8 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
+#include "engine/Threads.h"
+#include "engine/platform/Browser.h"
 
 namespace engine {
 
@@ -267,11 +269,15 @@ struct PreferenceStore::Writer {
             std::string error = WriteSnapshot(job);
             lock.lock();
             busy = false;
-            if (!error.empty() && error != lastError) Log::Error("{}", error);
-            if (error.empty() && !lastError.empty()) Log::Info("Preferences are saved again to {}", job.file.string());
-            lastError = error;
+            Report(lastError, error, job.file);
             idle.notify_all();
         }
+    }
+    // A failed write is said once, until one succeeds again.
+    static void Report(std::string& lastError, const std::string& error, const fs::path& file) {
+        if (!error.empty() && error != lastError) Log::Error("{}", error);
+        if (error.empty() && !lastError.empty()) Log::Info("Preferences are saved again to {}", file.string());
+        lastError = error;
     }
     static std::string WriteSnapshot(const Snapshot& job) {
         fs::path tmp = job.file;
@@ -305,6 +311,7 @@ struct PreferenceStore::Writer {
             ::fsync(dfd);
             ::close(dfd);
         }
+        browser::StorageChanged();
         return {};
     }
 };
@@ -318,6 +325,12 @@ PreferenceStore::~PreferenceStore() {
 
 void PreferenceStore::Save() {
     if (file_.empty() || writesBlocked_) return;
+    if constexpr (!kHasThreads) {
+        // No threads in the browser: written here and now, then copied to the page's storage.
+        Snapshot job{file_, Serialize(values_)};
+        Writer::Report(inlineError_, Writer::WriteSnapshot(job), job.file);
+        return;
+    }
     // A forked child has no writer thread, whatever the parent had: it starts its own (the
     // parent's object, whose thread and lock stayed behind, is left alone).
     if (writer_ && writerPid_ != ::getpid()) (void)writer_.release();

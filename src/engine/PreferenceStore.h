@@ -10,7 +10,7 @@
 // pipe or device in its place and a file above kMaxFileBytes. Bytes that are not UTF-8 cost
 // only the keys they sit in: the rest is kept, the dropped keys are named and the file as it
 // was is moved aside. Saves are written by a worker thread (the frame pays for the snapshot's
-// text only); Flush waits for them, and every Open, Reload, CloseToMemory and the end of the
+// text only; a build without threads writes them at once); Flush waits for them, and every Open, Reload, CloseToMemory and the end of the
 // process flushes.
 
 #include <cstdint>
@@ -81,6 +81,7 @@ private:
     struct Writer;
     std::unique_ptr<Writer> writer_;
     int writerPid_ = 0;
+    std::string inlineError_;  // the last failed write when saving without a writer thread
 
     std::filesystem::path dir_;
     std::filesystem::path file_;

@@ -23,8 +23,8 @@ std::function<void(const AnalyticsEvent&)>& Provider() {
 
 nlohmann::json AnalyticsEvent::ToJson() const {
     nlohmann::json p = nlohmann::json::object();
-    for (const auto& [key, value] : params)
-        std::visit([&](const auto& v) { p[key] = v; }, value);
+    for (const auto& param : params)
+        std::visit([&](const auto& v) { p[param.first] = v; }, param.second);
     return {{"service", service}, {"name", name}, {"params", std::move(p)}};
 }
 

@@ -177,7 +177,7 @@ float AnalyticsUploader::RetryDelay(int failures) const {
 void AnalyticsUploader::Enqueue(const AnalyticsEvent& event) {
     if (!Enabled()) return;
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [key, value] : event.params) std::visit([&](const auto& v) { params[key] = v; }, value);
+    for (const auto& param : event.params) std::visit([&](const auto& v) { params[param.first] = v; }, param.second);
     Add({{"id", NewId()}, {"time", Utils::GetLocalTimeStamp()}, {"name", event.name}, {"params", std::move(params)}});
 }
 

@@ -1,6 +1,8 @@
 #include "services/PlatformAnalyticsManager.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <unistd.h>
 
 #include <exception>
@@ -10,6 +12,7 @@
 
 #include "engine/GameDirs.h"
 #include "engine/Log.h"
+#include "engine/Threads.h"
 #include "engine/Time.h"
 #include "foundation/BuildSettings.h"
 #include "services/AnalyticsUploader.h"
@@ -62,8 +65,10 @@ CheckThread& Check() {
 std::string PlatformAnalyticsManager::CheckDependencies(const std::string& forcedStatus,
                                                         const std::filesystem::path& dataDir) {
     if (!forcedStatus.empty()) return forcedStatus;
+#ifndef __EMSCRIPTEN__  // the browser's fetch always speaks https
     const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
     if (!curl || !(curl->features & CURL_VERSION_SSL)) return "UnavailableMissing (secure transfers)";
+#endif
     // A data directory the game cannot write (read-only media, a full disk) costs the queue
     // files, which then live in memory: the services themselves still run.
     if (!dataDir.empty() && access(dataDir.c_str(), W_OK) != 0)
@@ -89,7 +94,7 @@ void PlatformAnalyticsManager::Initialize() {
     CheckThread& check = Check();
     std::lock_guard lock(check.mutex);
     if (check.thread.joinable()) check.thread.join();
-    check.thread = std::thread([forced, collect, dataDir] {
+    auto run = [forced, collect, dataDir] {
         std::string status = CheckDependencies(forced, dataDir);
         if (status != kAvailable) {
             engine::Log::Error("{}Could not resolve all platform dependencies: {}", CLASS_TAG, status);
@@ -98,7 +103,9 @@ void PlatformAnalyticsManager::Initialize() {
         AnalyticsLog::SetCollectionEnabled(collect);
         InitializePushMessaging();
         servicesReady.store(true);
-    });
+    };
+    if constexpr (engine::kHasThreads) check.thread = std::thread(std::move(run));
+    else run();
 }
 
 void PlatformAnalyticsManager::WaitForCheck() {

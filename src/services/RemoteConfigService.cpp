@@ -6,6 +6,7 @@
 #include "engine/GameDirs.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Threads.h"
 #include "engine/Time.h"
 #include "engine/net/HttpClient.h"
 #include "foundation/BuildSettings.h"
@@ -110,7 +111,7 @@ void RemoteConfigService::Download(std::function<void(std::optional<nlohmann::js
     if (std::string path = BuildSettings::Text(SettingKey::RemoteConfigFile); !path.empty()) {
         std::lock_guard lock(threadMutex_);
         if (fileReader_.joinable()) fileReader_.join();
-        fileReader_ = std::thread([this, path, finish] {
+        auto readFile = [this, path, finish] {
             std::string bytes;
             std::optional<nlohmann::json> doc;
             std::string failure;
@@ -122,7 +123,9 @@ void RemoteConfigService::Download(std::function<void(std::optional<nlohmann::js
                 if (!failure.empty()) ReportFailure(failure);
                 finish(std::move(doc));
             });
-        });
+        };
+        if constexpr (engine::kHasThreads) fileReader_ = std::thread(std::move(readFile));
+        else readFile();
         return;
     }
     engine::MainThread::Post([finish] { finish(std::nullopt); });  // no source configured

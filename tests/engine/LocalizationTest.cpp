@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/Log.h"
+#include "engine/MoCatalogue.h"
 #include "engine/Node.h"
 #include "engine/PreferenceStore.h"
 #include "engine/ui/LocalizedText.h"
@@ -215,4 +217,66 @@ TEST_F(LocalizationTest, TheDesktopsLanguageUntilThePlayerChoosesOne) {
     loc.SetLanguage("English");
     loc.LoadStoredLanguage(japaneseDesktop);
     EXPECT_EQ(loc.CurrentLanguage(), "English") << "the stored choice wins";
+}
+
+// The browser build reads the compiled catalogues with MoCatalogue instead of Boost.Locale: both
+// give the same text for every shipped key, in every language.
+TEST_F(LocalizationTest, TheBrowserCatalogueReaderGivesBoostLocalesTexts) {
+    for (const auto& language : Localization::Languages()) {
+        MoCatalogue mo;
+        std::string error;
+        ASSERT_TRUE(mo.Load(loc.CatalogueDir() / language.code / "LC_MESSAGES" / "spiresiege.mo", &error)) << error;
+        ASSERT_TRUE(loc.SetLanguage(language.name));
+        const std::set<std::string> ids = MsgIds(language.code);
+        ASSERT_FALSE(ids.empty());
+        for (const std::string& id : ids) {
+            const std::string* text = mo.Find(id);
+            ASSERT_TRUE(text) << language.code << ": " << id;
+            EXPECT_EQ(*text, loc.Translate(id)) << language.code << ": " << id;
+        }
+        EXPECT_EQ(mo.Find("NO_SUCH_PHRASE_KEY"), nullptr);
+    }
+}
+
+// A damaged catalogue file is refused whole (nothing half-read), whatever is wrong with it.
+TEST(MoCatalogue, RefusesDamagedFilesWhole) {
+    // A two-entry catalogue in the little-endian layout msgfmt writes: the header entry and
+    // "A" → "a".
+    auto build = [](uint32_t magic, uint32_t idOffsetShift) {
+        std::string b(60, '\0');
+        auto put = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+        put(0, magic);
+        put(8, 2);   // entries
+        put(12, 28); // original strings: (length, offset) pairs
+        put(16, 44); // translations
+        put(28, 0), put(32, 60);                      // ""
+        put(36, 1), put(40, 61 + idOffsetShift);      // "A"
+        put(44, 1), put(48, 63);                      // "h" (the header's text)
+        put(52, 1), put(56, 65);                      // "a"
+        b += std::string("\0A\0h\0a\0", 7);
+        return b;
+    };
+    engine::MoCatalogue good;
+    ASSERT_TRUE(good.Parse(build(0x950412de, 0)));
+    ASSERT_TRUE(good.Find("A"));
+    EXPECT_EQ(*good.Find("A"), "a");
+    EXPECT_EQ(good.Size(), 1u);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"shorter than its header", build(0x950412de, 0).substr(0, 20)},
+        {"not a catalogue", build(0x12345678, 0)},
+        {"a string past the end", build(0x950412de, 1000)},
+        {"cut before its strings", build(0x950412de, 0).substr(0, 62)},
+    };
+    for (const Case& c : cases) {
+        engine::MoCatalogue mo;
+        std::string error;
+        EXPECT_FALSE(mo.Parse(c.bytes, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(mo.Size(), 0u) << c.what;
+    }
 }

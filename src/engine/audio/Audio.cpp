@@ -9,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/Threads.h"
 #include "engine/Tween.h"
 #include "engine/audio/AudioSynth.h"
 
@@ -136,7 +137,7 @@ AudioClip* Synthesise(State& s, const std::string& name) { return Store(s, name,
 // The clip's synthesis on a worker thread, started unless one is running already.
 std::shared_future<std::vector<float>> StartMaking(State& s, const std::string& name) {
     if (auto it = s.pending.find(name); it != s.pending.end()) return it->second;
-    auto made = std::async(std::launch::async, [name, frequency = s.frequency] { return AudioSynth::Make(name, frequency); }).share();
+    auto made = std::async(kWorkerLaunch, [name, frequency = s.frequency] { return AudioSynth::Make(name, frequency); }).share();
     s.pending.emplace(name, made);
     return made;
 }
@@ -252,7 +253,7 @@ void Audio::PlayMusic(const std::string& name, float volume) {
     std::erase_if(s.makers, [](auto& m) { return m.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     const uint64_t session = s.session;
     std::shared_future<std::vector<float>> made = StartMaking(s, name);
-    s.makers.push_back(std::async(std::launch::async, [name, volume, request, session, made] {
+    auto startWhenMade = [name, volume, request, session, made] {
         made.wait();
         MainThread::Post([name, volume, request, session] {
             State& st = S();
@@ -263,7 +264,10 @@ void Audio::PlayMusic(const std::string& name, float volume) {
             PlayMusic(clip, volume);
             if (st.musicPaused) Mix_Pause(kMusicChannel);  // paused while it was being made
         });
-    }));
+    };
+    // Without threads the music is made now and starts on the next frame.
+    if constexpr (kHasThreads) s.makers.push_back(std::async(std::launch::async, std::move(startWhenMade)));
+    else startWhenMade();
 }
 
 void Audio::StopMusic(float fadeOutSeconds) {

@@ -1,12 +1,132 @@
 #include "engine/net/HttpClient.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <mutex>
 
 #include "engine/MainThread.h"
 
 namespace engine {
+
+#ifdef __EMSCRIPTEN__
+
+// In the browser a request is the page's own fetch (emscripten's fetch API): asynchronous, no
+// thread, the completion called back between frames. The browser follows redirects itself
+// (and refuses https → http); the body cap is checked once the body is in.
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+struct FetchContext {
+    std::shared_ptr<void> job;  // keeps the Job alive until the browser is done
+    std::atomic<bool>* cancelled = nullptr;
+    std::atomic<bool>* finished = nullptr;
+    HttpClient::Completion done;
+    size_t cap = 0;
+    std::vector<std::string> headerStore;
+    std::vector<const char*> headers;
+    std::string body;
+};
+
+void Finish(emscripten_fetch_t* fetch, bool transferred) {
+    auto* ctx = static_cast<FetchContext*>(fetch->userData);
+    HttpResponse response;
+    response.status = long(fetch->status);
+    if (!transferred) {
+        response.error = response.status ? "HTTP status " + std::to_string(response.status)
+                                         : std::string("the browser could not fetch it (network, address or CORS)");
+    } else if (uint64_t(fetch->numBytes) > ctx->cap) {
+        response.error = "the response is larger than " + std::to_string(ctx->cap) + " bytes";
+    } else {
+        response.body.assign(fetch->data, size_t(fetch->numBytes));
+        if (response.status >= 200 && response.status <= 299) response.ok = true;
+        else response.error = "HTTP status " + std::to_string(response.status);
+    }
+    emscripten_fetch_close(fetch);
+    ctx->finished->store(true);
+    // As on the desktop, the completion runs in the next frame's main-thread work.
+    if (!ctx->cancelled->load() && ctx->done)
+        MainThread::Post([job = ctx->job, cancelled = ctx->cancelled, done = std::move(ctx->done),
+                          response = std::move(response)] {
+            if (!cancelled->load()) done(response);
+        });
+    delete ctx;
+}
+
+}  // namespace
+
+HttpClient& HttpClient::Get() {
+    MainThread::Pending();  // the queue outlives the client, whose completions post to it
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::~HttpClient() { Shutdown(); }
+
+HttpResponse HttpClient::Perform(const HttpRequest&, const std::atomic<bool>*) {
+    HttpResponse response;
+    response.error = "a blocking transfer is not possible in the browser";
+    return response;
+}
+
+HttpClient::Id HttpClient::Send(HttpRequest request, Completion done) {
+    JoinFinished();
+    auto job = std::make_shared<Job>();
+    {
+        std::lock_guard lock(mutex_);
+        job->id = nextId_++;
+        jobs_.push_back(job);
+    }
+    if (!StartsWith(request.url, "https://") && !StartsWith(request.url, "http://")) {
+        job->finished.store(true);
+        MainThread::Post([job, done = std::move(done)] {
+            HttpResponse response;
+            response.error = "only http and https addresses are fetched";
+            if (!job->cancelled.load() && done) done(response);
+        });
+        return job->id;
+    }
+    auto* ctx = new FetchContext;
+    ctx->job = job;
+    ctx->cancelled = &job->cancelled;
+    ctx->finished = &job->finished;
+    ctx->done = std::move(done);
+    ctx->cap = request.maxResponseBytes;
+    ctx->body = std::move(request.body);
+    for (const auto& h : request.headers) {
+        size_t colon = h.find(':');
+        if (colon == std::string::npos) continue;
+        size_t value = h.find_first_not_of(' ', colon + 1);
+        ctx->headerStore.push_back(h.substr(0, colon));
+        ctx->headerStore.push_back(value == std::string::npos ? std::string() : h.substr(value));
+    }
+    for (const auto& h : ctx->headerStore) ctx->headers.push_back(h.c_str());
+    ctx->headers.push_back(nullptr);
+
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, request.method == HttpRequest::Method::Post ? "POST" : "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(request.totalTimeoutMs);
+    attr.requestHeaders = ctx->headers.data();
+    if (request.method == HttpRequest::Method::Post) {
+        attr.requestData = ctx->body.data();
+        attr.requestDataSize = ctx->body.size();
+    }
+    attr.userData = ctx;
+    attr.onsuccess = [](emscripten_fetch_t* f) { Finish(f, true); };
+    attr.onerror = [](emscripten_fetch_t* f) { Finish(f, false); };
+    emscripten_fetch(&attr, request.url.c_str());
+    return job->id;
+}
+
+#else
 
 namespace {
 
@@ -128,6 +248,8 @@ HttpClient::Id HttpClient::Send(HttpRequest request, Completion done) {
     jobs_.push_back(job);
     return job->id;
 }
+
+#endif
 
 void HttpClient::Cancel(Id id) {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,9 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/Browser.h"
 #include "engine/platform/QuitSignals.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
@@ -55,6 +59,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
     h = std::clamp(h, height / 4, std::max(height / 4, usable.h));
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (prefs.GetInt(kFullscreenKey, 0) == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifdef __EMSCRIPTEN__
+    // In the browser the window is the page's canvas: it takes the size the page's style gives it
+    // (the whole viewport) at the device's pixel ratio, and the frame is letterboxed inside it.
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    w = cssW > 0 ? int(cssW) : width;
+    h = cssH > 0 ? int(cssH) : height;
+    flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         LastError() = SDL_GetError();
@@ -102,7 +115,7 @@ bool SdlPlatform::IsFullscreen() const {
 }
 
 void SdlPlatform::StoreWindowSize() {
-    if (!window_ || IsFullscreen()) return;
+    if (!window_ || IsFullscreen() || browser::InBrowser()) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     if (w <= 0 || h <= 0) return;
@@ -262,17 +275,16 @@ void SdlPlatform::PollEvents() {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
-                // Only the first finger steers; touch coordinates are 0..1 of the window.
+                // Only the first finger steers. With a logical size set, SDL's renderer has already
+                // made touch coordinates 0..1 of the letterboxed frame (not of the window).
                 if (e.type == SDL_FINGERDOWN) {
                     if (touching_) break;
                     touching_ = true;
                 } else if (!touching_) {
                     break;
                 }
-                int w = 1, h = 1;
-                SDL_GetWindowSize(window_, &w, &h);
-                float lx = 0, ly = 0;
-                SDL_RenderWindowToLogical(renderer_->WindowSdl(), int(e.tfinger.x * float(w)), int(e.tfinger.y * float(h)), &lx, &ly);
+                const float lx = e.tfinger.x * float(Renderer::kLogicalWidth);
+                const float ly = e.tfinger.y * float(Renderer::kLogicalHeight);
                 auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
                             : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
                                                      : PointerEvent::Type::Move;
@@ -308,8 +320,9 @@ void SdlPlatform::Render() {
     renderer_->Present();
     if (!presented_) {
         presented_ = true;
-        Log::Info("First frame presented {:.0f} ms after the program started",
-                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+        Log::Info("First frame presented {:.0f} ms after the program started", ms);
+        browser::FirstFramePresented(ms);
     }
 }
 

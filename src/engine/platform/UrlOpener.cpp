@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/platform/Browser.h"
 
 extern char** environ;
 
@@ -72,6 +73,7 @@ std::string UrlOpener::OpenQuietly(const std::string& url) {
         return fmt::format("Refused to open the address \"{}\": {}", Printable(url), why);
     std::vector<std::string> argv{"xdg-open", url};
     if (auto& spawner = TestSpawner()) return spawner(argv) ? std::string() : "Cannot start " + argv[0];
+    if constexpr (browser::InBrowser()) return browser::OpenInNewTab(url) ? std::string() : "The browser opened no tab";
     return SpawnDetached(argv);
 }
 

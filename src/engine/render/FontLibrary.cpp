@@ -1,10 +1,13 @@
 #include "engine/render/FontLibrary.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "engine/Log.h"
 
@@ -67,6 +70,20 @@ FontLibrary::Face FontLibrary::FaceFor(std::string_view s) {
     return Face::Latin;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser has no fontconfig: the page bundles, under /fonts, the files fontconfig chose for
+// the game's faces on the machine that built it (latin.ttf, latin-bold.ttf, ja.ttf).
+std::optional<std::string> FontLibrary::FindFontFile(const std::string& family, bool bold, const std::string& lang,
+                                                     std::string* error) {
+    std::string file;
+    if (lang == "ja") file = "/fonts/ja.ttf";
+    else if (Lower(family) == "dejavu sans") file = bold ? "/fonts/latin-bold.ttf" : "/fonts/latin.ttf";
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return file;
+    if (error) *error = "the page bundles no font for \"" + family + (lang.empty() ? "" : ":lang=" + lang) + "\"";
+    return std::nullopt;
+}
+#else
 std::optional<std::string> FontLibrary::FindFontFile(const std::string& family, bool bold, const std::string& lang,
                                                      std::string* error, const std::string& generic) {
     static bool initialised = FcInit();
@@ -109,6 +126,7 @@ std::optional<std::string> FontLibrary::FindFontFile(const std::string& family, 
     FcPatternDestroy(match);
     return path;
 }
+#endif
 
 const FontLibrary::FaceInfo& FontLibrary::Info(Face face) const {
     static const FaceInfo latin{"DejaVu Sans", "en", "fonts-dejavu-core"};

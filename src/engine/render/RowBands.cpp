@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Processors.h"
+#include "engine/Threads.h"
 
 namespace engine {
 
@@ -20,6 +21,7 @@ RowBands::~RowBands() {
 }
 
 int RowBands::DefaultThreads() {
+    if constexpr (!kHasThreads) return 1;
     return std::clamp(UsableProcessors(), 1, 4);
 }
 

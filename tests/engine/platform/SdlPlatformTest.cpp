@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -169,4 +170,48 @@ TEST_F(SdlPlatformTest, MusicPausesWhileTheWindowHasNoFocus) {
     EXPECT_TRUE(engine::Audio::IsMusicPaused());
     engine::Audio::StopMusic();
     engine::Audio::Shutdown();
+}
+
+// A finger on a letterboxed window lands where it touches the frame: SDL's renderer already
+// gives touch coordinates as fractions of the frame, so they must not be mapped again. Wide and
+// tall windows (bars at the sides, bars above and below), points away from the centre.
+TEST_F(SdlPlatformTest, AFingerLandsWhereItTouchesTheLetterboxedFrame) {
+    struct Case {
+        const char* what;
+        int windowW, windowH;
+        float frameX, frameY;  // where the finger is, as fractions of the 9:16 frame
+    } cases[] = {
+        {"wide window, upper left", 1000, 500, 0.25f, 0.25f},
+        {"wide window, lower right", 1000, 500, 0.75f, 0.8f},
+        {"tall window, upper left", 300, 700, 0.2f, 0.25f},
+        {"tall window, lower right", 300, 700, 0.75f, 0.75f},
+    };
+    auto& prefs = PreferenceStore::Get();
+    for (const Case& c : cases) {
+        prefs.SetInt(SdlPlatform::kWidthKey, c.windowW);
+        prefs.SetInt(SdlPlatform::kHeightKey, c.windowH);
+        auto window = SdlPlatform::Create();
+        if (!window) GTEST_SKIP() << "no window can be opened here";
+        int w = 0, h = 0;
+        window->WindowSize(w, h);
+        if (w != c.windowW || h != c.windowH) GTEST_SKIP() << "the display is smaller than " << c.what;
+        // The frame: 540x960 scaled to fit, centred.
+        const float scale = std::min(float(w) / 540.f, float(h) / 960.f);
+        const float frameW = 540.f * scale, frameH = 960.f * scale;
+        SDL_Event finger{};
+        finger.type = SDL_FINGERDOWN;
+        finger.tfinger.x = ((float(w) - frameW) / 2.f + c.frameX * frameW) / float(w);
+        finger.tfinger.y = ((float(h) - frameH) / 2.f + c.frameY * frameH) / float(h);
+        ASSERT_EQ(SDL_PushEvent(&finger), 1);
+        window->PollEvents();
+        engine::Input::Dispatch();
+        const engine::Vec2 at = engine::Input::PointerPosition();
+        EXPECT_NEAR(at.x, c.frameX * 540.f, 2.f) << c.what;
+        EXPECT_NEAR(at.y, c.frameY * 960.f, 2.f) << c.what;
+        finger.type = SDL_FINGERUP;
+        SDL_PushEvent(&finger);
+        window->PollEvents();
+        engine::Input::Dispatch();
+        engine::Input::Clear();
+    }
 }

@@ -1,0 +1,56 @@
+#include "engine/platform/Browser.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#endif
+
+namespace engine::browser {
+
+#ifdef __EMSCRIPTEN__
+
+// The page (shell.js) defines these hooks on Module; a page without them ignores the calls.
+void StorageChanged() {
+    EM_ASM({
+        if (Module['spiresiegeStorageChanged']) Module['spiresiegeStorageChanged']();
+    });
+}
+
+bool OpenInNewTab(const std::string& url) {
+    // With "noopener" the browser gives no handle back; a blocked pop-up is the browser's call.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+    return true;
+}
+
+void FirstFramePresented(double msSinceStart) {
+    EM_ASM({
+        if (Module['spiresiegeFirstFrame']) Module['spiresiegeFirstFrame']($0);
+    }, msSinceStart);
+}
+
+std::string LaunchLink() {
+    char* text = reinterpret_cast<char*>(EM_ASM_INT({
+        var link = new URLSearchParams(window.location.search).get('link');
+        if (!link) return 0;
+        var size = lengthBytesUTF8(link) + 1;
+        var p = _malloc(size);
+        stringToUTF8(link, p, size);
+        return p;
+    }));
+    if (!text) return {};
+    std::string link(text);
+    std::free(text);
+    return link;
+}
+
+#else
+
+void StorageChanged() {}
+bool OpenInNewTab(const std::string&) { return false; }
+void FirstFramePresented(double) {}
+std::string LaunchLink() { return {}; }
+
+#endif
+
+}  // namespace engine::browser

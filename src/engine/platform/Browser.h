@@ -1,0 +1,27 @@
+#pragma once
+// What the game asks of the page when it runs in a browser. On the desktop every call does
+// nothing (and InBrowser() is false), so callers need no build switch of their own.
+//
+//   StorageChanged()   a save was completed: the page copies the data directory to IndexedDB
+//   OpenInNewTab(url)  "more games" and rating addresses
+//   FirstFramePresented()  tells the page (and its tests) that the game is on screen
+
+#include <string>
+
+namespace engine::browser {
+
+constexpr bool InBrowser() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
+void StorageChanged();
+bool OpenInNewTab(const std::string& url);
+void FirstFramePresented(double msSinceStart);
+// The page's "?link=" parameter, decoded (empty when none, or on the desktop).
+std::string LaunchLink();
+
+}  // namespace engine::browser
