@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "battle/BattleScene.h"
 #include "battle/SceneFlow.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
@@ -62,11 +63,33 @@ bool LoadShippedLevels() {
 
 double lastFrame = 0;
 
+// ?fps=1 (SPIRESIEGE_FPS in the module's environment): the frame rate and the work per frame
+// every five seconds, in the desktop window's words.
+struct FrameReport {
+    bool on = std::getenv("SPIRESIEGE_FPS") != nullptr;
+    double windowStart = 0, busy = 0;
+    int frames = 0;
+    void Add(double start, double end) {
+        if (!on) return;
+        if (frames == 0 && windowStart == 0) windowStart = start;
+        busy += end - start;
+        if (++frames, end - windowStart >= 5.0) {
+            engine::Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame", frames / (end - windowStart),
+                              1000.0 * busy / frames);
+            windowStart = end;
+            busy = 0;
+            frames = 0;
+        }
+    }
+};
+
 void Frame() {
+    static FrameReport report;
     auto& eng = engine::Engine::Get();
     const double now = eng.GetPlatform().NowSeconds();
     eng.Step(float(now - lastFrame));
     lastFrame = now;
+    report.Add(now, eng.GetPlatform().NowSeconds());
 }
 
 // Layout rectangles from the 540x960 reference screen to canvas pixels (the letterboxed frame
@@ -169,7 +192,15 @@ int main() {
     flow.readLevelSheet = [] { return ReadText(ShippedSheetPath()); };
     flow.readTutorialLevel = [] { return ReadText(engine::AssetPath("levels/Tutorial.csv").string()); };
     RegisterGameScenes(flow);
-    engine::SceneManager::LoadScene("StartScene");
+    // ?level=N opens the battle at that level, as --level does on the desktop (measuring a level).
+    const int level = std::atoi(engine::browser::QueryParameter("level").c_str());
+    if (level > 0) {
+        BattleSceneOptions battle;
+        battle.startLevel = level;
+        BuildBattleScene(battle);
+    } else {
+        engine::SceneManager::LoadScene("StartScene");
+    }
     lastFrame = eng.GetPlatform().NowSeconds();
     // The browser calls Frame once per display refresh; main returns and the game lives on.
     emscripten_set_main_loop(Frame, 0, false);

@@ -15,6 +15,8 @@ check passed, 1 otherwise (with the reason), 2 when Chromium or the page is miss
 Only 127.0.0.1 is contacted.
 
 usage: web-test.py --page build-web [--shots DIR] [--timeout SECONDS]
+       web-test.py --page build-web --bench 10,40   frame rate and work per frame of those levels
+                                                     (?level=N&fps=1, 3 reports of 5 s each)
 """
 import argparse
 import base64
@@ -252,6 +254,8 @@ def run(args):
                    mobile=True, screenOrientation={"type": "portraitPrimary", "angle": 0})
         tools.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         game = Game(tools, args.shots)
+        if args.bench:
+            return bench(tools, game, f"http://127.0.0.1:{port}/index.html", args)
 
         # 1. First frame, cold (nothing cached, empty profile).
         t0 = time.time()
@@ -348,6 +352,20 @@ def run(args):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def bench(tools, game, url, args):
+    """The game's own frame report (?fps=1) for each level, opened straight into its battle."""
+    for level in [int(n) for n in args.bench.split(",")]:
+        tools.console.clear()
+        tools.evaluate("window.spiresiegeLeft = true")
+        tools.call("Page.navigate", url=f"{url}?level={level}&fps=1")
+        game.wait_first_frame(args.timeout)
+        tools.pump(16.5)
+        lines = [c.split("] ", 2)[-1] for c in tools.console if "frames per second" in c]
+        for line in lines:
+            print(f"browser level {level}: {line}", flush=True)
+    return 0
+
+
 def codex_buttons(state):
     return ["CloseButton"]  # "Got it!"
 
@@ -357,6 +375,7 @@ def main():
     parser.add_argument("--page", default=os.path.join(ROOT, "build-web"))
     parser.add_argument("--shots", default="")
     parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--bench", default="", help="comma-separated levels to time instead of the checks")
     args = parser.parse_args()
     sys.exit(run(args))
 

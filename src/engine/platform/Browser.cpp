@@ -29,15 +29,15 @@ void FirstFramePresented(double msSinceStart) {
     }, msSinceStart);
 }
 
-std::string LaunchLink() {
+std::string QueryParameter(const std::string& name) {
     char* text = reinterpret_cast<char*>(EM_ASM_INT({
-        var link = new URLSearchParams(window.location.search).get('link');
+        var link = new URLSearchParams(window.location.search).get(UTF8ToString($0));
         if (!link) return 0;
         var size = lengthBytesUTF8(link) + 1;
         var p = _malloc(size);
         stringToUTF8(link, p, size);
         return p;
-    }));
+    }, name.c_str()));
     if (!text) return {};
     std::string link(text);
     std::free(text);
@@ -49,7 +49,7 @@ std::string LaunchLink() {
 void StorageChanged() {}
 bool OpenInNewTab(const std::string&) { return false; }
 void FirstFramePresented(double) {}
-std::string LaunchLink() { return {}; }
+std::string QueryParameter(const std::string&) { return {}; }
 
 #endif
 

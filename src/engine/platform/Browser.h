@@ -21,7 +21,9 @@ constexpr bool InBrowser() {
 void StorageChanged();
 bool OpenInNewTab(const std::string& url);
 void FirstFramePresented(double msSinceStart);
-// The page's "?link=" parameter, decoded (empty when none, or on the desktop).
-std::string LaunchLink();
+// A parameter of the page's address ("?link=...", "?level=3"), decoded; empty when it is not
+// there, or on the desktop.
+std::string QueryParameter(const std::string& name);
+inline std::string LaunchLink() { return QueryParameter("link"); }
 
 }  // namespace engine::browser

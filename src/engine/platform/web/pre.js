@@ -7,6 +7,12 @@
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module['canvas'] = document.getElementById('canvas');
 Module['preRun'] = (Module['preRun'] || []).concat([function () {
+  // ?fps=1: the game logs its frame rate and work per frame every five seconds (as
+  // SPIRESIEGE_FPS=1 does on the desktop).
+  if (new URLSearchParams(window.location.search).get('fps')) {
+    ENV['SPIRESIEGE_FPS'] = '1';
+    ENV['SPIRESIEGE_LOG'] = 'info';
+  }
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('spiresiege-data');
