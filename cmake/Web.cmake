@@ -8,7 +8,7 @@ set(SS_WEB_PACKED "${CMAKE_BINARY_DIR}/packed")
 # catalogues in assets/locale/, and the fonts fontconfig picks for the game's faces here.
 find_program(SS_FC_MATCH fc-match REQUIRED)
 set(SS_WEB_FONTS)
-foreach(face "latin|DejaVu Sans" "latin-bold|DejaVu Sans:weight=bold" "ja|:lang=ja")
+foreach(face "latin|DejaVu Sans" "latin-bold|DejaVu Sans:weight=bold" "ja|IPAPGothic:lang=ja")
   string(REPLACE "|" ";" parts "${face}")
   list(GET parts 0 name)
   list(GET parts 1 pattern)

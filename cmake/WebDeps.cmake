@@ -52,6 +52,8 @@ using std::experimental::suspend_never;
 }
 ")
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+# tweeny's header is found here (the toolchain searches only the web prefix).
+set(TWEENY_INCLUDE_DIR "${SS_WEB_HEADERS}" CACHE PATH "Folder holding tweeny/tweeny.h" FORCE)
 add_library(ss_web_headers INTERFACE)
 target_include_directories(ss_web_headers SYSTEM INTERFACE "${SS_WEB_HEADERS}")
 # fmt and spdlog compiled into the game from their headers.

@@ -292,7 +292,11 @@ def run(args):
                            lambda st: (floor_rect(st, token) or {}).get("tappable") and not st.get("popup"),
                            60, act=lambda st: st.get("popup") == "codex" and press(game, st, codex_buttons(st)))
             if token is level1_taps[0]:
-                game.screenshot("battle")  # the codex closed, before the first tap
+                # The codex closed, before the first tap, once the level's opening has played.
+                tools.pump(1.5)
+                game.screenshot("battle")
+                st = game.wait(f"floor {token} to be tappable",
+                               lambda st: (floor_rect(st, token) or {}).get("tappable") and not st.get("popup"), 60)
             game.touch(floor_rect(st, token)["rect"])
             tools.pump(0.3)
         st = game.wait("the win of level 1", lambda st: st.get("outcome") == "won", 90)

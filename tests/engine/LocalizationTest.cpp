@@ -222,7 +222,7 @@ TEST_F(LocalizationTest, TheDesktopsLanguageUntilThePlayerChoosesOne) {
 // The browser build reads the compiled catalogues with MoCatalogue instead of Boost.Locale: both
 // give the same text for every shipped key, in every language.
 TEST_F(LocalizationTest, TheBrowserCatalogueReaderGivesBoostLocalesTexts) {
-    for (const auto& language : Localization::Languages()) {
+    for (const auto& language : loc.Languages()) {
         MoCatalogue mo;
         std::string error;
         ASSERT_TRUE(mo.Load(loc.CatalogueDir() / language.code / "LC_MESSAGES" / "spiresiege.mo", &error)) << error;

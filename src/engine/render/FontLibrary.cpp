@@ -72,12 +72,13 @@ FontLibrary::Face FontLibrary::FaceFor(std::string_view s) {
 
 #ifdef __EMSCRIPTEN__
 // The browser has no fontconfig: the page bundles, under /fonts, the files fontconfig chose for
-// the game's faces on the machine that built it (latin.ttf, latin-bold.ttf, ja.ttf).
+// the game's faces on the machine that built it (latin.ttf, latin-bold.ttf, ja.ttf); a fallback
+// (no family) gets the bundled face of its language.
 std::optional<std::string> FontLibrary::FindFontFile(const std::string& family, bool bold, const std::string& lang,
-                                                     std::string* error) {
+                                                     std::string* error, const std::string& /*generic*/) {
     std::string file;
     if (lang == "ja") file = "/fonts/ja.ttf";
-    else if (Lower(family) == "dejavu sans") file = bold ? "/fonts/latin-bold.ttf" : "/fonts/latin.ttf";
+    else if (family.empty() || Lower(family) == "dejavu sans") file = bold ? "/fonts/latin-bold.ttf" : "/fonts/latin.ttf";
     std::error_code ec;
     if (!file.empty() && std::filesystem::is_regular_file(file, ec)) return file;
     if (error) *error = "the page bundles no font for \"" + family + (lang.empty() ? "" : ":lang=" + lang) + "\"";
