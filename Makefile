@@ -19,7 +19,7 @@ WEB_CMAKE_DIR ?= build-web-cmake
 export NODE_PATH ?= /usr/share/nodejs
 export EMSDK_PYTHON ?= /usr/bin/python3
 
-.PHONY: all deps build play test bench bench-report fuzz install deb pot clean web web-test
+.PHONY: all deps build play test bench bench-report fuzz install deb pot clean web web-test web-in-test
 
 all: build
 
@@ -43,9 +43,22 @@ test: deps
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 	@./scripts/fuzz.sh smoke
-	@if command -v emcc >/dev/null && command -v chromium >/dev/null; then \
-	    $(MAKE) --no-print-directory web web-test ICON_GAME=$(TEST_DIR)/spiresiege-game; \
-	else echo "make test: emscripten or chromium is missing; the browser build is not tested"; fi
+	@$(MAKE) --no-print-directory web-in-test
+
+# The browser build's part of make test. WEB_TEST=auto (the default) runs it when emcc and
+# chromium are installed and the web libraries are already built (a first build of them costs
+# about 15 minutes of processor time, more than a test run can spare on two cores); WEB_TEST=1
+# runs it whatever it costs, WEB_TEST=0 never.
+WEB_TEST ?= auto
+WEB_SKIPPED = make test: the browser build is not tested
+web-in-test:
+	@if [ "$(WEB_TEST)" = 0 ]; then echo "$(WEB_SKIPPED) (WEB_TEST=0)"; \
+	elif ! command -v emcc >/dev/null || ! command -v chromium >/dev/null; then \
+	    echo "$(WEB_SKIPPED): emscripten or chromium is missing (scripts/install-deps.sh installs them; then make web && make web-test)"; \
+	    [ "$(WEB_TEST)" = auto ]; \
+	elif [ "$(WEB_TEST)" = auto ] && ! ./scripts/build-web-deps.sh --check >/dev/null 2>&1; then \
+	    echo "$(WEB_SKIPPED): its libraries are not built yet (make web && make web-test builds them once and tests it; WEB_TEST=1 makes make test do it)"; \
+	else $(MAKE) --no-print-directory web web-test ICON_GAME=$(TEST_DIR)/spiresiege-game; fi
 
 bench: deps
 	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSS_BENCHMARKS=ON

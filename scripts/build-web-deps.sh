@@ -7,7 +7,13 @@
 # clone on the same machine) finds it built and does nothing. Location:
 #   $SPIRESIEGE_WEB_DEPS, else ${XDG_CACHE_HOME:-~/.cache}/spire-siege/web-deps
 # emscripten's "ports" download from the internet and are never used.
+#
+#   build-web-deps.sh --check   only says whether the libraries are built: prints the prefix and
+#                               exits 0 when they are, exits 3 when not (nothing is fetched)
 set -euo pipefail
+
+CHECK=0
+[ "${1:-}" = "--check" ] && CHECK=1
 
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
@@ -37,12 +43,16 @@ EOF
     $sudo apt-get update >&2
 }
 
-ensure_deb_src
+if [ $CHECK = 1 ]; then
+    apt-get source --print-uris libsdl2 >/dev/null 2>&1 || { log "no deb-src entry yet: the libraries are not built"; exit 3; }
+else
+    ensure_deb_src
+fi
 # Versions of the sources apt would give today: part of the cache key.
 VERSIONS=""
 for p in $PACKAGES; do
     v=$(apt-cache showsrc "$p" 2>/dev/null | awk '/^Version:/ {print $2; exit}')
-    [ -n "$v" ] || { log "apt knows no source package $p (is a deb-src entry there? apt-get update?)"; exit 1; }
+    [ -n "$v" ] || { log "apt knows no source package $p (is a deb-src entry there? apt-get update?)"; exit $((CHECK ? 3 : 1)); }
     VERSIONS="$VERSIONS $p=$v"
 done
 KEY=$(printf 'emcc %s%s rev2' "$EMCC_VERSION" "$VERSIONS" | sha1sum | cut -c1-12)
@@ -52,6 +62,10 @@ if [ -f "$PREFIX/.complete" ]; then
     log "libraries cached in $PREFIX"
     echo "$PREFIX"
     exit 0
+fi
+if [ $CHECK = 1 ]; then
+    log "the libraries are not built yet (they would go to $PREFIX)"
+    exit 3
 fi
 
 log "building into $PREFIX (emcc $EMCC_VERSION;$VERSIONS)"
