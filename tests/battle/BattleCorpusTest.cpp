@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -29,6 +30,7 @@
 #include "solver/BattleModel.h"
 #include "solver/LevelGenerator.h"
 #include "solver/LevelSolver.h"
+#include "support/Playback.h"
 #include "tools/ModelGeometry.h"
 #include "tools/SimulateTool.h"
 
@@ -89,12 +91,14 @@ std::vector<Case> ReadCorpus(std::string& error) {
     return cases;
 }
 
-json Simulate(const Case& c, std::string& error) {
+// With `playback`, the model plays the order alongside and the scene is compared with it.
+json Simulate(const Case& c, std::string& error, Playback* playback = nullptr) {
     SimulateOptions o;
     o.sheet = (kCorpusDir / (c.sheet + ".csv")).string();
     o.level = c.level;
     o.taps = c.taps;
     o.seed = kSeed;
+    if (playback) playback->Attach(o);
     std::ostringstream out, err;
     const int code = RunSimulate(o, out, err);
     engine::Engine::Get().Reset();
@@ -140,27 +144,52 @@ bool Covers(const json& recorded, const json& actual, const std::string& path, s
     return true;
 }
 
+// The corpus's own sheets as the model reads them.
+const std::vector<LevelData>& CorpusLevels(const std::string& sheet) {
+    static std::map<std::string, std::vector<LevelData>> parsed;
+    auto it = parsed.find(sheet);
+    if (it == parsed.end()) {
+        auto levels = EditUtils::CreateLevelDatas(ReadText(kCorpusDir / (sheet + ".csv")), nullptr, nullptr);
+        it = parsed.emplace(sheet, levels ? std::move(*levels) : std::vector<LevelData>{}).first;
+    }
+    return it->second;
+}
+
 class BattleCorpus : public ::testing::TestWithParam<int> {};
 
-TEST_P(BattleCorpus, EveryRecordedOrderReportsAsRecorded) {
+// Each order is played once: its report must hold what was recorded, and after every turn the
+// scene must show what the battle model's state says (the model playing the same taps).
+TEST_P(BattleCorpus, EveryRecordedOrderReportsAsRecordedAndPlaysAsTheModelSays) {
     static std::string error;
     static const std::vector<Case> cases = ReadCorpus(error);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_GT(cases.size(), 1000u);
-    int compared = 0, differing = 0;
+    int compared = 0, differing = 0, turns = 0, disagreeing = 0, unwaited = 0;
     for (size_t i = size_t(GetParam()); i < cases.size(); i += kShards) {
         const Case& c = cases[i];
+        const std::vector<LevelData>& levels = CorpusLevels(c.sheet);
+        ASSERT_LE(size_t(c.level), levels.size()) << c.sheet << " level " << c.level;
+        Playback playback(levels[size_t(c.level - 1)], c.level, c.taps);
         std::string failure;
-        json now = Simulate(c, failure);
+        json now = Simulate(c, failure, &playback);
         ASSERT_TRUE(failure.empty()) << c.sheet << " level " << c.level << " taps " << c.taps << ": " << failure;
+        turns += playback.Compared();
+        unwaited += playback.Unwaited();
+        // The first few differences say what changed; the counts say how far it reaches.
+        if (!playback.Failure().empty() && ++disagreeing <= 5)
+            ADD_FAILURE() << c.sheet << " level " << c.level << ", the scene differs from the model " << playback.Failure();
         std::string where;
         ++compared;
         if (Covers(c.result, now, "report", where)) continue;
-        // The first few differences say what changed; the count says how far it reaches.
         if (++differing <= 5) ADD_FAILURE() << c.sheet << " level " << c.level << " taps \"" << c.taps << "\"\n  " << where;
     }
     EXPECT_GT(compared, 0);
+    EXPECT_GT(turns, compared) << "turns compared with the model";
+    // A few recorded winning orders tap on before a pending step lands; the random orders wait
+    // wherever the model says a step is pending, so a model that wrongly asks for waits shows here.
+    EXPECT_LE(unwaited, compared / 20) << "orders whose pending steps were not waited for, of " << compared;
     EXPECT_EQ(differing, 0) << "of " << compared << " recorded orders in this shard";
+    EXPECT_EQ(disagreeing, 0) << "of " << compared << " recorded orders in this shard played differently by the model";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, BattleCorpus, ::testing::Range(0, kShards));
