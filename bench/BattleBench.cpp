@@ -62,10 +62,11 @@ static void BM_HeavyLevelFrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_HeavyLevelFrameUpdate)->Unit(benchmark::kMicrosecond);
 
-// On the renderer's default fill threads, or on one (`threads` 1).
-static void TypicalLevelSoftwareRender(benchmark::State& state, int threads) {
+// On the renderer's default fill threads, or on one (`threads` 1); `scale` frame pixels per
+// logical pixel (2: a 1080×1920 window).
+static void TypicalLevelSoftwareRender(benchmark::State& state, int threads, float scale = 1.f) {
     BuildLevel(TypicalSheet());
-    auto renderer = engine::Renderer::Software();
+    auto renderer = engine::Renderer::Software(engine::Renderer::kLogicalWidth, engine::Renderer::kLogicalHeight, scale);
     if (threads > 0) renderer->SetFillThreads(threads);
     for (auto _ : state) engine::SceneRenderer::Render(*renderer);
     state.counters["fill_threads"] = renderer->FillThreads();
@@ -75,6 +76,8 @@ static void BM_TypicalLevelSoftwareRender(benchmark::State& state) { TypicalLeve
 BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_TypicalLevelSoftwareRenderOneThread(benchmark::State& state) { TypicalLevelSoftwareRender(state, 1); }
 BENCHMARK(BM_TypicalLevelSoftwareRenderOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_TypicalLevelSoftwareRenderDoubleScale(benchmark::State& state) { TypicalLevelSoftwareRender(state, 0, 2.f); }
+BENCHMARK(BM_TypicalLevelSoftwareRenderDoubleScale)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Building a tall tower: one enemy tower of N floors, from the sheet to the built level. The
 // cost grows with N (each floor is built once and rises into place once), not with N squared.

@@ -40,10 +40,11 @@ void BuildScene() {
 // "fill_threads"), or on one. Wall time, as the fill is shared. Still characters are drawn from
 // their cached pictures after the first frames; `moving` shifts every one each frame, so each
 // frame tessellates and fills all of them. SPIRESIEGE_BENCH_SHOT=x.png saves the last frame
-// (and the first, drawn from the shapes, as x.png.first.png).
-void SoftwareFrame(benchmark::State& state, int threads, bool moving) {
+// (and the first, drawn from the shapes, as x.png.first.png). `scale` fills the frame at that
+// many pixels per logical pixel (2: a 1080×1920 window).
+void SoftwareFrame(benchmark::State& state, int threads, bool moving, float scale = 1.f) {
     BuildScene();
-    auto renderer = Renderer::Software();
+    auto renderer = Renderer::Software(Renderer::kLogicalWidth, Renderer::kLogicalHeight, scale);
     if (threads > 0) renderer->SetFillThreads(threads);
     SceneRenderer::Render(*renderer);  // warm the text cache
     const char* shot = std::getenv("SPIRESIEGE_BENCH_SHOT");
@@ -76,6 +77,12 @@ BENCHMARK(BM_SoftwareFrame300CharactersMoving)->Unit(benchmark::kMillisecond)->U
 
 static void BM_SoftwareFrame300CharactersMovingOneThread(benchmark::State& state) { SoftwareFrame(state, 1, true); }
 BENCHMARK(BM_SoftwareFrame300CharactersMovingOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_SoftwareFrame300CharactersDoubleScale(benchmark::State& state) { SoftwareFrame(state, 0, false, 2.f); }
+BENCHMARK(BM_SoftwareFrame300CharactersDoubleScale)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_SoftwareFrame300CharactersMovingDoubleScale(benchmark::State& state) { SoftwareFrame(state, 0, true, 2.f); }
+BENCHMARK(BM_SoftwareFrame300CharactersMovingDoubleScale)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_Tessellate300Characters(benchmark::State& state) {
     const auto shapes = CharacterShapes();

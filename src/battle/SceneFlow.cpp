@@ -27,12 +27,14 @@ void WarmFonts(const char* sample) {
     if (!r) return;
     engine::TextStyle style;
     style.bold = true;
+    // A large window draws its text at more pixels (the renderer's text scale).
+    const float scale = r->TextScale();
     for (float px : {20.f, 24.f, 30.f, 34.f, 44.f}) {
-        style.outlineWidth = 2.5f;
-        r->MeasureText(sample, engine::Renderer::QuantizeFontSize(px), style);
+        style.outlineWidth = 2.5f * scale;
+        r->MeasureText(sample, engine::Renderer::QuantizeFontSize(px * scale), style);
     }
-    style.outlineWidth = 2.5f;
-    for (char d = '0'; d <= '9'; ++d) r->Text(std::string(1, d), engine::Renderer::QuantizeFontSize(34.f), style);
+    style.outlineWidth = 2.5f * scale;
+    for (char d = '0'; d <= '9'; ++d) r->Text(std::string(1, d), engine::Renderer::QuantizeFontSize(34.f * scale), style);
 }
 
 }  // namespace

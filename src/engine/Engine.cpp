@@ -97,7 +97,7 @@ void Engine::RunRealtime(int maxFrames) {
             if (++frames, now - windowStart >= 5.0) {
                 const uint64_t unchanged = unchangedSoFar(), part = partSoFar(), pixels = pixelsSoFar();
                 Renderer* r = platform_->GetRenderer();
-                const double framePixels = r ? double(r->Width()) * r->Height() * frames : 0;
+                const double framePixels = r ? double(r->FrameWidth()) * r->FrameHeight() * frames : 0;
                 Log::Info("{:.1f} frames per second, {:.2f} ms of work per frame, {} of {} frames unchanged, {} drawn "
                           "in part, {:.1f} % of the pixels drawn, fill on {} thread(s)",
                           frames / (now - windowStart), 1000.0 * busy / frames, unchanged - unchangedAtStart, frames,

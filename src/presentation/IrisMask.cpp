@@ -18,7 +18,8 @@ void IrisMask::DrawUI(engine::RenderContext& ctx, const engine::Affine2& toCanva
     }
     // The hole's rim, thickened outwards far past the screen's edges.
     std::vector<engine::Vec2> path;
-    engine::DrawList::EllipsePath(path, {0.f, 0.f}, {holeRadius, holeRadius}, engine::DrawList::PixelScale(toPixels));
+    engine::DrawList::EllipsePath(path, {0.f, 0.f}, {holeRadius, holeRadius},
+                                  engine::DrawList::PixelScale(toPixels) * ctx.list.OutputScale());
     constexpr float kBand = 2400.f;
     ctx.list.AddOutline(path, toPixels, kBand, color, kBand / 2.f);
 }

@@ -310,7 +310,7 @@ int WindowFillThreads::AfterFrame(double drawMs) {
 
 void SdlPlatform::Render() {
     const double drawStart = NowSeconds();
-    renderer_->FitTextToOutput();
+    renderer_->FitToOutput();
     SceneRenderer::Render(*renderer_);
     renderer_->SetFillThreads(fillThreads_.AfterFrame(1000.0 * (NowSeconds() - drawStart)));
     if (!screenshot_.empty()) {

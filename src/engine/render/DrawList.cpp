@@ -94,10 +94,24 @@ void DrawList::Clear() {
     clips_.clear();
 }
 
+void DrawList::SetOutputScale(float scale) { scale_ = scale > 0.f && std::isfinite(scale) ? scale : 1.f; }
+
 void DrawList::SetCullRect(Rect r) {
     cull_ = true;
-    cullLo_ = {r.x, r.y};
-    cullHi_ = {r.x + r.w, r.y + r.h};
+    cullLo_ = Vec2{r.x, r.y} * scale_;
+    cullHi_ = Vec2{r.x + r.w, r.y + r.h} * scale_;
+}
+
+Affine2 DrawList::ToOutput(const Affine2& m) const {
+    if (scale_ == 1.f) return m;
+    return {m.a * scale_, m.b * scale_, m.c * scale_, m.d * scale_, m.tx * scale_, m.ty * scale_};
+}
+
+std::span<const Vec2> DrawList::Scaled(std::span<const Vec2> p) {
+    if (scale_ == 1.f) return p;
+    scaled_.resize(p.size());
+    for (size_t i = 0; i < p.size(); ++i) scaled_[i] = p[i] * scale_;
+    return scaled_;
 }
 
 bool DrawList::CulledPixels(std::span<const Vec2> p, float margin) const {
@@ -107,7 +121,7 @@ bool DrawList::CulledPixels(std::span<const Vec2> p, float margin) const {
         lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
         hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
     }
-    return Culled(lo - Vec2{margin, margin}, hi + Vec2{margin, margin});
+    return CulledOut(lo - Vec2{margin, margin}, hi + Vec2{margin, margin});
 }
 
 uint32_t DrawList::PushVertex(Vec2 p, Color c, float u, float v) {
@@ -133,6 +147,7 @@ void DrawList::BeginBatch(SDL_Texture* texture) {
 }
 
 void DrawList::PushClipRect(Rect r) {
+    r = {r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
     if (!clips_.empty()) {
         const Rect& o = clips_.back();
         float x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
@@ -284,7 +299,7 @@ void DrawList::ConvexRingIndices(uint32_t base, uint32_t n) {
     rings_.push_back({uint32_t(first), uint32_t(count), base, n, top, bottom});
 }
 
-void DrawList::FillConvexPixels(std::span<const Vec2> p, std::span<const Color> colors, float feather) {
+void DrawList::FillConvexOut(std::span<const Vec2> p, std::span<const Color> colors, float feather) {
     const size_t n = p.size();
     if (n < 3 || colors.empty()) return;
     if (CulledPixels(p, kAntiAliasWidth + std::max(0.f, feather))) return;
@@ -308,12 +323,12 @@ bool IsConvex(std::span<const Vec2> p, float orientation) {
 }
 }  // namespace
 
-void DrawList::FillOutlinedPixels(std::span<const Vec2> p, std::span<const Color> colors, float width, Color outline,
-                                  float feather) {
+void DrawList::FillOutlinedOut(std::span<const Vec2> p, std::span<const Color> colors, float width, Color outline,
+                               float feather) {
     const size_t n = p.size();
     if (n < 3 || colors.empty()) return;
     if (width <= 0.f || outline.a <= 0.f) {
-        FillPolygonPixels(p, colors[0], feather);
+        FillPolygonOut(p, colors[0], feather);
         return;
     }
     if (CulledPixels(p, width + kAntiAliasWidth + std::max(0.f, feather))) return;
@@ -322,8 +337,8 @@ void DrawList::FillOutlinedPixels(std::span<const Vec2> p, std::span<const Color
     const float s = area > 0 ? 1.f : -1.f;
     if (!IsConvex(p, s)) {
         // The band starts half a pixel under the fill's edge, so no seam shows.
-        StrokePixels(p, true, width + 0.5f, outline, (width - 0.5f) * 0.5f);
-        FillPolygonPixels(p, colors[0], feather);
+        StrokeOut(p, true, width + 0.5f, outline, (width - 0.5f) * 0.5f);
+        FillPolygonOut(p, colors[0], feather);
         return;
     }
     // Outlines thinner than a pixel keep a one-pixel footprint and lose alpha instead.
@@ -342,7 +357,7 @@ void DrawList::FillOutlinedPixels(std::span<const Vec2> p, std::span<const Color
     ConvexRingIndices(base, uint32_t(n));
 }
 
-void DrawList::FillPolygonPixels(std::span<const Vec2> p, Color color, float feather) {
+void DrawList::FillPolygonOut(std::span<const Vec2> p, Color color, float feather) {
     const size_t n = p.size();
     if (n < 3) return;
     if (CulledPixels(p, kAntiAliasWidth + std::max(0.f, feather))) return;
@@ -350,7 +365,7 @@ void DrawList::FillPolygonPixels(std::span<const Vec2> p, Color color, float fea
     if (std::fabs(area) < 1e-6f) return;
     const float s = area > 0 ? 1.f : -1.f;
     if (IsConvex(p, s)) {
-        FillConvexPixels(p, std::span<const Color>(&color, 1), feather);
+        FillConvexOut(p, std::span<const Color>(&color, 1), feather);
         return;
     }
 
@@ -399,7 +414,7 @@ void DrawList::FillPolygonPixels(std::span<const Vec2> p, Color color, float fea
     }
 }
 
-void DrawList::StrokePixels(std::span<const Vec2> p, bool closed, float width, Color color, float outset) {
+void DrawList::StrokeOut(std::span<const Vec2> p, bool closed, float width, Color color, float outset) {
     const size_t n = p.size();
     if (n < 2 || width <= 0.f) return;
     if (CulledPixels(p, std::fabs(outset) + width + kAntiAliasWidth)) return;
@@ -452,23 +467,42 @@ void DrawList::StrokePixels(std::span<const Vec2> p, bool closed, float width, C
     }
 }
 
+void DrawList::FillConvexPixels(std::span<const Vec2> p, std::span<const Color> colors, float feather) {
+    FillConvexOut(Scaled(p), colors, feather * scale_);
+}
+
+void DrawList::FillPolygonPixels(std::span<const Vec2> p, Color color, float feather) {
+    FillPolygonOut(Scaled(p), color, feather * scale_);
+}
+
+void DrawList::StrokePixels(std::span<const Vec2> p, bool closed, float width, Color color, float outset) {
+    StrokeOut(Scaled(p), closed, width * scale_, color, outset * scale_);
+}
+
+void DrawList::FillOutlinedPixels(std::span<const Vec2> p, std::span<const Color> colors, float width, Color outline,
+                                  float feather) {
+    FillOutlinedOut(Scaled(p), colors, width * scale_, outline, feather * scale_);
+}
+
 // --- local-space shapes -----------------------------------------------------------------
 
 void DrawList::AddConvexPolygon(std::span<const Vec2> points, const Affine2& m, Color color, float feather) {
     AddConvexPolygon(points, m, std::span<const Color>(&color, 1), feather);
 }
 
-void DrawList::AddConvexPolygon(std::span<const Vec2> points, const Affine2& m, std::span<const Color> colors,
+void DrawList::AddConvexPolygon(std::span<const Vec2> points, const Affine2& toPixels, std::span<const Color> colors,
                                 float feather) {
+    const Affine2 m = ToOutput(toPixels);
     pixels_.clear();
     for (Vec2 q : points) pixels_.push_back(m.Apply(q));
-    FillConvexPixels(pixels_, colors, feather);
+    FillConvexOut(pixels_, colors, feather * scale_);
 }
 
-void DrawList::AddPolygon(std::span<const Vec2> points, const Affine2& m, Color color, float feather) {
+void DrawList::AddPolygon(std::span<const Vec2> points, const Affine2& toPixels, Color color, float feather) {
+    const Affine2 m = ToOutput(toPixels);
     pixels_.clear();
     for (Vec2 q : points) pixels_.push_back(m.Apply(q));
-    FillPolygonPixels(pixels_, color, feather);
+    FillPolygonOut(pixels_, color, feather * scale_);
 }
 
 void DrawList::AddRect(Vec2 center, Vec2 size, const Affine2& m, Color color) {
@@ -476,22 +510,22 @@ void DrawList::AddRect(Vec2 center, Vec2 size, const Affine2& m, Color color) {
 }
 
 void DrawList::AddRoundedRect(Vec2 center, Vec2 size, float r, const Affine2& m, Color color) {
-    RoundedRectPath(path_, center, size, r, PixelScale(m));
+    RoundedRectPath(path_, center, size, r, PixelScale(m) * scale_);
     AddConvexPolygon(path_, m, color);
 }
 
 void DrawList::AddEllipse(Vec2 center, Vec2 radii, const Affine2& m, Color color, float feather) {
-    EllipsePath(path_, center, radii, PixelScale(m));
+    EllipsePath(path_, center, radii, PixelScale(m) * scale_);
     AddConvexPolygon(path_, m, color, feather);
 }
 
 void DrawList::AddCapsule(Vec2 a, Vec2 b, float width, const Affine2& m, Color color) {
-    CapsulePath(path_, a, b, width, PixelScale(m));
+    CapsulePath(path_, a, b, width, PixelScale(m) * scale_);
     AddConvexPolygon(path_, m, color);
 }
 
 void DrawList::AddGradientRect(Vec2 center, Vec2 size, float r, const Affine2& m, Color top, Color bottom, bool yUp) {
-    RoundedRectPath(path_, center, size, r, PixelScale(m));
+    RoundedRectPath(path_, center, size, r, PixelScale(m) * scale_);
     float h = std::fabs(size.y);
     colors_.clear();
     for (Vec2 q : path_) {
@@ -508,25 +542,29 @@ void DrawList::AddSoftShadow(Vec2 center, Vec2 radii, float blurPixels, const Af
     float shrink = blurPixels * 0.5f / ppu;
     Vec2 core{std::max(std::fabs(radii.x) - shrink, std::fabs(radii.x) * 0.25f),
               std::max(std::fabs(radii.y) - shrink, std::fabs(radii.y) * 0.25f)};
-    EllipsePath(path_, center, core, ppu);
+    EllipsePath(path_, center, core, ppu * scale_);
     AddConvexPolygon(path_, m, color, blurPixels);
 }
 
-void DrawList::AddOutline(std::span<const Vec2> points, const Affine2& m, float widthPixels, Color color, float outset) {
+void DrawList::AddOutline(std::span<const Vec2> points, const Affine2& toPixels, float widthPixels, Color color,
+                          float outset) {
+    const Affine2 m = ToOutput(toPixels);
     pixels_.clear();
     for (Vec2 q : points) pixels_.push_back(m.Apply(q));
-    StrokePixels(pixels_, true, widthPixels, color, outset);
+    StrokeOut(pixels_, true, widthPixels * scale_, color, outset * scale_);
 }
 
-void DrawList::AddPolyline(std::span<const Vec2> points, float width, const Affine2& m, Color color) {
+void DrawList::AddPolyline(std::span<const Vec2> points, float width, const Affine2& toPixels, Color color) {
+    const Affine2 m = ToOutput(toPixels);
     pixels_.clear();
     for (Vec2 q : points) pixels_.push_back(m.Apply(q));
-    StrokePixels(pixels_, false, width * PixelScale(m), color);
+    StrokeOut(pixels_, false, width * PixelScale(m), color, 0.f);
 }
 
-void DrawList::AddTexturedQuad(SDL_Texture* texture, const Vec2 c[4], Color tint, float u0, float v0, float u1,
+void DrawList::AddTexturedQuad(SDL_Texture* texture, const Vec2 corners[4], Color tint, float u0, float v0, float u1,
                                float v1) {
-    if (CulledPixels(std::span<const Vec2>(c, 4), 0.f)) return;
+    const std::span<const Vec2> c = Scaled(std::span<const Vec2>(corners, 4));
+    if (CulledPixels(c, 0.f)) return;
     BeginBatch(texture);
     uint32_t a = PushVertex(c[0], tint, u0, v0);
     uint32_t b = PushVertex(c[1], tint, u1, v0);

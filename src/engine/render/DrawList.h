@@ -6,6 +6,11 @@
 // mapped first and tessellated in pixels, so anti-aliasing rims and stroke widths are in
 // pixels whatever the zoom, rotation or mirroring of the transform.
 //
+// Output scale: a frame filled at more pixels than the logical 540×960 (a large or high-DPI
+// window) sets how many output pixels one logical pixel is. Callers keep giving logical pixels
+// (positions, widths, feathers, clip and cull rectangles); the list stores output pixels, so
+// curves are split and rims laid out for the output and edges stay one output pixel soft.
+//
 // Anti-aliasing: SDL does not smooth triangle edges, so every filled shape is inset by half a
 // pixel and gets a rim `kAntiAliasWidth` wide whose outer vertices have alpha 0. `feather`
 // widens that rim (a soft drop shadow is an ellipse with a large feather).
@@ -40,7 +45,7 @@ public:
         uint32_t firstIndex = 0;
         uint32_t indexCount = 0;
         bool clipped = false;
-        Rect clip;  // logical pixels, when clipped
+        Rect clip;  // output pixels, when clipped
     };
     // A convex fill laid out by the fill primitives: `points` (inner, outer) vertex pairs from
     // `firstVertex` (inner alpha as given, outer alpha 0), drawn by the `indexCount` indices from
@@ -83,31 +88,36 @@ public:
         uint32_t firstPicture = 0;
     };
 
-    static constexpr float kAntiAliasWidth = 1.f;  // pixels
+    static constexpr float kAntiAliasWidth = 1.f;  // output pixels
 
-    // Keeps the cull rectangle.
+    // Keeps the cull rectangle and the output scale.
     void Clear();
+    // Output pixels per logical pixel (1 by default); set before anything is added.
+    void SetOutputScale(float scale);
+    float OutputScale() const { return scale_; }
     // Geometry whose pixel bounds miss this rectangle (logical pixels) is skipped whole.
     void SetCullRect(Rect pixels);
     void ClearCullRect() { cull_ = false; }
-    // Whether a pixel-space box (min and max corners) would be skipped.
-    bool Culled(Vec2 lo, Vec2 hi) const {
-        return cull_ && (hi.x < cullLo_.x || lo.x > cullHi_.x || hi.y < cullLo_.y || lo.y > cullHi_.y);
-    }
+    // Whether a box in logical pixels (min and max corners) would be skipped.
+    bool Culled(Vec2 lo, Vec2 hi) const { return CulledOut(lo * scale_, hi * scale_); }
     // Geometry added until the matching pop is drawn only inside the rectangle (logical pixels);
     // nested rectangles intersect.
     void PushClipRect(Rect pixels);
     void PopClipRect();
     // Appends all of `other` as if its Add* calls were made here: its batches take this list's
-    // clip. `other` must have been built with this list's cull rectangle (SameCull) to match.
+    // clip. `other` must have been built with this list's cull rectangle and output scale
+    // (SameCull) to match.
     void Append(const DrawList& other);
     // Append, recording the run as `picture` at `version` (bump it whenever `other` changes).
     // Only plain geometry in one batch makes a picture; anything else is appended as is.
     void AppendPicture(const DrawList& other, std::shared_ptr<CachedPicture> picture, uint64_t version);
     bool SameCull(const DrawList& other) const {
-        return cull_ == other.cull_ && (!cull_ || (cullLo_ == other.cullLo_ && cullHi_ == other.cullHi_));
+        return scale_ == other.scale_ && cull_ == other.cull_ &&
+               (!cull_ || (cullLo_ == other.cullLo_ && cullHi_ == other.cullHi_));
     }
+    // The cull rectangle and the output scale.
     void CopyCull(const DrawList& other) {
+        scale_ = other.scale_;
         cull_ = other.cull_;
         cullLo_ = other.cullLo_;
         cullHi_ = other.cullHi_;
@@ -119,6 +129,7 @@ public:
     }
     const std::vector<Item>& Items() const { return items_; }
     bool Empty() const { return indices_.empty(); }
+    // What was added, in output pixels.
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<int>& Indices() const { return indices_; }
     const std::vector<Batch>& Batches() const { return batches_; }
@@ -169,7 +180,8 @@ public:
     // How many pixels one local unit spans under the transform (geometric mean of the axes).
     static float PixelScale(const Affine2& toPixels);
 
-    // Pixel-space primitives used by the above (public for drawables with their own paths).
+    // Pixel-space primitives (public for drawables with their own paths): points and widths
+    // in logical pixels, like everything else given to the list.
     void FillConvexPixels(std::span<const Vec2> pixels, std::span<const Color> colors, float feather);
     void FillPolygonPixels(std::span<const Vec2> pixels, Color color, float feather);
     void StrokePixels(std::span<const Vec2> pixels, bool closed, float width, Color color, float outset = 0.f);
@@ -179,6 +191,19 @@ public:
                             Color outline, float feather);
 
 private:
+    // The primitives above in output pixels.
+    void FillConvexOut(std::span<const Vec2> pixels, std::span<const Color> colors, float feather);
+    void FillPolygonOut(std::span<const Vec2> pixels, Color color, float feather);
+    void StrokeOut(std::span<const Vec2> pixels, bool closed, float width, Color color, float outset);
+    void FillOutlinedOut(std::span<const Vec2> pixels, std::span<const Color> colors, float outlineWidth,
+                         Color outline, float feather);
+    // `toPixels` followed by the output scale.
+    Affine2 ToOutput(const Affine2& toPixels) const;
+    // Logical points in output pixels (the points themselves at scale 1).
+    std::span<const Vec2> Scaled(std::span<const Vec2> pixels);
+    bool CulledOut(Vec2 lo, Vec2 hi) const {
+        return cull_ && (hi.x < cullLo_.x || lo.x > cullHi_.x || hi.y < cullLo_.y || lo.y > cullHi_.y);
+    }
     uint32_t PushVertex(Vec2 p, Color c, float u = 0, float v = 0);
     void PushTriangle(uint32_t a, uint32_t b, uint32_t c);
     void BeginBatch(SDL_Texture* texture);
@@ -196,11 +221,12 @@ private:
     std::vector<Picture> pictures_;
     std::vector<Item> items_;
     // Scratch buffers reused between calls.
-    std::vector<Vec2> path_, pixels_, normals_;
+    std::vector<Vec2> path_, pixels_, normals_, scaled_;
     std::vector<Color> colors_;
     std::vector<uint32_t> ears_;
+    float scale_ = 1.f;
     bool cull_ = false;
-    Vec2 cullLo_{}, cullHi_{};
+    Vec2 cullLo_{}, cullHi_{};  // output pixels
     std::vector<Rect> clips_;
 };
 

@@ -106,10 +106,15 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
     }
     if ((info.flags & SDL_RENDERER_SOFTWARE)) {
         // SDL's software fill costs about a microsecond a triangle: draw with ours into an
-        // offscreen surface and show that as one scaled texture.
-        auto drawn = Software(width, height);
-        SDL_Texture* frame =
-            drawn ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height) : nullptr;
+        // offscreen surface and show that as one texture, filled at the output's resolution
+        // (a large or high-DPI window) so nothing is drawn small and scaled up.
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 0;
+        auto drawn = Software(width, height, TextScaleFor(outW, outH, width, height));
+        if (!drawn) drawn = Software(width, height);
+        SDL_Texture* frame = drawn ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                       drawn->FrameWidth(), drawn->FrameHeight())
+                                   : nullptr;
         if (frame) {
             drawn->presenter_ = r;
             drawn->frame_ = frame;
@@ -128,10 +133,12 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
     return out;
 }
 
-std::unique_ptr<Renderer> Renderer::Software(int width, int height) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+std::unique_ptr<Renderer> Renderer::Software(int width, int height, float frameScale) {
+    frameScale = std::isfinite(frameScale) ? std::clamp(frameScale, 1.f, 4.f) : 1.f;
+    const int frameW = FramePixels(width, frameScale), frameH = FramePixels(height, frameScale);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, frameW, frameH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
-        Log::Error("No {}x{} drawing surface: {}", width, height, SDL_GetError());
+        Log::Error("No {}x{} drawing surface: {}", frameW, frameH, SDL_GetError());
         return nullptr;
     }
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
@@ -145,9 +152,46 @@ std::unique_ptr<Renderer> Renderer::Software(int width, int height) {
     out->surface_ = surface;
     out->width_ = width;
     out->height_ = height;
+    out->frameScale_ = out->textScale_ = frameScale;
+    out->budget_ = size_t(double(kDefaultTextBudget) * double(frameScale) * double(frameScale));
     out->fillThreads_ = RowBands::DefaultThreads();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     return out;
+}
+
+bool Renderer::SetFrameScale(float scale) {
+    scale = std::isfinite(scale) ? std::clamp(scale, 1.f, 4.f) : 1.f;
+    if (!surface_) return false;
+    if (scale == frameScale_) return true;
+    if (scale == refusedScale_) return false;
+    const int w = FramePixels(width_, scale), h = FramePixels(height_, scale);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Texture* frame =
+        r && presenter_ ? SDL_CreateTexture(presenter_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+    if (!r || (presenter_ && !frame)) {
+        Log::Warning("No {}x{} frame ({}); the frame stays at {}x{}", w, h, SDL_GetError(), FrameWidth(), FrameHeight());
+        if (r) SDL_DestroyRenderer(r);
+        if (surface) SDL_FreeSurface(surface);
+        refusedScale_ = scale;
+        return false;
+    }
+    DropText();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    renderer_ = r;
+    surface_ = surface;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    if (presenter_) {
+        SDL_DestroyTexture(frame_);
+        frame_ = frame;
+    }
+    frameScale_ = textScale_ = scale;
+    // Lines hold scale² as many pixels: the same screens keep fitting in the budget.
+    SetTextCacheBudget(size_t(double(kDefaultTextBudget) * double(scale) * double(scale)));
+    memo_.Forget();
+    unchanged_ = inPart_ = false;
+    return true;
 }
 
 void Renderer::SetFillThreads(int threads) {
@@ -400,10 +444,13 @@ float Renderer::TextScaleFor(int outW, int outH, int logicalW, int logicalH) {
     return std::clamp(std::floor(fit * 4.f) / 4.f, 1.f, 4.f);
 }
 
-void Renderer::FitTextToOutput() {
+void Renderer::FitToOutput() {
     int w = 0, h = 0;
-    // A software window fills 540×960 and shows it scaled: its text is drawn with the frame.
-    if (!window_ || presenter_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+    if (presenter_) {
+        if (SDL_GetRendererOutputSize(presenter_, &w, &h) == 0) SetFrameScale(TextScaleFor(w, h, width_, height_));
+        return;
+    }
+    if (!window_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
         textScale_ = 1.f;
         return;
     }
@@ -428,6 +475,17 @@ void Renderer::SetTextCacheBudget(size_t bytes) {
 namespace {
 size_t TextBytes(const TextTexture& t) { return size_t(t.width) * size_t(t.height) * 4; }
 }  // namespace
+
+void Renderer::DropText() {
+    for (auto& [key, entry] : textCache_)
+        if (entry.text.texture) SDL_DestroyTexture(entry.text.texture);
+    for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
+    textCache_.clear();
+    lru_.clear();
+    graveyard_.clear();
+    textBytes_ = 0;
+    ++textGeneration_;
+}
 
 void Renderer::Evict() {
     while ((textCache_.size() > capacity_ || textBytes_ > budget_) && lru_.size() > 1) {
@@ -678,7 +736,10 @@ Vec2 RenderContext::DrawText(std::string_view text, float size, const TextStyle&
     const float onScreen = size * DrawList::PixelScale(m);
     if (onScreen < 1.f) return {};
     const int px = Renderer::QuantizeFontSize(onScreen * renderer->TextScale());
-    const TextTexture* t = renderer->Text(text, px, style);
+    // The outline is in logical pixels like the rest: as thick on a scaled frame.
+    TextStyle scaled = style;
+    scaled.outlineWidth *= renderer->TextScale();
+    const TextTexture* t = renderer->Text(text, px, scaled);
     if (!t) return {};
     const float upp = UnitsPerPixel(size, px);
     const Vec2 box{float(t->width) * upp, float(t->height) * upp};

@@ -3,7 +3,9 @@
 // (headless frames and screenshots). Draws DrawLists, rasterises text through a cache, and
 // reads the pixels back.
 //
-// Coordinates are logical pixels (540×960 by default), origin top-left, y down.
+// Coordinates are logical pixels (540×960 by default), origin top-left, y down. A renderer
+// over its own surface may fill the frame at more pixels than that (`FrameScale`): the layout
+// stays logical, shapes and text are drawn at the frame's resolution.
 
 #include <cstdint>
 #include <list>
@@ -50,8 +52,10 @@ public:
     static bool IsCpuGlRenderer(std::string_view glRenderer);
     // Linux: whether `dev` holds a graphics device node (dri/, nvidiactl, nvidia0). Elsewhere true.
     static bool GpuDeviceVisible(const std::string& dev = "/dev");
-    // Software renderer over an owned 32-bit surface of width×height.
-    static std::unique_ptr<Renderer> Software(int width = kLogicalWidth, int height = kLogicalHeight);
+    // Software renderer over an owned 32-bit surface: width×height logical pixels, each
+    // `frameScale` frame pixels wide (see SetFrameScale).
+    static std::unique_ptr<Renderer> Software(int width = kLogicalWidth, int height = kLogicalHeight,
+                                              float frameScale = 1.f);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -61,8 +65,19 @@ public:
     // The window's own renderer, for mapping window points to logical ones: Sdl() unless a
     // software window draws offscreen with our fill and shows the result as one texture.
     SDL_Renderer* WindowSdl() const { return presenter_ ? presenter_ : renderer_; }
+    // Logical size.
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Frame pixels per logical pixel: 1 unless the frame is filled at a larger size.
+    float FrameScale() const { return frameScale_; }
+    // Pixels of the frame drawn (Width() × FrameScale() rounded, for a scaled frame).
+    int FrameWidth() const { return FramePixels(width_, frameScale_); }
+    int FrameHeight() const { return FramePixels(height_, frameScale_); }
+    // Renderers over their own surface (software, and the software window's offscreen frame):
+    // fills the frame at `scale` (1 to 4) frame pixels per logical pixel from the next frame,
+    // text included. The surface is made anew and the text cache emptied; false (the old frame
+    // kept, a warning logged) when the new one cannot be made, or for a GPU renderer.
+    bool SetFrameScale(float scale);
 
     void Clear(Color color);
     void Draw(const DrawList& list);
@@ -94,14 +109,17 @@ public:
     static int QuantizeFontSize(float pixels);
     // Output pixels per logical pixel that text is rasterised at: a window drawn by the GPU at
     // more than 540×960 (a large or high-DPI window) gets its text at the output's resolution
-    // instead of small and scaled up. 1 for software frames (filled at 540×960).
+    // instead of small and scaled up. A scaled frame (SetFrameScale) sets it to its scale.
     void SetTextScale(float scale) { textScale_ = scale; }
     float TextScale() const { return textScale_; }
     // The scale for an output of outW×outH pixels showing a logical w×h picture letterboxed:
     // in quarter steps (a window being resized does not rasterise every size), from 1 to 4.
     static float TextScaleFor(int outW, int outH, int logicalW, int logicalH);
-    // Window renderers: sets the text scale from the renderer's current output size.
-    void FitTextToOutput();
+    // Window renderers, before each frame: from the window's current output size, the text
+    // scale of a GPU window, or the frame scale of a software window (whose frame is then
+    // shown 1:1 when the output is a whole quarter step of 540×960, and scaled up by less than
+    // a quarter otherwise).
+    void FitToOutput();
     void SetTextCacheCapacity(size_t entries);
     // Every distinct number and label is a line, and a long session meets thousands; the
     // busiest screens show about 0.5 MB of text.
@@ -126,7 +144,10 @@ private:
         std::list<std::string>::iterator lru;
     };
     void Evict();
+    // Destroys every cached line (their textures belong to the current SDL renderer).
+    void DropText();
     void ClearNow(Color color);
+    static int FramePixels(int logical, float scale) { return int(float(logical) * scale + 0.5f); }
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // owned by the software renderer
@@ -137,6 +158,8 @@ private:
     int height_ = kLogicalHeight;
     FontLibrary fonts_;
     float textScale_ = 1.f;
+    float frameScale_ = 1.f;
+    float refusedScale_ = 0.f;  // a frame scale whose surface could not be made (not tried again)
     std::unordered_map<std::string, CacheEntry> textCache_;
     std::list<std::string> lru_;  // front: most recently used
     std::vector<SDL_Texture*> graveyard_;  // evicted, destroyed after the next Draw

@@ -18,7 +18,9 @@ void SceneRenderer::Render(Renderer& renderer) {
     list.Clear();
     Camera* cam = Camera::Main();
     renderer.Clear(cam ? cam->backgroundColor : Color::Hex(0x1B1630));
+    // Laid out in logical pixels whatever the frame's size; the list scales to the frame.
     const Vec2 screen{float(renderer.Width()), float(renderer.Height())};
+    list.SetOutputScale(renderer.FrameScale());
     list.SetCullRect({0, 0, screen.x, screen.y});
 
     if (cam) {

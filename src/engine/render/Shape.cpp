@@ -189,7 +189,7 @@ void AddShape(DrawList& list, const Shape& s, const Affine2& toPixels, Color tin
 
     thread_local std::vector<Vec2> path, pixels;
     thread_local std::vector<Color> colors;
-    BuildPath(s, ppu, path);
+    BuildPath(s, ppu * list.OutputScale(), path);  // curves split for the pixels they fill
     if (path.size() < 2) return;
     pixels.resize(path.size());
     for (size_t i = 0; i < path.size(); ++i) pixels[i] = m.Apply(path[i]);

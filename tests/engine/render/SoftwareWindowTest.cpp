@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,14 +26,18 @@ uint32_t At(SDL_Surface* s, int x, int y) { return static_cast<uint32_t*>(s->pix
 TEST(SoftwareWindow, DrawsWithOurFillAndShowsTheFrame) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 270, 480, 0);  // the frame is shown scaled
+    // Five times the frame: filled at the largest scale, 4, and shown scaled the rest.
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 270, 480, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
         auto windowed = Renderer::ForWindow(window, false, 54, 96);
-        auto headless = Renderer::Software(54, 96);
-        ASSERT_TRUE(windowed && headless);
+        ASSERT_TRUE(windowed);
+        EXPECT_EQ(windowed->FrameScale(), 4.f);
+        auto headless = Renderer::Software(54, 96, windowed->FrameScale());
+        ASSERT_TRUE(headless);
         EXPECT_NE(windowed->WindowSdl(), windowed->Sdl()) << "the software window draws offscreen";
         DrawList list;
+        list.SetOutputScale(windowed->FrameScale());
         const Vec2 square[] = {{10, 10}, {40, 12}, {44, 60}, {8, 70}};
         list.AddConvexPolygon(square, Affine2{}, Color(0.9f, 0.2f, 0.1f, 1));
         for (Renderer* r : {windowed.get(), headless.get()}) {
@@ -48,7 +53,7 @@ TEST(SoftwareWindow, DrawsWithOurFillAndShowsTheFrame) {
         for (int y = 0; y < a->h; ++y)
             for (int x = 0; x < a->w; ++x) differ += At(a, x, y) != At(b, x, y);
         EXPECT_EQ(differ, 0);
-        EXPECT_NE(At(a, 25, 40), At(a, 2, 2)) << "the polygon was drawn";
+        EXPECT_NE(At(a, 25 * 4, 40 * 4), At(a, 2, 2)) << "the polygon was drawn";
         SDL_FreeSurface(a);
         SDL_FreeSurface(b);
         // Window points map through the window's renderer: its centre is the frame's centre.
@@ -56,6 +61,59 @@ TEST(SoftwareWindow, DrawsWithOurFillAndShowsTheFrame) {
         SDL_RenderWindowToLogical(windowed->WindowSdl(), 135, 240, &lx, &ly);
         EXPECT_NEAR(lx, 27, 1);
         EXPECT_NEAR(ly, 48, 1);
+    }
+    SDL_DestroyWindow(window);
+}
+
+// A window larger than its frame fills the frame at the window's resolution (whole quarter
+// steps), follows it when the window is resized, and still maps window points to logical ones.
+TEST(SoftwareWindow, FillsItsFrameAtTheWindowsResolution) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 108, 192, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        auto r = Renderer::ForWindow(window, false, 54, 96);
+        ASSERT_TRUE(r);
+        auto frame = [&] {
+            r->FitToOutput();
+            DrawList list;
+            list.SetOutputScale(r->FrameScale());
+            const Vec2 square[] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+            list.AddConvexPolygon(square, Affine2{}, Color(1, 0, 0, 1));
+            r->Clear(Color(0, 0, 1, 1));
+            r->Draw(list);
+            ASSERT_NE(r->Text("7", 12, TextStyle{}), nullptr);
+            r->Present();
+        };
+        struct Case {
+            int w, h;
+            float scale;
+        } cases[] = {{108, 192, 2.f}, {162, 288, 3.f}, {54, 96, 1.f}, {80, 150, 1.25f}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.w);
+            SDL_SetWindowSize(window, c.w, c.h);
+            frame();
+            EXPECT_EQ(r->FrameScale(), c.scale);
+            EXPECT_EQ(r->TextCacheSize(), 1u) << "lines of another scale were dropped";
+            SDL_Surface* read = r->ReadPixels();
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->w, int(54 * c.scale + 0.5f));
+            // The frame's edge pixel inside the square: one frame pixel of rim, no more.
+            const int inside = int(std::ceil(10 * c.scale)), outside = int(std::floor(10 * c.scale)) - 1;
+            EXPECT_EQ(At(read, inside + 1, inside + 1) & 0xFFFFFF, 0xFF0000u);
+            EXPECT_EQ(At(read, outside, outside) & 0xFFFFFF, 0x0000FFu);
+            SDL_FreeSurface(read);
+            // What the window shows: the square where the logical picture puts it.
+            SDL_Surface* shown = SDL_GetWindowSurface(window);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(At(shown, c.w * 20 / 54, c.h * 20 / 96) & 0xFFFFFF, 0xFF0000u);
+            EXPECT_EQ(At(shown, c.w * 40 / 54, c.h * 60 / 96) & 0xFFFFFF, 0x0000FFu);
+            float lx = 0, ly = 0;
+            SDL_RenderWindowToLogical(r->WindowSdl(), c.w / 2, c.h / 2, &lx, &ly);
+            EXPECT_NEAR(lx, 27, 1);
+            EXPECT_NEAR(ly, 48, 1);
+        }
     }
     SDL_DestroyWindow(window);
 }
