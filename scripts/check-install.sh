@@ -21,7 +21,7 @@ bindir="${bindir:-bin}"
 for f in "$bindir/spiresiege" libexec/spiresiege/spiresiege-game share/spire-siege/levels/ExcelLevelDesign.csv \
          share/spire-siege/skeletons/humanoid.json share/spire-siege/locale/ja/LC_MESSAGES/spiresiege.mo \
          share/applications/spiresiege.desktop share/metainfo/io.github.spiresiege.SpireSiege.metainfo.xml \
-         share/man/man6/spiresiege.6 share/doc/spiresiege/LICENSE; do
+         share/man/man6/spiresiege.6 share/doc/spiresiege/LICENSE share/doc/spiresiege/THIRD-PARTY.md; do
     [[ -e "$prefix/$f" ]] || fail "$f missing under the prefix"
 done
 [[ ! -e "$prefix/$bindir/spiresiege-game" ]] || fail "spiresiege-game belongs in libexec, not on the PATH"
@@ -41,7 +41,17 @@ PY
 done
 
 # What desktops and software centres read, checked by their own validators.
-desktop-file-validate "$prefix/share/applications/spiresiege.desktop" || fail "the launcher does not validate"
+launcher="$prefix/share/applications/spiresiege.desktop"
+desktop-file-validate "$launcher" || fail "the launcher does not validate"
+# What the validator leaves optional and a games menu relies on: the icon the install holds,
+# the Game category, and the Japanese name and comment.
+icon_name="$(sed -n 's/^Icon=//p' "$launcher")"
+[[ -n "$icon_name" && -s "$prefix/share/icons/hicolor/256x256/apps/$icon_name.png" ]] \
+    || fail "the launcher's Icon=$icon_name is not an installed icon"
+grep -Eq '^Categories=(.*;)?Game;' "$launcher" || fail "the launcher is not in the Game category"
+for key in 'Name\[ja\]' 'Comment\[ja\]'; do
+    grep -Eq "^$key=.+" "$launcher" || fail "the launcher has no ${key//\\/}"
+done
 appstreamcli validate --no-net "$prefix/share/metainfo/io.github.spiresiege.SpireSiege.metainfo.xml" >"$scratch/as.log" 2>&1 \
     || { cat "$scratch/as.log"; fail "the metainfo does not validate"; }
 man --warnings -l "$prefix/share/man/man6/spiresiege.6" >/dev/null 2>"$scratch/man.log" || true

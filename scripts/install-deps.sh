@@ -9,7 +9,7 @@
 #   scripts/install-deps.sh --deb    also the Debian package tools `make deb` uses
 set -eu
 
-PACKAGES="cmake make g++ pkg-config git
+PACKAGES="cmake make g++ pkg-config git python3
 libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
 libbox2d-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
 libcurl4-openssl-dev libfontconfig-dev zlib1g-dev libcpp-httplib-dev libtweeny-dev

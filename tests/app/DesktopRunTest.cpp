@@ -1,11 +1,14 @@
 // The game on a desktop: it ends on SIGTERM and SIGINT like on a closed window, without a
 // display it says so instead of playing where nobody sees it, and its files go where the
 // desktop expects them (moved there once from the old single folder).
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -194,8 +197,26 @@ TEST(DesktopRun, AFreshRunSpeaksTheDesktopsLanguageUntilOneIsChosen) {
     fs::remove_all(dir);
 }
 
+// White text pixels in a rectangle of a 540×960 screenshot (-1 when it cannot be read).
+int WhitePixels(const fs::path& png, int x0, int y0, int x1, int y1) {
+    SDL_Surface* loaded = IMG_Load(png.string().c_str());
+    if (!loaded) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return -1;
+    int n = 0;
+    for (int y = y0; y < std::min(y1, s->h); ++y)
+        for (int x = x0; x < std::min(x1, s->w); ++x) {
+            const uint32_t v = static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+            n += (v >> 16 & 0xFF) >= 230 && (v >> 8 & 0xFF) >= 230 && (v & 0xFF) >= 230;
+        }
+    SDL_FreeSurface(s);
+    return n;
+}
+
 // With DejaVu Sans hidden from fontconfig the game names the package to install and draws its
-// Latin text with another face; the same for the Japanese face in Japanese.
+// Latin text with another face; the same for the Japanese face in Japanese. The start screen's
+// subtitle and loading line (white on the sky and the grass) must show in the screenshot.
 TEST(DesktopRun, AHiddenFontIsNamedAndAnotherFaceDrawsItsText) {
     const fs::path dir = ScratchDir("fonts");
     fs::create_directories(dir);
@@ -213,8 +234,9 @@ TEST(DesktopRun, AHiddenFontIsNamedAndAnotherFaceDrawsItsText) {
                                "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
                                "  <selectfont><rejectfont><glob>" << c.hidden << "</glob></rejectfont></selectfont>\n"
                                "</fontconfig>\n";
-        Child game({"--headless", "--scene", "battle", "--frames", "30", "--language", c.language, "--data-dir",
-                    (dir / c.language).string(), "--screenshot", (dir / "shot.png").string()},
+        const fs::path shot = dir / (std::string(c.language) + ".png");
+        Child game({"--headless", "--frames", "30", "--language", c.language, "--data-dir",
+                    (dir / c.language).string(), "--screenshot", shot.string()},
                    {"FONTCONFIG_FILE=" + conf.string(), "SDL_AUDIODRIVER=dummy"});
         auto status = game.WaitExit(std::chrono::seconds(60));
         const std::string err = game.Stderr();
@@ -222,6 +244,8 @@ TEST(DesktopRun, AHiddenFontIsNamedAndAnotherFaceDrawsItsText) {
         EXPECT_EQ(WEXITSTATUS(*status), 0) << err;
         EXPECT_NE(err.find("Install the Debian package " + std::string(c.package)), std::string::npos) << err;
         EXPECT_NE(err.find("meanwhile"), std::string::npos) << c.hidden << "\n" << err;
+        EXPECT_GT(WhitePixels(shot, 150, 210, 470, 260), 100) << c.language << ": the subtitle";
+        EXPECT_GT(WhitePixels(shot, 150, 755, 390, 805), 100) << c.language << ": the loading line";
     }
     fs::remove_all(dir);
 }
