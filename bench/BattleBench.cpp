@@ -51,7 +51,7 @@ void BuildLevel(const std::string& sheet) {
 
 static void BM_HeavyLevelFrameUpdate(benchmark::State& state) {
     BuildLevel(HeavySheet());
-    auto* hero = GameController::Instance()->player.Get();
+    auto* hero = GameController::Instance()->Hero();
     for (int i = 0; i < 10; ++i) {
         if (auto* blood = BloodEffectController::Instance())
             blood->SpawnBlood(300, {2.5f, 1.f, 0.f}, engine::Ref<engine::Node>(hero ? hero->GetNode() : nullptr));

@@ -51,8 +51,8 @@ solver::Geometry MeasureGameGeometry() {
             return gc && gc->HasLevel();
         }, 10.f);
         GameController* gc = GameController::Instance();
-        Tower* mine = gc ? gc->myTower.Get() : nullptr;
-        Tower* enemy = gc && !gc->enemyTowers.empty() ? gc->enemyTowers.front().Get() : nullptr;
+        Tower* mine = gc ? gc->MyTower() : nullptr;
+        Tower* enemy = gc && !gc->EnemyTowers().empty() ? gc->EnemyTowers().front().Get() : nullptr;
         Floor* home0 = mine ? mine->GetFloor(0) : nullptr;
         Floor* home1 = mine ? mine->GetFloor(1) : nullptr;
         Floor* e0 = enemy ? enemy->GetFloor(0) : nullptr;

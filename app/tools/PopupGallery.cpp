@@ -73,7 +73,7 @@ bool OpenGalleryPopup(const std::string& name, std::string& error) {
     }
     if (name == "coming-soon") {
         GameController* gc = GameController::Instance();
-        engine::Node* panel = gc ? gc->comingSoonPanel.Get() : nullptr;
+        engine::Node* panel = gc ? gc->Screens().comingSoonPanel.Get() : nullptr;
         if (!panel) return missing("coming-soon panel");
         panel->SetActive(true);
         return true;

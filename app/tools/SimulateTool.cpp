@@ -281,7 +281,7 @@ json TowerJson(Tower* tower, bool enemySide) {
 }
 
 json HeroJson(GameController* gc) {
-    Player* hero = gc ? gc->player.Get() : nullptr;
+    Player* hero = gc ? gc->Hero() : nullptr;
     json h;
     if (!hero) {
         h["strength"] = 0;
@@ -297,7 +297,7 @@ json HeroJson(GameController* gc) {
     h["armor"] = hero->armor;
     h["alive"] = hero->IsAlive;
     h["visualLevel"] = hero->CurrentLevel();
-    Tower* mine = gc->myTower.Get();
+    Tower* mine = gc->MyTower();
     Floor* floor = hero->GetCurrentFloor();
     h["floorIndex"] = mine && floor ? mine->IndexOf(floor) : -1;
     if (PetDragon* pet = hero->GetPet()) h["pet"] = json{{"strength", pet->strength}};
@@ -321,7 +321,7 @@ LevelFacts FactsOf(GameController* gc) {
     LevelFacts facts;
     LevelController* lc = LevelController::Instance();
     const LevelData* data = lc ? lc->GetCurrentLevelData() : nullptr;
-    PopupEnemyInfo* codex = gc ? gc->popupEnemyInfo.Get() : nullptr;
+    PopupEnemyInfo* codex = gc ? gc->Screens().popupEnemyInfo.Get() : nullptr;
     if (data && codex)
         if (const EnemyInfo* info = codex->FindNewEnemyInfo(*data)) facts.codex = std::string(ToString(info->enemyType));
     if (const NPCData* npc = gc ? gc->GetNPCData() : nullptr)
@@ -333,11 +333,11 @@ LevelFacts FactsOf(GameController* gc) {
 // The popup waiting for the player: "codex", "captive" (the win popup's thanks), "skins".
 json OpenPopup(GameController* gc) {
     if (!gc) return nullptr;
-    if (PopupSkin* skins = gc->popupSkin.Get(); skins && skins->IsShown()) {
+    if (PopupSkin* skins = gc->Screens().popupSkin.Get(); skins && skins->IsShown()) {
         engine::Node* npcTab = skins->npcTab.Get();
         return npcTab && npcTab->ActiveSelf() ? "captive" : "skins";
     }
-    if (PopupEnemyInfo* codex = gc->popupEnemyInfo.Get(); codex && codex->IsShown()) return "codex";
+    if (PopupEnemyInfo* codex = gc->Screens().popupEnemyInfo.Get(); codex && codex->IsShown()) return "codex";
     return nullptr;
 }
 
@@ -351,10 +351,10 @@ json Snapshot(int level, const std::string& outcome, const json& taps, double si
     j["outcome"] = outcome;
     j["taps"] = taps;
     j["hero"] = HeroJson(gc);
-    j["myTower"] = TowerJson(gc ? gc->myTower.Get() : nullptr, false);
+    j["myTower"] = TowerJson(gc ? gc->MyTower() : nullptr, false);
     json towers = json::array();
     if (gc)
-        for (auto& t : gc->enemyTowers) towers.push_back(TowerJson(t.Get(), true));
+        for (auto& t : gc->EnemyTowers()) towers.push_back(TowerJson(t.Get(), true));
     j["enemyTowers"] = towers;
     j["currentLevel"] = lc ? lc->CurrentLevel() : 0;
     j["highestLevel"] = engine::PreferenceStore::Get().GetInt(GameConstant::PPrefKey::HighestLevel, 1);
@@ -402,7 +402,7 @@ GameController* OpenRequestedLevel(int level) {
         GameController* g = GameController::Instance();
         if (!g) return false;
         if (g->HasLevel()) return true;
-        engine::Node* panel = g->comingSoonPanel.Get();
+        engine::Node* panel = g->Screens().comingSoonPanel.Get();
         return panel && panel->ActiveSelf();
     };
     eng.RunUntil(settled, 30.f);
@@ -410,9 +410,9 @@ GameController* OpenRequestedLevel(int level) {
     LevelController* lc = LevelController::Instance();
     if (!gc || !lc) return nullptr;
     if (!gc->HasLevel() || lc->CurrentLevel() != level) {
-        if (engine::Node* panel = gc->comingSoonPanel.Get()) panel->SetActive(false);
+        if (engine::Node* panel = gc->Screens().comingSoonPanel.Get()) panel->SetActive(false);
         lc->SetCurrentLevel(level);
-        gc->LoadNewLevel();
+        gc->Level().LoadNewLevel();
         eng.RunUntil([] {
             GameController* g = GameController::Instance();
             return g && g->HasLevel();
@@ -463,7 +463,7 @@ public:
             observe_(token_, SimulateOptions::Moment::IN_FLIGHT);
         }
         GameController* gc = GameController::Instance();
-        Player* hero = gc ? gc->player.Get() : nullptr;
+        Player* hero = gc ? gc->Hero() : nullptr;
         if (landedAt_ < 0.0) {
             if (hero && floor_.Get() && hero->GetCurrentFloor() == floor_.Get()) landedAt_ = engine::Time::unscaledTime;
             return;
@@ -494,7 +494,7 @@ void RunTimedTap(engine::Engine& eng, float seconds, std::string& outcome, const
 // counts once the hero has outlived that exchange and the win sequence runs. Empty: neither.
 std::string TerminalOutcome(GameController* gc) {
     if (!gc) return "";
-    if (Player* hero = gc->player.Get(); hero && !hero->IsAlive) return "lost";
+    if (Player* hero = gc->Hero(); hero && !hero->IsAlive) return "lost";
     if (gc->Won()) return "won";
     if (gc->ComingSoonShown()) return "coming_soon";
     return "";
@@ -530,7 +530,7 @@ json LayoutJson(const BattleLayout& layout, const json& faults) {
 bool SettleAfterInput(engine::Engine& eng, const engine::Ref<Player>& heroBefore, float limit) {
     auto covered = [] {
         GameController* g = GameController::Instance();
-        Intro* intro = g ? g->intro.Get() : nullptr;
+        Intro* intro = g ? g->Screens().intro.Get() : nullptr;
         return intro && intro->State() == IntroState::Close;
     };
     bool settled = eng.RunUntil([&] {
@@ -540,11 +540,11 @@ bool SettleAfterInput(engine::Engine& eng, const engine::Ref<Player>& heroBefore
         if (g->ComingSoonShown()) return true;  // past the sheet's end no level is built
         if (!g->HasLevel()) return false;
         if (g->Won()) return true;
-        if (Player* hero = g->player.Get(); hero && !hero->IsAlive) return true;
+        if (Player* hero = g->Hero(); hero && !hero->IsAlive) return true;
         return !g->IsFighting();
     }, limit);
     GameController* g = GameController::Instance();
-    Player* hero = g ? g->player.Get() : nullptr;
+    Player* hero = g ? g->Hero() : nullptr;
     if (hero && !(engine::Ref<Player>(hero) == heroBefore)) eng.RunFor(BattleSceneOptions::kOverviewSeconds);
     return settled || !g || !g->IsFighting();
 }
@@ -594,31 +594,31 @@ void SimulateProceed() {
         engine::Ref<GameController> game(gc);
         eng.RunUntil([game] {
             GameController* g = game.Get();
-            PopupSkin* skins = g ? g->popupSkin.Get() : nullptr;
+            PopupSkin* skins = g ? g->Screens().popupSkin.Get() : nullptr;
             return !g || !g->Won() || g->ComingSoonShown() || (skins && skins->IsShown());
         }, 30.f);
         gc = GameController::Instance();
         if (!gc) return;
     }
-    if (PopupSkin* skins = gc->popupSkin.Get(); skins && skins->IsShown()) {
+    if (PopupSkin* skins = gc->Screens().popupSkin.Get(); skins && skins->IsShown()) {
         if (engine::Node* npcTab = skins->npcTab.Get(); npcTab && npcTab->ActiveSelf()) {
             skins->HideNpc();
             eng.RunUntil([&] { return !npcTab->ActiveSelf(); }, 5.f);
         }
         // The next level stands when a new hero does (a random replay may repeat the number).
-        engine::Ref<Player> oldHero(gc->player.Get());
+        engine::Ref<Player> oldHero(gc->Hero());
         skins->OnNextLevelButtonClick();
         eng.RunUntil([oldHero] {
             GameController* g = GameController::Instance();
             if (!g) return true;
-            Player* hero = g->player.Get();
+            Player* hero = g->Hero();
             return (g->HasLevel() && hero && !(engine::Ref<Player>(hero) == oldHero)) || g->ComingSoonShown();
         }, 30.f);
         eng.RunFor(BattleSceneOptions::kOverviewSeconds);
         gc = GameController::Instance();
         if (!gc) return;
     }
-    if (PopupEnemyInfo* codex = gc->popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
+    if (PopupEnemyInfo* codex = gc->Screens().popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
     // The boss overview: a tap skips it (or its turn, if it has not begun).
     if (auto* dwell = engine::Scene::Current().FindComponent<BossDwell>()) dwell->Skip();
     // An item's tip card: its "got it".
@@ -758,7 +758,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     std::optional<json> fallSnapshot;
     auto noteFall = [&] {
         GameController* g = GameController::Instance();
-        if (g && g->completed && !fallSnapshot) fallSnapshot = Snapshot(options.level, "won", taps, simStart);
+        if (g && g->Completed() && !fallSnapshot) fallSnapshot = Snapshot(options.level, "won", taps, simStart);
     };
     std::optional<size_t> stuckAt;  // the first turn that did not end
     // With --layout, every moment the caller would look at is checked as well.
@@ -787,7 +787,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         }
         if (t.kind == Token::Press || t.kind == Token::SendKey) {
             GameController* before = GameController::Instance();
-            engine::Ref<Player> heroBefore(before ? before->player.Get() : nullptr);
+            engine::Ref<Player> heroBefore(before ? before->Hero() : nullptr);
             bool accepted = true;
             if (t.kind == Token::Press) accepted = FlowHarness::Press(t.button);
             else FlowHarness::SendKey(t.key);
@@ -800,7 +800,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         }
         SimulateProceed();
         gc = GameController::Instance();
-        if (Player* hero = gc ? gc->player.Get() : nullptr; look && hero && !(engine::Ref<Player>(hero) == startedHero) &&
+        if (Player* hero = gc ? gc->Hero() : nullptr; look && hero && !(engine::Ref<Player>(hero) == startedHero) &&
                                                              gc->HasLevel() && !gc->IsFighting()) {
             startedHero = hero;
             look(size_t(&t - tokens.data()), SimulateOptions::Moment::LEVEL_START);
@@ -808,8 +808,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         Floor* floor = nullptr;
         if (gc) {
             Tower* tower = nullptr;
-            if (t.kind == Token::Mine) tower = gc->myTower.Get();
-            else if (size_t(t.tower) < gc->enemyTowers.size()) tower = gc->enemyTowers[size_t(t.tower)].Get();
+            if (t.kind == Token::Mine) tower = gc->MyTower();
+            else if (size_t(t.tower) < gc->EnemyTowers().size()) tower = gc->EnemyTowers()[size_t(t.tower)].Get();
             if (tower) floor = tower->GetFloor(t.floor);
         }
         int before = gc ? gc->AcceptedTaps() : 0;

@@ -54,8 +54,8 @@ using engine::Ref;
 
 // The open floor of the nearest enemy tower whose first occupant is the weakest.
 Floor* WeakestOpenFloor(GameController& gc) {
-    if (gc.enemyTowers.empty()) return nullptr;
-    Tower* tower = gc.enemyTowers.front().Get();
+    if (gc.EnemyTowers().empty()) return nullptr;
+    Tower* tower = gc.EnemyTowers().front().Get();
     if (!tower) return nullptr;
     Floor* best = nullptr;
     int bestStrength = 0;
@@ -89,7 +89,7 @@ public:
         bool built = eng.RunUntil([&] {
             GameController* gc = GameController::Instance();
             if (!gc || !gc->HasLevel()) return false;
-            Player* hero = gc->player.Get();
+            Player* hero = gc->Hero();
             return hero && !(Ref<Player>(hero) == oldHero);
         }, 60.f);
         if (built) eng.RunFor(BattleSceneOptions::kOverviewSeconds);
@@ -101,8 +101,8 @@ public:
         GameController* gc = GameController::Instance();
         LevelController* lc = LevelController::Instance();
         if (!gc || !lc) return false;
-        Ref<Player> old(gc->player.Get());
-        if (engine::Node* panel = gc->comingSoonPanel.Get()) panel->SetActive(false);
+        Ref<Player> old(gc->Hero());
+        if (engine::Node* panel = gc->Screens().comingSoonPanel.Get()) panel->SetActive(false);
         if (lc->isPlayRandomLevel || lc->CanNextLevel()) lc->NextLevel();
         else lc->PlayARandomLevel();
         return AwaitNewLevel(old);
@@ -117,7 +117,7 @@ public:
         for (int taps = 0, refused = 0;;) {
             GameController* gc = GameController::Instance();
             if (!gc) return Outcome::NoGame;
-            Player* hero = gc->player.Get();
+            Player* hero = gc->Hero();
             if (gc->Won()) return Outcome::Won;
             if (gc->ComingSoonShown()) return Outcome::ComingSoon;
             if (!hero || !hero->IsAlive) return Outcome::Lost;
@@ -141,7 +141,7 @@ public:
             const bool ended = eng.RunUntil([] {
                 GameController* g = GameController::Instance();
                 if (!g) return true;
-                Player* h = g->player.Get();
+                Player* h = g->Hero();
                 return g->Won() || g->ComingSoonShown() || !h || !h->IsAlive || !g->IsFighting();
             }, options_.turnLimitSeconds);
             if (!ended) {
@@ -157,10 +157,10 @@ public:
     // After a win: the win popup waits for its next-level button.
     bool ProceedFromWin() {
         GameController* gc = GameController::Instance();
-        Ref<Player> old(gc ? gc->player.Get() : nullptr);
+        Ref<Player> old(gc ? gc->Hero() : nullptr);
         engine::Engine::Get().RunUntil([] {
             GameController* g = GameController::Instance();
-            PopupSkin* p = g ? g->popupSkin.Get() : nullptr;
+            PopupSkin* p = g ? g->Screens().popupSkin.Get() : nullptr;
             return !g || !g->Won() || (p && p->IsShown());
         }, 10.f);
         SimulateProceed();
@@ -199,7 +199,7 @@ public:
         const bool random = lc->isPlayRandomLevel;
         const std::mt19937_64 sequence = Utils::Random();
         Utils::Seed(kProbeSeed);
-        Ref<Player> old(gc->player.Get());
+        Ref<Player> old(gc->Hero());
         lc->SetCurrentLevel(options_.probeLevel);
         lc->LoadCurrentLevel();
         if (!AwaitNewLevel(old)) return false;
@@ -220,9 +220,9 @@ public:
         gc = GameController::Instance();
         lc = LevelController::Instance();
         if (!gc || !lc) return false;
-        if (engine::Node* panel = gc->comingSoonPanel.Get()) panel->SetActive(false);
+        if (engine::Node* panel = gc->Screens().comingSoonPanel.Get()) panel->SetActive(false);
         Utils::Random() = sequence;
-        old = Ref<Player>(gc->player.Get());
+        old = Ref<Player>(gc->Hero());
         lc->isPlayRandomLevel = random;
         lc->SetCurrentLevel(resume);
         lc->LoadCurrentLevel();

@@ -135,8 +135,8 @@ BattleLayout BattleLayout::Capture() {
         if (span.left <= span.right) spans.push_back(span);
     };
     if (gc) {
-        addSpan(gc->myTower.Get(), -1);
-        for (size_t k = 0; k < gc->enemyTowers.size(); ++k) addSpan(gc->enemyTowers[k].Get(), int(k));
+        addSpan(gc->MyTower(), -1);
+        for (size_t k = 0; k < gc->EnemyTowers().size(); ++k) addSpan(gc->EnemyTowers()[k].Get(), int(k));
     }
 
     for (engine::TextLabel* label : engine::Scene::Current().FindComponents<engine::TextLabel>()) {
@@ -190,8 +190,8 @@ BattleLayout BattleLayout::Capture() {
             layout.floors.push_back(box);
         }
     };
-    addTower(gc->myTower.Get(), -1);
-    for (size_t k = 0; k < gc->enemyTowers.size(); ++k) addTower(gc->enemyTowers[k].Get(), int(k));
+    addTower(gc->MyTower(), -1);
+    for (size_t k = 0; k < gc->EnemyTowers().size(); ++k) addTower(gc->EnemyTowers()[k].Get(), int(k));
     return layout;
 }
 
@@ -263,9 +263,9 @@ CameraController::FramingNeed BattleFramingNeed(const GameController* gc, int in
     need.bottom = -kGroundShown;
     if (!gc) return need;
     std::vector<const Tower*> framed;
-    if (index <= 0) framed.push_back(gc->myTower.Get());
-    else if (size_t(index - 1) < gc->enemyTowers.size()) framed.push_back(gc->enemyTowers[size_t(index - 1)].Get());
-    if (index >= 0 && size_t(index) < gc->enemyTowers.size()) framed.push_back(gc->enemyTowers[size_t(index)].Get());
+    if (index <= 0) framed.push_back(gc->MyTower());
+    else if (size_t(index - 1) < gc->EnemyTowers().size()) framed.push_back(gc->EnemyTowers()[size_t(index - 1)].Get());
+    if (index >= 0 && size_t(index) < gc->EnemyTowers().size()) framed.push_back(gc->EnemyTowers()[size_t(index)].Get());
     for (const Tower* t : framed) need.top = std::max(need.top, TowerTop(t));
     return need;
 }

@@ -127,34 +127,34 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     cam->moveRightButton = hud.moveRightButton;
     GameController* gc = options.makeController ? options.makeController(controllers)
                                                 : controllers->AddComponent<GameController>();
-    gc->towerHolder = towerHolder;
-    gc->jumpEffect = jumpEffect;
-    gc->popupLose = popupLose;
-    gc->popupEnemyInfo = popupEnemyInfo;
-    gc->popupNPC = popupNPC;
-    gc->popupSkin = popupSkin;
+    gc->Level().towerHolder = towerHolder;
+    gc->Screens().jumpEffect = jumpEffect;
+    gc->Screens().popupLose = popupLose;
+    gc->Screens().popupEnemyInfo = popupEnemyInfo;
+    gc->Screens().popupNPC = popupNPC;
+    gc->Screens().popupSkin = popupSkin;
     // The codex looks for a new kind once the camera has shown the whole level.
     Ref<PopupEnemyInfo> codexRef(popupEnemyInfo);
     cam->onOverviewEnd = [codexRef] {
         if (auto* codex = codexRef.Get()) codex->CheckToShowNewEnemyInfo();
     };
-    gc->popupWin = popupWin;
-    gc->popupAdNotify = popupAdNotify;
-    gc->popupSetting = popupSetting;
-    gc->intro = intro;
-    if (options.withLevelController) gc->victory = victory;
+    gc->Screens().popupWin = popupWin;
+    gc->Screens().popupAdNotify = popupAdNotify;
+    gc->Screens().popupSetting = popupSetting;
+    gc->Screens().intro = intro;
+    if (options.withLevelController) gc->Screens().victory = victory;
     cam->towerDistance = kTowerDistance;
     cam->framingNeed = [gcRef = Ref<GameController>(gc)](int index) { return BattleFramingNeed(gcRef.Get(), index); };
-    gc->towerDistance = kTowerDistance;
+    gc->Level().towerDistance = kTowerDistance;
     Node* comingSoon = hud.comingSoonPanel;
-    gc->comingSoonPanel = comingSoon;
+    gc->Screens().comingSoonPanel = comingSoon;
     Ref<GameController> gcRef(gc);
     if (popupLose) {
         popupLose->onRestart = [gcRef] {
-            if (auto* g = gcRef.Get()) g->Restart();
+            if (auto* g = gcRef.Get()) g->Level().Restart();
         };
         popupLose->onSkip = [gcRef] {
-            if (auto* g = gcRef.Get()) g->NextLevel();
+            if (auto* g = gcRef.Get()) g->Outcome().NextLevel();
         };
     }
     cam->enemyTowerCount = [gcRef] {
@@ -209,7 +209,7 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
         if (auto* t = tipRef.Get()) t->Close();
     }, {"CloseButton"});
     CheatController* cheat = CheatController::Build(canvas, controllers, hud.cheatButton);
-    gc->loading = cheat->busyIndicator;
+    gc->Screens().loading = cheat->busyIndicator;
     Ref<CheatController> cheatRef(cheat);
     keys->AddPopup(cheat->cheatPanel.Get(), [cheatRef] {
         if (auto* c = cheatRef.Get()) c->ClosePanel();
@@ -239,8 +239,8 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
         if (auto* p = noticeRef.Get()) p->Hide();
     };
     // The level skip of the lose popup uses the same notice.
-    gc->showAdNotify = popupSkin->showAdNotify;
-    gc->hideAdNotify = popupSkin->hideAdNotify;
+    gc->Screens().showAdNotify = popupSkin->showAdNotify;
+    gc->Screens().hideAdNotify = popupSkin->hideAdNotify;
 
     // Created last, so every controller above has started when it loads the first level.
     auto* lc = controllers->AddComponent<LevelController>();
@@ -249,7 +249,7 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     });
     lc->startLevel = options.startLevel;
     lc->loadNewLevel = [gcRef] {
-        if (auto* g = gcRef.Get()) g->LoadNewLevel();
+        if (auto* g = gcRef.Get()) g->Level().LoadNewLevel();
     };
     Ref<engine::UIText> levelRef(hud.levelText);
     lc->levelText = [levelRef](int level) { SetHudLevel(levelRef.Get(), level); };

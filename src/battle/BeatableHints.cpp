@@ -107,7 +107,7 @@ BeatableHints::Cue BeatableHints::Shown(const Entity* entity) {
 void BeatableHints::LateUpdate() {
     GameController* gc = GameController::Instance();
     if (!gc || !gc->HasLevel()) return;
-    const Player* hero = gc->player.Get();
+    const Player* hero = gc->Hero();
     const bool on = Enabled();
     std::vector<engine::Ref<Entity>> now;
     for (Entity* e : gc->EnemyTowerOccupants()) {

@@ -79,7 +79,7 @@ void BossDwell::Remember(int level) {
 
 void BossDwell::Update() {
     GameController* gc = GameController::Instance();
-    Player* hero = gc && gc->HasLevel() ? gc->player.Get() : nullptr;
+    Player* hero = gc && gc->HasLevel() ? gc->Hero() : nullptr;
     if (!hero) return;
     // A new level, or the same one again: look once at what it shows.
     if (!(Ref<Player>(hero) == checkedHero)) {
@@ -91,7 +91,7 @@ void BossDwell::Update() {
     if (dwelling || !pending.Get()) return;
     CameraController* cam = CameraController::Instance();
     if (!cam || !cam->FramingActive() || gc->IsFighting()) return;
-    if (auto* codex = gc->popupEnemyInfo.Get(); codex && codex->IsShown()) return;
+    if (auto* codex = gc->Screens().popupEnemyInfo.Get(); codex && codex->IsShown()) return;
     Begin(pending.Get());
 }
 

@@ -221,13 +221,13 @@ CheatController* CheatController::Build(Node* canvas, Node* host, Node* hiddenBu
     controlsRect->SetPosition({strip.x + strip.w - column, strip.y + strip.h - 960.f});
     const float buttonHeight = (strip.h - 4.f) / 2.f;
     Node* reload = UiStyle::Button(controls, "ReloadDesignButton", {column, buttonHeight}, kGreen, kGreenDark, [] {
-        if (auto* gc = GameController::Instance()) gc->OnReloadDesignButtonClick();
+        if (auto* gc = GameController::Instance()) gc->Screens().OnReloadDesignButtonClick();
     });
     reload->GetComponent<engine::UIImage>()->SetPosition({0.f, -(buttonHeight + 4.f) / 2.f});
     reload->GetComponent<engine::UIImage>()->cornerRadius = 14.f;
     UiStyle::PhraseLabel(reload, "Label", "DESIGN_RELOAD", {column - 10.f, buttonHeight - 10.f}, 20.f);
     Node* clear = UiStyle::Button(controls, "ClearLogButton", {column, buttonHeight}, kPanel, kPanelDark, [] {
-        if (auto* gc = GameController::Instance()) gc->OnClearLogButtonClick();
+        if (auto* gc = GameController::Instance()) gc->Screens().OnClearLogButtonClick();
     });
     clear->GetComponent<engine::UIImage>()->SetPosition({0.f, (buttonHeight + 4.f) / 2.f});
     clear->GetComponent<engine::UIImage>()->cornerRadius = 14.f;

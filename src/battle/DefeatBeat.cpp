@@ -15,13 +15,13 @@ constexpr engine::Color kVeilColor{0.32f, 0.03f, 0.08f, 0.f};
 
 void DefeatBeat::Update() {
     GameController* gc = GameController::Instance();
-    Player* hero = gc ? gc->player.Get() : nullptr;
+    Player* hero = gc ? gc->Hero() : nullptr;
     if (!playing) {
         if (hero && !hero->IsAlive) Begin(hero);
         return;
     }
     // The popup has its own veil; a new attempt brings a new hero.
-    PopupLose* lose = gc ? gc->popupLose.Get() : nullptr;
+    PopupLose* lose = gc ? gc->Screens().popupLose.Get() : nullptr;
     if ((lose && lose->IsShown()) || !fallen.Get() || hero != fallen.Get()) End();
 }
 

@@ -57,7 +57,7 @@ bool ApplyParsed(GameController& controller, ParsedSheet parsed) {
         // A shorter sheet must not leave the battle on a level that no longer exists.
         if (lc->CurrentLevel() > lc->totalLevel) lc->SetCurrentLevel(std::max(1, lc->totalLevel));
     }
-    controller.Restart();
+    controller.Level().Restart();
     return true;
 }
 
@@ -112,7 +112,7 @@ void Reload(GameController& controller) {
     engine::Ref<GameController> self(&controller);
     auto done = [self] {
         if (GameController* gc = self.Get())
-            if (engine::Node* busy = gc->loading.Get()) busy->SetActive(false);
+            if (engine::Node* busy = gc->Screens().loading.Get()) busy->SetActive(false);
     };
     auto finish = [self, done](bool read, std::string error, ParsedSheet parsed) {
         done();
@@ -146,7 +146,7 @@ void Reload(GameController& controller) {
         Log(kReloadRunning);
         return;
     }
-    if (engine::Node* busy = controller.loading.Get()) busy->SetActive(true);
+    if (engine::Node* busy = controller.Screens().loading.Get()) busy->SetActive(true);
 }
 
 }  // namespace DesignSheet

@@ -11,9 +11,9 @@
 
 Floor* FirstLevelHint::SuggestedFloor() {
     GameController* gc = GameController::Instance();
-    Player* hero = gc ? gc->player.Get() : nullptr;
-    if (!hero || gc->enemyTowers.empty()) return nullptr;
-    Tower* nearest = gc->enemyTowers.front().Get();
+    Player* hero = gc ? gc->Hero() : nullptr;
+    if (!hero || gc->EnemyTowers().empty()) return nullptr;
+    Tower* nearest = gc->EnemyTowers().front().Get();
     for (int i = 0; nearest && i < nearest->FloorCount(); ++i) {
         Floor* f = nearest->GetFloor(i);
         if (!f || f->IsLocked()) continue;
@@ -25,8 +25,8 @@ Floor* FirstLevelHint::SuggestedFloor() {
 void FirstLevelHint::Update() {
     GameController* gc = GameController::Instance();
     LevelController* lc = LevelController::Instance();
-    Player* hero = gc ? gc->player.Get() : nullptr;
-    bool waiting = gc && lc && lc->CurrentLevel() == 1 && gc->HasLevel() && !gc->IsFighting() && !gc->completed &&
+    Player* hero = gc ? gc->Hero() : nullptr;
+    bool waiting = gc && lc && lc->CurrentLevel() == 1 && gc->HasLevel() && !gc->IsFighting() && !gc->Completed() &&
                    hero && hero->IsAlive;
     if (waiting) {
         // Not while the codex introduces a kind: the hint would point from under the popup.

@@ -76,7 +76,7 @@ Hud BuildHud(std::function<void()> onSettings) {
     SetHudLevel(hud.levelText, 1);
 
     hud.restartButton = Button(canvas, "RestartButton", {1.f, 0.f}, {-56.f, 56.f}, {72.f, 72.f}, kGold, kGoldDark, [] {
-        if (auto* gc = GameController::Instance()) gc->HUDRestart();
+        if (auto* gc = GameController::Instance()) gc->Screens().HUDRestart();
     });
     {
         auto* face = hud.restartButton->GetComponent<engine::UIImage>();
@@ -131,7 +131,7 @@ Hud BuildHud(std::function<void()> onSettings) {
         LevelController* lc = LevelController::Instance();
         if (!lc || !lc->PlayARandomLevel()) return;
         if (auto* gc = GameController::Instance())
-            if (auto* p = gc->comingSoonPanel.Get()) p->SetActive(false);
+            if (auto* p = gc->Screens().comingSoonPanel.Get()) p->SetActive(false);
     });
     PhraseLabel(replay, "Label", "REPLAY_LEVEL", {280.f, 70.f}, 34.f);
     replay->AddComponent<engine::UIName>(engine::UIName::BUTTON, "REPLAY_LEVEL");

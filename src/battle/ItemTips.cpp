@@ -60,14 +60,14 @@ std::string ItemTips::NumberOf(const Entity* item, Item kind) {
 bool ItemTips::Quiet() const {
     GameController* gc = GameController::Instance();
     if (!gc || !gc->HasLevel() || gc->IsFighting() || gc->ComingSoonPanelUp()) return false;
-    Player* hero = gc->player.Get();
+    Player* hero = gc->Hero();
     if (!hero || !hero->IsAlive) return false;
     // Not during the overview, nor while it dwells on a boss.
     if (CameraController* cam = CameraController::Instance(); cam && (!cam->FramingActive() || cam->Holding())) return false;
-    if (auto* p = gc->popupEnemyInfo.Get(); p && p->IsShown()) return false;
-    if (auto* p = gc->popupSkin.Get(); p && p->IsShown()) return false;
-    if (auto* p = gc->popupLose.Get(); p && p->IsShown()) return false;
-    if (auto* p = gc->popupSetting.Get(); p && p->IsShown()) return false;
+    if (auto* p = gc->Screens().popupEnemyInfo.Get(); p && p->IsShown()) return false;
+    if (auto* p = gc->Screens().popupSkin.Get(); p && p->IsShown()) return false;
+    if (auto* p = gc->Screens().popupLose.Get(); p && p->IsShown()) return false;
+    if (auto* p = gc->Screens().popupSetting.Get(); p && p->IsShown()) return false;
     return true;
 }
 
@@ -78,7 +78,7 @@ void ItemTips::Update() {
         shown = StoredList::Texts(kKey);
         loaded = true;
     }
-    Tower* mine = GameController::Instance()->myTower.Get();
+    Tower* mine = GameController::Instance()->MyTower();
     if (!mine) return;
     for (auto& floorRef : mine->floors) {
         Floor* floor = floorRef.Get();

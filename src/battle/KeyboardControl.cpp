@@ -108,15 +108,15 @@ void KeyboardControl::CloseTopPopup() {
 
 int KeyboardControl::TowerCount() const {
     GameController* gc = GameController::Instance();
-    return gc ? 1 + int(gc->enemyTowers.size()) : 0;
+    return gc ? 1 + int(gc->EnemyTowers().size()) : 0;
 }
 
 Tower* KeyboardControl::TowerAt(int index) const {
     GameController* gc = GameController::Instance();
     if (!gc) return nullptr;
-    if (index == 0) return gc->myTower.Get();
-    if (index < 1 || index > int(gc->enemyTowers.size())) return nullptr;
-    return gc->enemyTowers[size_t(index - 1)].Get();
+    if (index == 0) return gc->MyTower();
+    if (index < 1 || index > int(gc->EnemyTowers().size())) return nullptr;
+    return gc->EnemyTowers()[size_t(index - 1)].Get();
 }
 
 Floor* KeyboardControl::FocusedFloor() const {
@@ -233,7 +233,7 @@ bool KeyboardControl::OnKey(const engine::KeyEvent& key) {
             if (key.repeat || !restartKey) return true;
             if (auto* l = popupLose.Get(); l && l->IsShown()) l->OnRestartButton();
             else if (!blocked)
-                if (auto* gc = GameController::Instance()) gc->HUDRestart();
+                if (auto* gc = GameController::Instance()) gc->Screens().HUDRestart();
             return true;
         case Key::Left:
         case Key::Right:

@@ -46,7 +46,7 @@ void TutorialController::Start() {
     auto opened = [self] {
         if (auto* t = self.Get()) t->ShowTutorialStep1();
     };
-    if (auto* i = intro.Get()) i->Show(opened);
+    if (auto* i = Screens().intro.Get()) i->Show(opened);
     else opened();
 }
 
@@ -55,17 +55,17 @@ void TutorialController::Start() {
 void TutorialController::InitLevel(const LevelData& data) {
     if (data.enemyTowerDatas.size() != 1)
         engine::Log::Warning("The tutorial level has {} enemy towers; it is made for one", data.enemyTowerDatas.size());
-    GameController::InitLevel(data);
+    Level().InitLevel(data);
 }
 
 // Pets and spells are not recognised here, and no extra data is copied.
 Entity* TutorialController::CreateLevelOccupant(const EntityData& e) {
-    return NameContains(e.type, "BONUS") ? static_cast<Entity*>(CreateBonusEntity(e))
-                                         : static_cast<Entity*>(CreateEnemy(e));
+    return NameContains(e.type, "BONUS") ? static_cast<Entity*>(Level().CreateBonusEntity(e))
+                                         : static_cast<Entity*>(Level().CreateEnemy(e));
 }
 
 void TutorialController::InitNPCData() {
-    Tower* mine = myTower.Get();
+    Tower* mine = Field().myTower.Get();
     Floor* second = mine ? mine->GetFloor(1) : nullptr;
     if (NPC* hana = hanaNPC.Get(); hana && second) {
         second->AddNPC(hana);
@@ -79,7 +79,7 @@ void TutorialController::InitNPCData() {
 // --- guidance ------------------------------------------------------------------------------
 
 Floor* TutorialController::GuidedFloor() const {
-    Tower* first = enemyTowers.empty() ? nullptr : enemyTowers.front().Get();
+    Tower* first = Field().enemyTowers.empty() ? nullptr : Field().enemyTowers.front().Get();
     if (!first) return nullptr;
     // A cleared floor shrinks away for a moment after the turn is released; the floor the
     // player is led to is the lowest one that still holds someone.
@@ -89,7 +89,7 @@ Floor* TutorialController::GuidedFloor() const {
 }
 
 int TutorialController::FloorsLeft() const {
-    Tower* first = enemyTowers.empty() ? nullptr : enemyTowers.front().Get();
+    Tower* first = Field().enemyTowers.empty() ? nullptr : Field().enemyTowers.front().Get();
     int left = 0;
     for (int i = 0; first && i < first->FloorCount(); ++i)
         if (Floor* f = first->GetFloor(i); f && !f->IsEmpty()) ++left;
@@ -120,9 +120,9 @@ void TutorialController::ShowTutorialStep2() {
 }
 
 engine::Routine TutorialController::HintLoop() {
-    while (!completed) {
+    while (!Completed()) {
         co_await engine::Seconds(kHintInterval);
-        if (completed) co_return;
+        if (Completed()) co_return;
         if (Floor* f = GuidedFloor()) f->ShowTutorialHandWithDuration(kHintShowSeconds);
         ++showTutorialHandTime;
         if (showTutorialHandTime <= kGuideHandEvents && Utils::IsDay0())
@@ -143,11 +143,11 @@ void TutorialController::OnTouchFloor(Floor* floor) {
     floor->ShowTutorialHand(false);
     // Only a tap that starts a turn counts: one while the last turn finishes (the cleared floor
     // already gone) must not mark the tutorial completed, or that turn is never released.
-    Player* hero = player.Get();
+    Player* hero = Field().player.Get();
     if (floor->IsLocked() || isFighting || !hero || !hero->IsAlive) return;
     const char* event = GameConstant::TrackingKey::d0_tutorial_step1;
     if (FloorsLeft() == 1) {
-        completed = true;
+        Outcome().MarkCompleted();
         event = GameConstant::TrackingKey::d0_tutorial_step2;
     }
     if (Utils::IsDay0()) SendToBoth(event);
@@ -157,23 +157,23 @@ void TutorialController::OnTouchFloor(Floor* floor) {
 }
 
 void TutorialController::AfterTutorialExchange(Floor* floor) {
-    Player* hero = player.Get();
+    Player* hero = Field().player.Get();
     if (!hero || !hero->IsAlive) return;  // all input ends: the tutorial has no loss
     BloodEffectController* blood = BloodEffectController::Instance();
-    if (completed) {
+    if (Completed()) {
         // The ending scene follows; the turn is never released.
         if (blood) blood->MoveBloodToPlayer();
         return;
     }
-    Tower* mine = myTower.Get();
-    lastMyFloor = mine ? mine->GetFloor(mine->FloorCount() / 2) : nullptr;
+    Tower* mine = Field().myTower.Get();
+    Field().lastMyFloor = mine ? mine->GetFloor(mine->FloorCount() / 2) : nullptr;
     if (blood) blood->MoveBloodToPlayer();
-    if (NPC* captive = npc.Get()) captive->HideText();
+    if (NPC* captive = Field().npc.Get()) captive->HideText();
     Ref<TutorialController> self(this);
     Ref<Floor> fought(floor);
-    hero->JumpToFloor(lastMyFloor.Get(), [self, fought] {
+    hero->JumpToFloor(Field().lastMyFloor.Get(), [self, fought] {
         TutorialController* t = self.Get();
-        Player* p = t ? t->player.Get() : nullptr;
+        Player* p = t ? t->Field().player.Get() : nullptr;
         if (!p) return;
         t->HideTutorialText();
         p->AddStrengthAfterJump([self] {
@@ -187,7 +187,7 @@ void TutorialController::AfterTutorialExchange(Floor* floor) {
             });
         });
         Floor* f = fought.Get();
-        Tower* mineNow = t->myTower.Get();
+        Tower* mineNow = t->Field().myTower.Get();
         if (f && !(mineNow && mineNow->ContainsFloor(f)) && f->IsEmpty()) {
             if (Tower* owner = f->parentTower.Get()) owner->RemoveFloor(f, nullptr);
             t->AddFloorForPlayerTower();
@@ -198,15 +198,15 @@ void TutorialController::AfterTutorialExchange(Floor* floor) {
 // --- the ending ----------------------------------------------------------------------------
 
 void TutorialController::OnCompleteTower() {
-    if (enemyTowers.size() == 1) {
-        completed = true;
+    if (Field().enemyTowers.size() == 1) {
+        Outcome().MarkCompleted();
         PPrefWrapper::SetInt(GameConstant::PPrefKey::CompleteTutorialKey, 1);
         PlayEnding();
         return;
     }
-    if (enemyTowers.empty()) return;
-    myTower = enemyTowers.front();
-    enemyTowers.erase(enemyTowers.begin());
+    if (Field().enemyTowers.empty()) return;
+    Field().myTower = Field().enemyTowers.front();
+    Field().enemyTowers.erase(Field().enemyTowers.begin());
     if (auto* cam = CameraController::Instance()) {
         cam->OnCompleteATower();
         cam->MoveRight();
@@ -242,16 +242,16 @@ void TutorialController::PlayEnding() {
                 Tween::Move(d3->GetNode(), {p.x + 15.f, p.y + 5.f, 0.f}, 2.f);
                 Tween::DelayedCall(0.5f, [self] {
                     TutorialController* t4 = self.Get();
-                    if (Player* hero = t4 ? t4->player.Get() : nullptr) hero->ShowText(t4->translate("TUTO_HIRO"));
+                    if (Player* hero = t4 ? t4->Field().player.Get() : nullptr) hero->ShowText(t4->translate("TUTO_HIRO"));
                 });
                 Tween::DelayedCall(2.f, [self] {
                     TutorialController* t5 = self.Get();
                     // His line may still be typing on a slow frame rate: it stands whole while
                     // the iris closes over it.
-                    if (Player* hero = t5 ? t5->player.Get() : nullptr)
+                    if (Player* hero = t5 ? t5->Field().player.Get() : nullptr)
                         if (Chatbox* box = hero->chatBox.Get()) box->Finish();
                     auto load = [] { engine::SceneManager::LoadScene("GameScene"); };
-                    if (Intro* i = t5 ? t5->intro.Get() : nullptr) i->Close(load);
+                    if (Intro* i = t5 ? t5->Screens().intro.Get() : nullptr) i->Close(load);
                     else load();
                 });
             });

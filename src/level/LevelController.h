@@ -25,9 +25,9 @@ public:
     static bool ReplaceLevelDatas(std::string_view csvContent, LevelParseLog* log = nullptr,
                                   std::string* error = nullptr);
 
-    // Level setup: GameController.LoadNewLevel builds the current level.
+    // Level setup: the battle's LevelLife::LoadNewLevel builds the current level.
     std::function<void()> loadNewLevel;
-    // Shows GameController.comingSoonPanel (start-up past the last level).
+    // Shows the battle's coming-soon panel (start-up past the last level).
     std::function<void()> showComingSoonPanel;
     // Refreshes the level label; its one parameter is the current level number.
     std::function<void(int)> levelText;

@@ -309,8 +309,8 @@ TEST_F(TapFeedbackTest, LockedFloorShakesItsPadlockAndAFartherTowerNudgesTheNear
     json r = Simulate(sheet, 1, "e4~0.08");
     ASSERT_EQ(r["taps"][0]["accepted"], false);
     GameController* gc = GameController::Instance();
-    ASSERT_TRUE(gc && !gc->enemyTowers.empty());
-    Floor* locked = gc->enemyTowers.front().Get()->GetFloor(4);
+    ASSERT_TRUE(gc && !gc->EnemyTowers().empty());
+    Floor* locked = gc->EnemyTowers().front().Get()->GetFloor(4);
     ASSERT_TRUE(locked && locked->lockSprite.Get() && locked->IsLockShowing());
     const float rest = 0.f;  // the lock rests at the floor's centre line
     EXPECT_GT(std::fabs(locked->lockSprite.Get()->LocalPosition().x - rest), 1e-3f) << "the padlock shakes";
@@ -323,7 +323,7 @@ TEST_F(TapFeedbackTest, LockedFloorShakesItsPadlockAndAFartherTowerNudgesTheNear
     r = Simulate(sheet, 1, "e1.0~0.1");
     ASSERT_EQ(r["taps"][0]["accepted"], false);
     gc = GameController::Instance();
-    engine::Node* glow = gc->enemyTowers.front().Get()->GetNode()->Find("TapHighlight");
+    engine::Node* glow = gc->EnemyTowers().front().Get()->GetNode()->Find("TapHighlight");
     ASSERT_TRUE(glow);
     EXPECT_TRUE(glow->ActiveSelf());
     engine::Engine::Get().RunFor(0.5f);
@@ -349,8 +349,8 @@ TEST_F(HeroLandingTest, FeetOnTheFloorAfterAJumpBackThatGrowsTheTower) {
     o.seed = 7;
     auto feetGap = [] {
         GameController* gc = GameController::Instance();
-        Player* hero = gc ? gc->player.Get() : nullptr;
-        Floor* home = gc ? gc->lastMyFloor.Get() : nullptr;
+        Player* hero = gc ? gc->Hero() : nullptr;
+        Floor* home = gc ? gc->LastMyFloor() : nullptr;
         if (!hero || !home || !home->playerPositionJumpBack.Get()) return 99.f;
         engine::Vec3 d = hero->Position() - home->playerPositionJumpBack.Get()->Position();
         return std::max(std::fabs(d.x), std::fabs(d.y));
@@ -375,8 +375,8 @@ TEST_F(HeroLandingTest, TheLastGainShowsBeforeTheLevelCloses) {
                       1, "e0,e0,e0");
     ASSERT_EQ(r["outcome"], "won");
     GameController* gc = GameController::Instance();
-    ASSERT_TRUE(gc && gc->intro.Get());
-    Intro* intro = gc->intro.Get();
+    ASSERT_TRUE(gc && gc->Screens().intro.Get());
+    Intro* intro = gc->Screens().intro.Get();
     // Meanwhile the last kill's droplets fly to the hero: none falls off the screen.
     int offScreen = 0, seen = 0;
     auto dropsOnScreen = [&] {
@@ -391,7 +391,7 @@ TEST_F(HeroLandingTest, TheLastGainShowsBeforeTheLevelCloses) {
             }
     };
     // The skin popup comes first; its next-level button closes the level.
-    PopupSkin* skins = gc->popupSkin.Get();
+    PopupSkin* skins = gc->Screens().popupSkin.Get();
     ASSERT_TRUE(skins);
     ASSERT_TRUE(engine::Engine::Get().RunUntil([&] {
         dropsOnScreen();
@@ -402,7 +402,7 @@ TEST_F(HeroLandingTest, TheLastGainShowsBeforeTheLevelCloses) {
     skins->OnNextLevelButtonClick();
     bool closing = engine::Engine::Get().RunUntil([&] { return intro->State() == IntroState::Close; }, 5.f);
     ASSERT_TRUE(closing) << "the win closes the level";
-    Player* hero = gc->player.Get();
+    Player* hero = gc->Hero();
     ASSERT_TRUE(hero);
     EXPECT_EQ(hero->strength, 35);
     ASSERT_TRUE(hero->strengthText.Get());

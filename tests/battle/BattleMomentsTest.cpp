@@ -96,9 +96,9 @@ protected:
         if (!gc) return {};
         auto* celebration = engine::Scene::Current().FindComponent<VictoryCelebration>();
         EXPECT_NE(celebration, nullptr);
-        if (!celebrate) gc->victory = nullptr;
+        if (!celebrate) gc->Screens().victory = nullptr;
         AnalyticsLog::ClearSentEvents();
-        EXPECT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0)));
+        EXPECT_TRUE(Tap(gc->EnemyTowers().front().Get()->GetFloor(0)));
         WinTimeline t;
         auto mark = [](int& at, bool now, int frame) {
             if (at < 0 && now) at = frame;
@@ -110,7 +110,7 @@ protected:
                 ADD_FAILURE() << "the battle went away";
                 return t;
             }
-            PopupSkin* skins = gc->popupSkin.Get();
+            PopupSkin* skins = gc->Screens().popupSkin.Get();
             mark(t.won, gc->Won(), frame);
             mark(t.banner, celebration && celebration->IsShown(), frame);
             mark(t.winEvents, Sent("level_win"), frame);
@@ -175,17 +175,17 @@ protected:
         }
         defeat->SetEnabled(beat);
         AnalyticsLog::ClearSentEvents();
-        EXPECT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0)));
+        EXPECT_TRUE(Tap(gc->EnemyTowers().front().Get()->GetFloor(0)));
         auto mark = [](int& at, bool now, int frame) {
             if (at < 0 && now) at = frame;
         };
         const engine::Node* veil = defeat->veil.Get() ? defeat->veil.Get()->GetNode() : nullptr;
         for (int frame = 1; frame < 60 * 8; ++frame) {
             RunFrames(1);
-            Player* hero = gc->player.Get();
+            Player* hero = gc->Hero();
             mark(t.died, hero && !hero->IsAlive, frame);
             mark(t.veil, veil && veil->ActiveInHierarchy(), frame);
-            mark(t.popup, gc->popupLose.Get()->IsShown(), frame);
+            mark(t.popup, gc->Screens().popupLose.Get()->IsShown(), frame);
             mark(t.failEvents, Sent("level_fail"), frame);
             if (t.veil >= 0) mark(t.veilGone, !veil->ActiveInHierarchy(), frame);
         }
@@ -213,12 +213,12 @@ TEST_F(DefeatBeatTest, ARestartClearsTheVeil) {
     GameController* gc = Open(Level(1, 4, {",,SWORD_1,15", "MC,10,SWORD_1,30"}));
     auto* defeat = engine::Scene::Current().FindComponent<DefeatBeat>();
     ASSERT_TRUE(gc && defeat);
-    ASSERT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0)));
-    engine::Engine::Get().RunUntil([&] { return !gc->player.Get()->IsAlive; }, 5.f);
+    ASSERT_TRUE(Tap(gc->EnemyTowers().front().Get()->GetFloor(0)));
+    engine::Engine::Get().RunUntil([&] { return !gc->Hero()->IsAlive; }, 5.f);
     RunFor(0.3f);
     ASSERT_TRUE(defeat->Playing());
-    gc->Restart();  // the HUD's restart, before the popup has come
-    engine::Engine::Get().RunUntil([&] { return gc->HasLevel() && gc->player.Get() && gc->player.Get()->IsAlive; }, 10.f);
+    gc->Level().Restart();  // the HUD's restart, before the popup has come
+    engine::Engine::Get().RunUntil([&] { return gc->HasLevel() && gc->Hero() && gc->Hero()->IsAlive; }, 10.f);
     RunFrames(2);
     EXPECT_FALSE(defeat->Playing());
     EXPECT_FALSE(defeat->veil.Get()->GetNode()->ActiveSelf());
@@ -237,8 +237,8 @@ TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
     GameController* gc = Open(Level(1, 6, {",,SWORD_1,35,,", "BONUS_SWORD_3,5,SWORD_1,20,,", "MC,20,SWORD_1,8,SWORD_1,15"}));
     ASSERT_NE(gc, nullptr);
     RunFrames(1);
-    Tower* near = gc->enemyTowers.at(0).Get();
-    Tower* far = gc->enemyTowers.at(1).Get();
+    Tower* near = gc->EnemyTowers().at(0).Get();
+    Tower* far = gc->EnemyTowers().at(1).Get();
     struct Case {
         const char* what;
         Entity* who;
@@ -250,7 +250,7 @@ TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
         {"as strong: the hero would fall", first(near, 1), BeatableHints::Cue::NOT_YET},
         {"stronger", first(near, 2), BeatableHints::Cue::NOT_YET},
         {"the farther tower is judged too", first(far, 0), BeatableHints::Cue::BEATABLE},
-        {"an item is no enemy", gc->myTower.Get()->GetFloor(1)->Enemies().front(), BeatableHints::Cue::NONE},
+        {"an item is no enemy", gc->MyTower()->GetFloor(1)->Enemies().front(), BeatableHints::Cue::NONE},
     };
     for (const Case& c : cases) EXPECT_EQ(BeatableHints::Shown(c.who), c.cue) << c.what;
 
@@ -258,7 +258,7 @@ TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
     auto plateColour = [](Entity* e) { return e->strengthText.Get()->GetNode()->GetComponent<engine::SpriteRenderer>()->shapes[0].fill; };
     EXPECT_EQ(plateColour(first(near, 0)), BeatableHints::kBeatablePlate);
     EXPECT_EQ(plateColour(first(near, 2)), BeatableHints::kStrongerPlate);
-    const engine::Color heroPlate = gc->player.Get()->strengthText.Get()->GetNode()->GetComponent<engine::SpriteRenderer>()->shapes[0].fill;
+    const engine::Color heroPlate = gc->Hero()->strengthText.Get()->GetNode()->GetComponent<engine::SpriteRenderer>()->shapes[0].fill;
     PPrefWrapper::SetInt(GameConstant::PPrefKey::HintColours, 0);
     RunFrames(1);
     for (const Case& c : cases) EXPECT_EQ(BeatableHints::Shown(c.who), BeatableHints::Cue::NONE) << c.what << ", marks off";
@@ -271,7 +271,7 @@ TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
     ASSERT_TRUE(Tap(near->GetFloor(0)));
     engine::Engine::Get().RunUntil([&] { return !gc->IsFighting(); }, 20.f);
     RunFrames(1);
-    ASSERT_EQ(gc->player.Get()->strength, 28);
+    ASSERT_EQ(gc->Hero()->strength, 28);
     EXPECT_EQ(BeatableHints::Shown(first(near, 0)), BeatableHints::Cue::BEATABLE) << "the 20, now at the bottom";
     EXPECT_EQ(BeatableHints::Shown(first(near, 1)), BeatableHints::Cue::NOT_YET) << "the 35";
 }
@@ -280,11 +280,11 @@ TEST_F(BeatableHintsTest, EveryEnemyBadgeSaysWhetherTheHeroCanBeatItNow) {
 TEST_F(BeatableHintsTest, NoMarkStandsOnAnEmptiedBadge) {
     GameController* gc = Open(Level(1, 4, {"MC,100,SWORD_1,40"}) + Level(2, 4, {"MC,100,SWORD_1,5"}));
     ASSERT_NE(gc, nullptr);
-    Entity* foe = gc->enemyTowers.front().Get()->GetFloor(0)->Enemies().front();
+    Entity* foe = gc->EnemyTowers().front().Get()->GetFloor(0)->Enemies().front();
     engine::Ref<Entity> foeRef(foe);
     RunFrames(1);
     ASSERT_EQ(BeatableHints::Shown(foe), BeatableHints::Cue::BEATABLE);
-    ASSERT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0)));
+    ASSERT_TRUE(Tap(gc->EnemyTowers().front().Get()->GetFloor(0)));
     int emptied = 0;
     for (int frame = 0; frame < 120 && foeRef.Get(); ++frame) {
         RunFrames(1);
@@ -310,7 +310,7 @@ protected:
         return c && c->bodyText.Get() ? c->bodyText.Get()->Text() : "";
     }
     static void CloseCodex() {
-        if (auto* codex = GameController::Instance()->popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
+        if (auto* codex = GameController::Instance()->Screens().popupEnemyInfo.Get(); codex && codex->IsShown()) codex->Close();
         RunFrames(1);
     }
     static std::string Stored() { return PPrefWrapper::GetString(GameConstant::PPrefKey::ShowedItemTips); }
@@ -386,12 +386,12 @@ TEST_F(ItemTipsTest, TheCardWaitsForTheCodexAndForTheTurn) {
     GameController* gc = Open(kItems);  // nothing introduced: the codex opens first
     ASSERT_NE(gc, nullptr);
     RunFrames(3);
-    ASSERT_TRUE(gc->popupEnemyInfo.Get()->IsShown());
+    ASSERT_TRUE(gc->Screens().popupEnemyInfo.Get()->IsShown());
     EXPECT_FALSE(Card()->IsShown()) << "never over the codex";
     EXPECT_EQ(Stored(), "") << "nothing recorded while it waits";
     // A tap in the same frame the codex closes starts the turn; the card waits for its end.
-    gc->popupEnemyInfo.Get()->Close();
-    auto point = SimulateTouchPoint(gc->enemyTowers.front().Get()->GetFloor(0));
+    gc->Screens().popupEnemyInfo.Get()->Close();
+    auto point = SimulateTouchPoint(gc->EnemyTowers().front().Get()->GetFloor(0));
     ASSERT_TRUE(point);
     int before = gc->AcceptedTaps();
     engine::Input::Tap({point->first, point->second});
@@ -452,7 +452,7 @@ TEST_F(BossDwellTest, WhatCountsAsABoss) {
         SetUp();
         GameController* gc = Open(Level(1, 4, {c.rows, "MC,100,SWORD_1,10"}));
         ASSERT_NE(gc, nullptr);
-        Entity* boss = BossDwell::FindBoss(gc->player.Get());
+        Entity* boss = BossDwell::FindBoss(gc->Hero());
         EXPECT_EQ(boss ? boss->strength : 0, c.strength);
         RunFrames(2);
         EXPECT_EQ(Dwell()->Dwelling(), c.strength != 0);
@@ -479,7 +479,7 @@ TEST_F(BossDwellTest, TheOverviewDwellsOnceThenGivesPlayBack) {
     const engine::Vec3 held = cam->CameraPosition();
 
     // No turn during the dwell: a tap on a playable floor in view only skips it.
-    Floor* open = gc->enemyTowers.front().Get()->GetFloor(1);
+    Floor* open = gc->EnemyTowers().front().Get()->GetFloor(1);
     engine::Vec2 point = engine::Camera::Main()->WorldToScreenPoint(open->GetNode()->Position().xy() + engine::Vec2{0.f, 0.8f});
     ASSERT_TRUE(point.x > 0.f && point.x < 540.f && point.y > 0.f && point.y < 960.f) << "in view";
     ASSERT_EQ(gc->JudgeTap(open), GameController::TapVerdict::ACCEPTED) << "a floor that would play";
@@ -494,12 +494,12 @@ TEST_F(BossDwellTest, TheOverviewDwellsOnceThenGivesPlayBack) {
     EXPECT_NEAR(cam->CameraPosition().y, cam->TargetFraming().y, 1e-4f) << "on the play framing";
     EXPECT_NEAR(cam->OrthographicSize(), cam->TargetFraming().size, 1e-4f);
     EXPECT_NE(held.y, cam->CameraPosition().y);
-    EXPECT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0))) << "the next tap plays";
+    EXPECT_TRUE(Tap(gc->EnemyTowers().front().Get()->GetFloor(0))) << "the next tap plays";
 
     // The same level again (a restart, or the next run): no dwell.
     engine::Engine::Get().RunUntil([&] { return !gc->IsFighting(); }, 20.f);
-    gc->Restart();
-    engine::Engine::Get().RunUntil([&] { return gc->HasLevel() && gc->player.Get() && gc->AcceptedTaps() >= 0; }, 10.f);
+    gc->Level().Restart();
+    engine::Engine::Get().RunUntil([&] { return gc->HasLevel() && gc->Hero() && gc->AcceptedTaps() >= 0; }, 10.f);
     RunFor(BattleSceneOptions::kOverviewSeconds + 0.5f);
     EXPECT_FALSE(Dwell()->Dwelling());
     EXPECT_EQ(Stored(), "[1]");
@@ -518,7 +518,7 @@ TEST_F(BossDwellTest, UntouchedTheDwellEndsByItselfOnThePlayFraming) {
     EXPECT_NEAR(cam->CameraPosition().x, cam->originPosition.x, 1e-4f);
     EXPECT_NEAR(cam->CameraPosition().y, cam->TargetFraming().y, 1e-3f);
     EXPECT_NEAR(cam->OrthographicSize(), cam->TargetFraming().size, 1e-3f);
-    EXPECT_TRUE(Tap(gc->enemyTowers.front().Get()->GetFloor(0)));
+    EXPECT_TRUE(Tap(gc->EnemyTowers().front().Get()->GetFloor(0)));
 }
 
 // simulate passes the dwell as a player who taps through it: every tap and value it reports is

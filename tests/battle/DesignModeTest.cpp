@@ -86,7 +86,7 @@ protected:
     static GameController* Gc() { return GameController::Instance(); }
     static LevelController* Lc() { return LevelController::Instance(); }
     static int FirstEnemyStrength() {
-        Tower* t = Gc()->enemyTowers.empty() ? nullptr : Gc()->enemyTowers.front().Get();
+        Tower* t = Gc()->EnemyTowers().empty() ? nullptr : Gc()->EnemyTowers().front().Get();
         Floor* f = t ? t->GetFloor(0) : nullptr;
         Entity* e = f ? f->FirstEnemy() : nullptr;
         return e ? e->strength : -1;
@@ -197,10 +197,10 @@ TEST_F(DesignModeTest, KeysStopAtThePanelAndEscapeClosesIt) {
     };
     for (engine::Key k : {engine::Key::Up, engine::Key::Enter, engine::Key::Space, engine::Key::R}) press(k);
     EXPECT_EQ(Gc()->AcceptedTaps(), 0);
-    EXPECT_FALSE(Gc()->isRestarting);
+    EXPECT_FALSE(Gc()->IsRestarting());
     press(engine::Key::Escape);
     EXPECT_FALSE(ch->IsPanelOpen());
-    EXPECT_FALSE(Gc()->popupSetting.Get()->IsShown()) << "the same Esc did not open the settings";
+    EXPECT_FALSE(Gc()->Screens().popupSetting.Get()->IsShown()) << "the same Esc did not open the settings";
 }
 
 TEST_F(DesignModeTest, LevelJumpReadsClampsAndLoads) {
@@ -239,7 +239,7 @@ TEST_F(DesignModeTest, TheAccessCodeUnlocksDesignModeAndIsNeverLogged) {
     for (const auto& line : logged.Lines()) EXPECT_EQ(line.text.find(kCode), std::string::npos) << line.text;
 
     ch->logCanvas.Get()->ShowLog("x");
-    Gc()->OnClearLogButtonClick();
+    Gc()->Screens().OnClearLogButtonClick();
     RunFrames(1);
     EXPECT_TRUE(LogLines().empty());
 }
@@ -313,13 +313,13 @@ TEST_F(DesignModeTest, ReloadFromTheCloudReplacesTheLevelsAndRestarts) {
     ServeSheet(kThreeLevels);
     StartBattle(2);
     Unlock();
-    Gc()->OnReloadDesignButtonClick();
+    Gc()->Screens().OnReloadDesignButtonClick();
     EXPECT_TRUE(cheat.Get()->busyIndicator.Get()->ActiveSelf()) << "busy while the sheet comes";
     ASSERT_TRUE(WaitReal([] { return LevelController::levelDatas.size() == 3; }, 5.f));
     EXPECT_FALSE(cheat.Get()->busyIndicator.Get()->ActiveSelf());
     EXPECT_EQ(Lc()->totalLevel, 3);
     EXPECT_EQ(Lc()->CurrentLevel(), 2) << "the level number stays";
-    EXPECT_TRUE(Gc()->isRestarting);
+    EXPECT_TRUE(Gc()->IsRestarting());
     RunFor(2.f);
     EXPECT_EQ(FirstEnemyStrength(), 8) << "level 2 of the new sheet plays";
 }
@@ -348,7 +348,7 @@ TEST_F(DesignModeTest, FailedReloadsKeepTheLevelsAndSayWhy) {
         ServeSheet(c.body, c.status);
         StartBattle();
         Unlock();
-        Gc()->OnReloadDesignButtonClick();
+        Gc()->Screens().OnReloadDesignButtonClick();
         int frames = 0;
         EXPECT_TRUE(WaitReal([&] { return LogHas(c.logged); }, 5.f, &frames)) << c.what;
         if (c.status == 0) {
@@ -356,7 +356,7 @@ TEST_F(DesignModeTest, FailedReloadsKeepTheLevelsAndSayWhy) {
         }
         EXPECT_EQ(LevelController::levelDatas.size(), 2u) << c.what << ": the old list stays";
         EXPECT_FALSE(cheat.Get()->busyIndicator.Get()->ActiveSelf()) << c.what;
-        EXPECT_FALSE(Gc()->isRestarting) << c.what;
+        EXPECT_FALSE(Gc()->IsRestarting()) << c.what;
         if (std::string(c.logged) == DesignSheet::kParseFailed) {
             EXPECT_TRUE(LogHas("Something gone wrong, level 1")) << "the parser's own line is shown in design mode";
         }
@@ -386,7 +386,7 @@ TEST_F(DesignModeTest, AWatchedLocalSheetReloadsOnSave) {
     // The reload button reads the same file (on the reload's worker).
     std::filesystem::remove(sheetFile);
     ch->logCanvas.Get()->Clear();
-    Gc()->OnReloadDesignButtonClick();
+    Gc()->Screens().OnReloadDesignButtonClick();
     EXPECT_TRUE(WaitReal([&] { return !LogLines().empty(); }, 5.f)) << "a missing file is reported";
     EXPECT_EQ(LevelController::levelDatas.size(), 3u);
 }
@@ -399,13 +399,13 @@ TEST_F(DesignModeTest, AReloadParsesOffTheFrameAndSwapsTheListInOnTheMainThread)
     CheatController::commandLineSheet = sheetFile;
     StartBattle();
     std::ofstream(sheetFile, std::ios::trunc) << kThreeLevels;
-    Gc()->OnReloadDesignButtonClick();
+    Gc()->Screens().OnReloadDesignButtonClick();
     EXPECT_EQ(LevelController::levelDatas.size(), 2u) << "parsed in the pressing frame";
     EXPECT_TRUE(cheat.Get()->busyIndicator.Get()->ActiveSelf());
     ASSERT_TRUE(WaitReal([] { return LevelController::levelDatas.size() == 3; }, 5.f));
     EXPECT_FALSE(cheat.Get()->busyIndicator.Get()->ActiveSelf());
     EXPECT_EQ(Lc()->totalLevel, 3);
-    EXPECT_TRUE(Gc()->isRestarting);
+    EXPECT_TRUE(Gc()->IsRestarting());
 }
 
 }  // namespace

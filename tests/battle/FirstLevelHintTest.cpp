@@ -51,7 +51,7 @@ TEST_F(FirstLevelHintTest, PointsAtABeatableFloorWhileThePlayerWaits) {
     RunFor(3.2f);
     Floor* shown = hint->Shown();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown, gc->enemyTowers.front().Get()->GetFloor(1)) << "the first one the hero can beat, from the bottom";
+    EXPECT_EQ(shown, gc->EnemyTowers().front().Get()->GetFloor(1)) << "the first one the hero can beat, from the bottom";
     EXPECT_TRUE(shown->handTutorial.Get()->ActiveSelf());
     EXPECT_TRUE(shown->focusHighlight.Get()->ActiveSelf());
     // The pointer rests on the floor, off the interface, when it is tapped.

@@ -59,7 +59,7 @@ protected:
             RunFor(0.8f);
         }
         ASSERT_FALSE(keys->AnyPopupOpen());
-        ASSERT_FALSE(gc->popupSetting.Get()->IsShown()) << "Esc closed the codex and opened nothing";
+        ASSERT_FALSE(gc->Screens().popupSetting.Get()->IsShown()) << "Esc closed the codex and opened nothing";
     }
     void Press(Key k, bool alt = false, bool ctrl = false) {
         engine::KeyEvent e;
@@ -74,7 +74,7 @@ protected:
         int before = gc->AcceptedTaps();
         Press(Key::Enter);
         if (gc->AcceptedTaps() == before) return false;
-        return engine::Engine::Get().RunUntil([this] { return gc->completed || !gc->IsFighting(); }, 30.f);
+        return engine::Engine::Get().RunUntil([this] { return gc->Completed() || !gc->IsFighting(); }, 30.f);
     }
     GameController* gc = nullptr;
     KeyboardControl* keys = nullptr;
@@ -96,18 +96,18 @@ TEST_F(KeyboardControlTest, TheKeyboardWinsLevelOne) {
     EXPECT_EQ(keys->FocusTower(), 1);
 
     int turns = 0;
-    while (!gc->completed && turns < 10) {
+    while (!gc->Completed() && turns < 10) {
         ASSERT_TRUE(Turn()) << "turn " << turns << " was not accepted";
         ++turns;
-        Player* hero = gc->player.Get();
+        Player* hero = gc->Hero();
         ASSERT_TRUE(hero && hero->IsAlive) << "the bottom floor is always the weakest on level 1";
     }
-    EXPECT_TRUE(gc->completed);
+    EXPECT_TRUE(gc->Completed());
     EXPECT_GE(turns, 2);
 }
 
 TEST_F(KeyboardControlTest, EscapeOpensAndClosesSettingsAndNothingReachesAFloorMeanwhile) {
-    PopupSetting* settings = gc->popupSetting.Get();
+    PopupSetting* settings = gc->Screens().popupSetting.Get();
     ASSERT_NE(settings, nullptr);
     Press(Key::Escape);
     EXPECT_TRUE(settings->IsShown());
@@ -117,7 +117,7 @@ TEST_F(KeyboardControlTest, EscapeOpensAndClosesSettingsAndNothingReachesAFloorM
     Press(Key::R);
     RunFor(0.5f);
     EXPECT_EQ(gc->AcceptedTaps(), taps) << "no floor while the settings are open";
-    EXPECT_FALSE(gc->isRestarting);
+    EXPECT_FALSE(gc->IsRestarting());
 
     // M switches the sound the way the panel's switch does, popup or not.
     SoundController* sound = SoundController::Instance();
@@ -133,13 +133,13 @@ TEST_F(KeyboardControlTest, EscapeOpensAndClosesSettingsAndNothingReachesAFloorM
 }
 
 TEST_F(KeyboardControlTest, ANoticeWithoutCloseButtonIgnoresEscapeAndEnter) {
-    PopupAdNotify* notice = gc->popupAdNotify.Get();
+    PopupAdNotify* notice = gc->Screens().popupAdNotify.Get();
     ASSERT_NE(notice, nullptr);
     notice->Show("Loading...", false);
     RunFrames(1);
     for (Key k : {Key::Escape, Key::Enter, Key::Space}) Press(k);
     EXPECT_TRUE(notice->IsShown());
-    EXPECT_FALSE(gc->popupSetting.Get()->IsShown());
+    EXPECT_FALSE(gc->Screens().popupSetting.Get()->IsShown());
     EXPECT_EQ(gc->AcceptedTaps(), 0);
     struct Case { const char* what; Key key; };
     for (const Case& c : {Case{"Esc", Key::Escape}, Case{"Enter: its close button", Key::Enter}}) {
@@ -153,8 +153,8 @@ TEST_F(KeyboardControlTest, ANoticeWithoutCloseButtonIgnoresEscapeAndEnter) {
 
 // Enter and Space press the main button of the popup drawn on top, never one under it.
 TEST_F(KeyboardControlTest, EnterPressesTheTopPopupsMainButton) {
-    PopupSkin* skin = gc->popupSkin.Get();
-    PopupAdNotify* notice = gc->popupAdNotify.Get();
+    PopupSkin* skin = gc->Screens().popupSkin.Get();
+    PopupAdNotify* notice = gc->Screens().popupAdNotify.Get();
     ASSERT_TRUE(skin && notice);
     int nextLevel = 0;
     skin->Show(nullptr, [&nextLevel] { ++nextLevel; });
@@ -170,12 +170,12 @@ TEST_F(KeyboardControlTest, EnterPressesTheTopPopupsMainButton) {
 }
 
 TEST_F(KeyboardControlTest, EnterOnTheLosePopupRestarts) {
-    PopupLose* lose = gc->popupLose.Get();
+    PopupLose* lose = gc->Screens().popupLose.Get();
     ASSERT_NE(lose, nullptr);
     lose->Show();
     RunFrames(1);
     Press(Key::Enter);
-    EXPECT_TRUE(gc->isRestarting || !gc->HasLevel());
+    EXPECT_TRUE(gc->IsRestarting() || !gc->HasLevel());
     EXPECT_EQ(gc->AcceptedTaps(), 0);
 }
 
@@ -186,11 +186,11 @@ TEST_F(KeyboardControlTest, AdScreensTakeTheKeysWhileTheyShow) {
     RunFrames(1);
     for (Key k : {Key::Up, Key::R, Key::M}) Press(k);
     EXPECT_FALSE(keys->MarkerShown()) << "no focus moved under the splash";
-    EXPECT_FALSE(gc->isRestarting);
+    EXPECT_FALSE(gc->IsRestarting());
     Press(Key::Enter);
     EXPECT_TRUE(closed) << "Enter closes the news";
     EXPECT_EQ(gc->AcceptedTaps(), 0) << "and taps nothing under it";
-    EXPECT_FALSE(gc->popupSetting.Get()->IsShown());
+    EXPECT_FALSE(gc->Screens().popupSetting.Get()->IsShown());
 
     bool rewarded = false, videoClosed = false;
     RewardedVideoPanel* video = RewardedVideoPanel::Open(5.f, [&] { rewarded = true; }, [&] { videoClosed = true; });
@@ -203,15 +203,15 @@ TEST_F(KeyboardControlTest, AdScreensTakeTheKeysWhileTheyShow) {
     Press(Key::Escape);
     EXPECT_TRUE(videoClosed) << "Esc is its close button";
     EXPECT_FALSE(rewarded);
-    EXPECT_FALSE(gc->popupSetting.Get()->IsShown()) << "the Esc did not also open the settings";
+    EXPECT_FALSE(gc->Screens().popupSetting.Get()->IsShown()) << "the Esc did not also open the settings";
     Press(Key::Escape);
-    EXPECT_TRUE(gc->popupSetting.Get()->IsShown()) << "with the screens gone, Esc is the battle's again";
+    EXPECT_TRUE(gc->Screens().popupSetting.Get()->IsShown()) << "with the screens gone, Esc is the battle's again";
 }
 
 TEST_F(KeyboardControlTest, RRestartsThroughTheRestartButtonsPath) {
     Press(Key::R);
-    EXPECT_TRUE(gc->isRestarting || !gc->HasLevel());
-    ASSERT_TRUE(engine::Engine::Get().RunUntil([this] { return gc->HasLevel() && !gc->isRestarting; }, 30.f));
+    EXPECT_TRUE(gc->IsRestarting() || !gc->HasLevel());
+    ASSERT_TRUE(engine::Engine::Get().RunUntil([this] { return gc->HasLevel() && !gc->IsRestarting(); }, 30.f));
 }
 
 // The focus frame belongs to the keyboard: a press of the mouse hides it, the next key shows it
@@ -252,7 +252,7 @@ TEST_F(KeyboardControlTest, MShowsABriefSignOfTheSoundState) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->Text(), engine::Localization::Get().Translate(key));
         EXPECT_NE(label->Text(), key) << "translated";
-        if (c.restart) gc->Restart();
+        if (c.restart) gc->Level().Restart();
         RunFor(SoundSign::kShowSeconds + 0.2f);
         EXPECT_FALSE(sign->IsShown()) << (c.restart ? "after a restart" : "by itself");
     }
@@ -272,7 +272,7 @@ TEST_F(KeyboardControlTest, CtrlQQuitsFromPlayFromAPopupAndFromAnAdButQAloneDoes
         std::function<void()> open;
     } cases[] = {
         {"in play", [] {}},
-        {"over the settings", [this] { gc->popupSetting.Get()->Show(); }},
+        {"over the settings", [this] { gc->Screens().popupSetting.Get()->Show(); }},
         {"over the news splash", [] { AppOpenSplash::Open(nullptr, nullptr); }},
     };
     for (const Case& c : cases) {

@@ -59,8 +59,8 @@ protected:
         auto& eng = engine::Engine::Get();
         ASSERT_TRUE(eng.RunUntil([] { return GameController::Instance() && GameController::Instance()->HasLevel(); }, 10.f));
         gc = GameController::Instance();
-        gc->showAdNotify = [this](const std::string& text, bool close) { notices.push_back(text + (close ? " [x]" : "")); };
-        gc->hideAdNotify = [this] { notices.push_back("hidden"); };
+        gc->Screens().showAdNotify = [this](const std::string& text, bool close) { notices.push_back(text + (close ? " [x]" : "")); };
+        gc->Screens().hideAdNotify = [this] { notices.push_back("hidden"); };
         AnalyticsLog::ClearSentEvents();
     }
     void TearDown() override {
@@ -81,10 +81,10 @@ protected:
 };
 
 TEST_F(RewardedSkipTest, AWatchedVideoShowsTheSkinPopupThenAdvancesAndSendsTheWinOfTheNewLevel) {
-    gc->NextLevel();
+    gc->Outcome().NextLevel();
     EXPECT_FALSE(aoa->allowAOA) << "the app-open ad is barred around the video";
     sdk->events.receivedReward("unit");
-    auto* popup = gc->popupSkin.Get();
+    auto* popup = gc->Screens().popupSkin.Get();
     ASSERT_TRUE(popup && popup->IsShown());
     sdk->events.hidden("unit");
     EXPECT_EQ(notices, (std::vector<std::string>{T("LOADING"), "hidden", "hidden"}));
@@ -100,15 +100,15 @@ TEST_F(RewardedSkipTest, AWatchedVideoShowsTheSkinPopupThenAdvancesAndSendsTheWi
 
 TEST_F(RewardedSkipTest, AFailedOrAnEarlyClosedVideoLeavesTheLevelWithItsNotice) {
     sdk->ready = false;
-    gc->NextLevel();
+    gc->Outcome().NextLevel();
     EXPECT_EQ(notices, (std::vector<std::string>{T("LOADING"), T("WATCH_AD_FAIL") + " [x]"}));
     notices.clear();
     sdk->ready = true;
-    gc->NextLevel();
+    gc->Outcome().NextLevel();
     sdk->events.hidden("unit");
     EXPECT_EQ(notices, (std::vector<std::string>{T("LOADING"), "hidden", T("WATCH_AD_CLOSE") + " [x]"}));
     EXPECT_EQ(LevelController::Instance()->CurrentLevel(), 1);
-    EXPECT_FALSE(gc->popupSkin.Get()->IsShown());
+    EXPECT_FALSE(gc->Screens().popupSkin.Get()->IsShown());
     EXPECT_TRUE(WinEvents().empty());
 }
 
@@ -118,8 +118,8 @@ TEST_F(RewardedSkipTest, TheBattleShowsItsNoticePopup) {
     ASSERT_TRUE(eng.RunUntil([] { return GameController::Instance() && GameController::Instance()->HasLevel(); }, 10.f));
     GameController* fresh = GameController::Instance();
     sdk->ready = false;
-    fresh->NextLevel();
-    auto* notice = fresh->popupAdNotify.Get();
+    fresh->Outcome().NextLevel();
+    auto* notice = fresh->Screens().popupAdNotify.Get();
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->IsShown());
     EXPECT_TRUE(notice->CloseButtonShown());

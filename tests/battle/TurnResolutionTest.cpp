@@ -130,7 +130,7 @@ TEST_F(TurnTest, NoFloorTakesATapUnderTheComingSoonPanel) {
     EXPECT_EQ(r["taps"][4]["accepted"], false);
     GameController* gc = GameController::Instance();
     ASSERT_TRUE(gc && gc->ComingSoonShown());
-    Tower* mine = gc->myTower.Get();
+    Tower* mine = gc->MyTower();
     ASSERT_TRUE(mine && mine->FloorCount() > 0);
     for (int i = 0; i < mine->FloorCount(); ++i) {
         EXPECT_NE(gc->JudgeTap(mine->GetFloor(i)), GameController::TapVerdict::ACCEPTED) << "my floor " << i;
@@ -144,7 +144,7 @@ TEST_F(TurnTest, ATurnBringsAPannedCameraBackToTheTowersInPlay) {
     Simulate(Level(1, 6, {",,SWORD_1,90,SWORD_1,7", "MC,100,SWORD_1,40,SWORD_1,8"}), 1, "");
     GameController* gc = GameController::Instance();
     CameraController* cam = CameraController::Instance();
-    ASSERT_TRUE(gc && cam && !gc->enemyTowers.empty());
+    ASSERT_TRUE(gc && cam && !gc->EnemyTowers().empty());
     engine::Engine& eng = engine::Engine::Get();
     SimulateProceed();  // the codex card of the level's new kind
     float inPlay = cam->CameraPosition().x;
@@ -152,7 +152,7 @@ TEST_F(TurnTest, ATurnBringsAPannedCameraBackToTheTowersInPlay) {
     eng.RunFor(0.5f);
     ASSERT_NEAR(cam->CameraPosition().x, inPlay + cam->towerDistance, 1e-3f);
     // The nearest tower's floor is still in view at the left edge; a finger taps it there.
-    auto point = SimulateTouchPoint(gc->enemyTowers.front().Get()->GetFloor(0));
+    auto point = SimulateTouchPoint(gc->EnemyTowers().front().Get()->GetFloor(0));
     ASSERT_TRUE(point);
     int before = gc->AcceptedTaps();
     engine::Input::Tap({point->first, point->second});
@@ -226,27 +226,27 @@ TEST_F(TurnTest, ARestartAfterTheLastBombersBlastStartsUnwon) {
     ASSERT_EQ(dead["outcome"], "lost");
     GameController* gc = GameController::Instance();
     ASSERT_TRUE(gc);
-    engine::Ref<Player> oldHero(gc->player.Get());
-    gc->Restart();
+    engine::Ref<Player> oldHero(gc->Hero());
+    gc->Level().Restart();
     auto& eng = engine::Engine::Get();
     ASSERT_TRUE(eng.RunUntil([&] {
         GameController* g = GameController::Instance();
-        Player* hero = g ? g->player.Get() : nullptr;
+        Player* hero = g ? g->Hero() : nullptr;
         return g && g->HasLevel() && hero && !(engine::Ref<Player>(hero) == oldHero);
     }, 10.f));
     eng.RunFor(2.f);
     gc = GameController::Instance();
-    Tower* enemy = gc->enemyTowers.empty() ? nullptr : gc->enemyTowers.front().Get();
+    Tower* enemy = gc->EnemyTowers().empty() ? nullptr : gc->EnemyTowers().front().Get();
     ASSERT_TRUE(enemy);
     auto point = SimulateTouchPoint(enemy->GetFloor(0));
     ASSERT_TRUE(point);
     engine::Input::Tap({point->first, point->second});
     eng.RunFor(3.f);
-    EXPECT_FALSE(gc->completed);
+    EXPECT_FALSE(gc->Completed());
     EXPECT_FALSE(gc->Won()) << "one sword of two is down: the level is not won";
     EXPECT_FALSE(gc->IsFighting());
-    ASSERT_EQ(gc->enemyTowers.size(), 1u);
-    EXPECT_EQ(gc->enemyTowers.front()->FloorCount(), 1);
+    ASSERT_EQ(gc->EnemyTowers().size(), 1u);
+    EXPECT_EQ(gc->EnemyTowers().front()->FloorCount(), 1);
 }
 
 TEST_F(TurnTest, LevelEventsInOrder) {

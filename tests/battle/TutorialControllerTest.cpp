@@ -100,22 +100,22 @@ TEST_F(TutorialTest, OpensPointingAtTheBottomEnemyFloorWithHanaTalking) {
     TutorialController* t = Start(kTwoFloors);
     Floor* guided = t->GuidedFloor();
     ASSERT_NE(guided, nullptr);
-    EXPECT_EQ(guided, t->enemyTowers.front().Get()->GetFloor(0));
+    EXPECT_EQ(guided, t->EnemyTowers().front().Get()->GetFloor(0));
     EXPECT_TRUE(HandShown(guided));
     EXPECT_TRUE(FocusShown(guided));
     NPC* hana = t->hanaNPC.Get();
     ASSERT_NE(hana, nullptr);
     EXPECT_TRUE(ChatShown(hana));
     EXPECT_EQ(ChatText(hana), t->translate("TUTO_HANA"));
-    EXPECT_EQ(hana->GetNode()->GetParent(), t->myTower.Get()->GetFloor(1)->GetNode()) << "on the player's floor 1";
+    EXPECT_EQ(hana->GetNode()->GetParent(), t->MyTower()->GetFloor(1)->GetNode()) << "on the player's floor 1";
     EXPECT_FALSE(ChatShown(t->dakuraNPC.Get()));
-    EXPECT_EQ(t->npc.Get(), nullptr) << "the controller's own captive stays empty";
+    EXPECT_EQ(t->Captive(), nullptr) << "the controller's own captive stays empty";
 }
 
 TEST_F(TutorialTest, OnlyTheGuidedFloorTakesATap) {
     TutorialController* t = Start(kTwoFloors);
-    Tower* mine = t->myTower.Get();
-    Tower* enemy = t->enemyTowers.front().Get();
+    Tower* mine = t->MyTower();
+    Tower* enemy = t->EnemyTowers().front().Get();
     struct Case { const char* what; Floor* floor; };
     const Case cases[] = {
         {"the hero's own floor", mine->GetFloor(0)},
@@ -155,7 +155,7 @@ TEST_F(TutorialTest, StepEventsOnTheFirstDayOnly) {
         EXPECT_FALSE(last->IsEmpty());
         last->OnTap();
         EXPECT_EQ(T()->AcceptedTaps(), 2) << day0;
-        EXPECT_TRUE(T()->completed) << "the last floor's tap completes the tutorial";
+        EXPECT_TRUE(T()->Completed()) << "the last floor's tap completes the tutorial";
         EXPECT_EQ(CountEvents("d0_tutorial_step1"), day0 ? 1 : 0);
         EXPECT_EQ(CountEvents("d0_tutorial_step2"), day0 ? 1 : 0);
         EXPECT_EQ(CountPrefix("d0_tutorial_step"), day0 ? 2 : 0) << "nothing else";
@@ -207,14 +207,14 @@ TEST_F(TutorialTest, ATapWhileTheTurnFinishesChangesNothing) {
     t->GuidedFloor()->OnTap();
     ASSERT_TRUE(engine::Engine::Get().RunUntil(
         [this] {
-            Tower* enemy = T()->enemyTowers.front().Get();
+            Tower* enemy = T()->EnemyTowers().front().Get();
             Floor* bottom = enemy->GetFloor(0);
             return T()->IsFighting() && (enemy->FloorCount() == 1 || (bottom && bottom->IsEmpty()));
         }, 10.f));
     ASSERT_NE(T()->GuidedFloor(), nullptr);
     T()->GuidedFloor()->OnTap();
     EXPECT_EQ(T()->AcceptedTaps(), 1) << "the turn still runs";
-    EXPECT_FALSE(T()->completed);
+    EXPECT_FALSE(T()->Completed());
     EXPECT_EQ(CountEvents("d0_tutorial_step2"), 0);
     ASSERT_TRUE(WaitForTurn()) << "the first turn ends";
     T()->GuidedFloor()->OnTap();
@@ -258,7 +258,7 @@ TEST_F(TutorialTest, TheKeyboardPlaysTheTutorial) {
     TutorialController* t = Start(kTwoFloors);
     KeyboardControl* keys = KeyboardControl::Instance();
     ASSERT_NE(keys, nullptr);
-    PopupSetting* settings = t->popupSetting.Get();
+    PopupSetting* settings = t->Screens().popupSetting.Get();
     ASSERT_NE(settings, nullptr);
     auto press = [this](engine::Key k) {
         engine::KeyEvent e;
@@ -267,7 +267,7 @@ TEST_F(TutorialTest, TheKeyboardPlaysTheTutorial) {
         RunFrames(1);
     };
     press(engine::Key::R);
-    EXPECT_FALSE(t->isRestarting);
+    EXPECT_FALSE(t->IsRestarting());
     press(engine::Key::Escape);
     EXPECT_TRUE(settings->IsShown());
     press(engine::Key::Enter);
@@ -364,7 +364,7 @@ TEST_F(TutorialTest, TheHerosLastWordsStayAboveHisNumber) {
     t->GuidedFloor()->OnTap();
     ASSERT_TRUE(engine::Engine::Get().RunUntil(
         [] { return PPrefWrapper::GetInt(GameConstant::PPrefKey::CompleteTutorialKey, 0) == 1; }, 5.f));
-    Player* hero = t->player.Get();
+    Player* hero = t->Hero();
     ASSERT_NE(hero, nullptr);
     Chatbox* box = hero->chatBox.Get();
     ASSERT_NE(box, nullptr);
@@ -389,11 +389,11 @@ TEST_F(TutorialTest, AHeroDeathEndsInputWithoutALossPopup) {
     TutorialController* t = Start({",,SWORD_1,12", "MC,10,SWORD_1,50"});
     t->GuidedFloor()->OnTap();
     RunFor(5.f);
-    Player* hero = t->player.Get();
+    Player* hero = t->Hero();
     ASSERT_NE(hero, nullptr);
     EXPECT_FALSE(hero->IsAlive);
     EXPECT_TRUE(t->IsFighting()) << "all input ends";
-    PopupLose* lose = t->popupLose.Get();
+    PopupLose* lose = t->Screens().popupLose.Get();
     EXPECT_TRUE(!lose || !lose->GetNode()->ActiveInHierarchy()) << "the tutorial has no loss sequence";
     t->GuidedFloor()->OnTap();
     EXPECT_EQ(t->AcceptedTaps(), 1);
@@ -416,12 +416,12 @@ TEST_F(TutorialTest, TheHerosLastLineIsWholeWhenTheIrisCloses) {
         t->GuidedFloor()->OnTap();
         ASSERT_TRUE(WaitForTurn());
         t->GuidedFloor()->OnTap();
-        Intro* intro = t->intro.Get();
+        Intro* intro = t->Screens().intro.Get();
         ASSERT_NE(intro, nullptr);
         for (int frame = 0; frame < 24 * 12 && intro->State() != IntroState::Close; ++frame)
             engine::Engine::Get().Step(1.f / 24.f);
         ASSERT_EQ(intro->State(), IntroState::Close);
-        Chatbox* box = t->player.Get()->chatBox.Get();
+        Chatbox* box = t->Hero()->chatBox.Get();
         TextInputEffect* typer = box ? box->text.Get() : nullptr;
         ASSERT_NE(typer, nullptr);
         EXPECT_TRUE(box->IsShown());

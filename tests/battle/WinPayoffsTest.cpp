@@ -43,7 +43,7 @@ TEST_F(WinPayoffsTest, TheFifthWinGivesASkinAfterTheWinEventsAndThePopupShowsIt)
 
     GameController* gc = GameController::Instance();
     ASSERT_TRUE(gc);
-    PopupSkin* popup = gc->popupSkin.Get();
+    PopupSkin* popup = gc->Screens().popupSkin.Get();
     ASSERT_TRUE(popup && popup->IsShown());
     EXPECT_EQ(popup->MarkedNewSkin(), "GAO_BLUE");
     // "Level N of M" and the chapter: levels 6 to 7 share the second backdrop.

@@ -59,7 +59,7 @@ TEST_F(BattleCoreTest, LandingFloorTable) {
         std::vector<MyTowerBonusData> items;
         if (c.itemOnFloor2) items.push_back({2, {EntityType::BONUS_SWORD_3, 10, ""}});
         Build(100, {{Sword(1)}}, {}, items, c.floors);
-        Tower* mine = game->myTower.Get();
+        Tower* mine = game->MyTower();
         EXPECT_EQ(mine->IndexOf(mine->GetAvailableJumpbackFloor()), c.expected) << c.floors << " floors";
         TearDown();
         SetUp();
@@ -118,7 +118,7 @@ TEST_F(BattleCoreTest, OccupantsAreLaidOutAroundTheHolder) {
         {4, {-1.5f * e, -0.5f * e, 0.5f * e, 1.5f * e}, -1.f},  // four leave the scales alone
     };
     for (const auto& c : cases) {
-        while (f->Enemies().size() < c.n) f->AddEnemy(game->CreateEntity(Sword(5)), -1);
+        while (f->Enemies().size() < c.n) f->AddEnemy(game->Level().CreateEntity(Sword(5)), -1);
         auto occupants = f->Enemies();
         ASSERT_EQ(occupants.size(), c.n);
         for (size_t i = 0; i < c.n; ++i) {
@@ -131,7 +131,7 @@ TEST_F(BattleCoreTest, OccupantsAreLaidOutAroundTheHolder) {
     auto four = f->Enemies();
     EXPECT_FLOAT_EQ(four[0]->strengthText.Get()->GetNode()->LocalScale().x, 0.9f) << "kept from three";
     EXPECT_FLOAT_EQ(four[3]->strengthText.Get()->GetNode()->LocalScale().x, 1.0f) << "the newcomer's own";
-    Entity* first = game->CreateEntity(Sword(9));
+    Entity* first = game->Level().CreateEntity(Sword(9));
     f->AddEnemy(first, 0);
     EXPECT_EQ(f->FirstEnemy(), first) << "index 0 puts it first in fight order";
 }
@@ -213,9 +213,9 @@ TEST_F(BattleCoreTest, TheSceneDoesNotGrowOverManyKillsAndRestarts) {
         Build(1000, {{Sword(1)}, {Sword(1)}, {Sword(1)}});
         for (int kill = 0; kill < 3; ++kill) ASSERT_TRUE(Tap(EnemyFloor(0))) << "round " << round;
         RunFor(3.f);  // the bursts play out
-        game->RemoveAllOldLevel();
+        game->Level().RemoveAllOldLevel();
         game->SetIsFighting(false, 0.f);
-        RunFrames(GameController::kRebuildFrames);
+        RunFrames(LevelLife::kRebuildFrames);
         roots.push_back(engine::Scene::Current().Roots().size());
     }
     EXPECT_EQ(roots.front(), roots.back()) << "roots after each round: " << ::testing::PrintToString(roots);

@@ -22,11 +22,7 @@
 #include "world/SpellStarController.h"
 #include "world/Tower.h"
 
-class KindsGame : public GameController {
-public:
-    using GameController::InitLevel;
-    using GameController::RemoveAllOldLevel;
-};
+using KindsGame = GameController;
 
 class KindsTest : public EngineTest {
 protected:
@@ -45,7 +41,7 @@ protected:
         engine::Node* world = engine::Node::Create("World");
         engine::Node* holder = engine::Node::Create("TowerHolder", world);
         game = engine::Node::Create("GameController")->AddComponent<KindsGame>();
-        game->towerHolder = holder;
+        game->Level().towerHolder = holder;
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -67,17 +63,17 @@ protected:
         };
         addTower(enemy);
         for (const auto& t : moreTowers) addTower(t);
-        game->InitLevel(d);
+        game->Level().InitLevel(d);
         RunFrames(2);  // start hooks: idle, labels, boss levels
     }
 
-    Player* Hero() const { return game->player.Get(); }
-    Tower* EnemyTower(size_t i = 0) const { return i < game->enemyTowers.size() ? game->enemyTowers[i].Get() : nullptr; }
+    Player* Hero() const { return game->Hero(); }
+    Tower* EnemyTower(size_t i = 0) const { return i < game->EnemyTowers().size() ? game->EnemyTowers()[i].Get() : nullptr; }
     Floor* EnemyFloor(int index, size_t tower = 0) const {
         Tower* t = EnemyTower(tower);
         return t ? t->GetFloor(index) : nullptr;
     }
-    Floor* MyFloor(int index) const { return game->myTower.Get() ? game->myTower.Get()->GetFloor(index) : nullptr; }
+    Floor* MyFloor(int index) const { return game->MyTower() ? game->MyTower()->GetFloor(index) : nullptr; }
     template <class T = Entity> T* At(int floor, size_t slot = 0, size_t tower = 0) const {
         Floor* f = EnemyFloor(floor, tower);
         if (!f) return nullptr;

@@ -116,13 +116,13 @@ TEST_F(PlainEnemiesTest, RestartPressedTwiceRestartsOnce) {
         return n;
     };
     EXPECT_EQ(starts(), 2);
-    GameController::Instance()->HUDRestart();
-    GameController::Instance()->Restart();
+    GameController::Instance()->Screens().HUDRestart();
+    GameController::Instance()->Level().Restart();
     eng.RunFor(3.f);
     EXPECT_EQ(starts(), 4) << "one restart: one more level_start per service";
     EXPECT_TRUE(GameController::Instance()->HasLevel());
-    EXPECT_FALSE(GameController::Instance()->isRestarting);
-    GameController::Instance()->Restart();
+    EXPECT_FALSE(GameController::Instance()->IsRestarting());
+    GameController::Instance()->Level().Restart();
     eng.RunFor(3.f);
     EXPECT_EQ(starts(), 6) << "once rebuilt, restart works again";
 }

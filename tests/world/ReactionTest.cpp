@@ -12,7 +12,7 @@ class ReactionTest : public KindsTest {
 protected:
     std::string Dump() const {
         std::string out;
-        for (size_t t = 0; t < game->enemyTowers.size(); ++t)
+        for (size_t t = 0; t < game->EnemyTowers().size(); ++t)
             for (int f = 0; f < EnemyTower(t)->FloorCount(); ++f) {
                 out += "\n tower " + std::to_string(t) + " floor " + std::to_string(f) + ":";
                 for (Entity* e : EnemyFloor(f, t)->Enemies())
@@ -79,13 +79,13 @@ TEST_F(ReactionTest, EveryKindReactsAndEveryTurnEnds) {
           {{{{EntityType::SWORD_1, 5}}}});
     Tower* tower = EnemyTower();
     int turns = 0;
-    while (game->enemyTowers.size() == 2 && turns < 120) {
+    while (game->EnemyTowers().size() == 2 && turns < 120) {
         ASSERT_TRUE(Hero()->IsAlive) << "turn " << turns;
         ASSERT_TRUE(Tap(EnemyFloor(0), 30.f)) << "turn " << turns << " never ended" << Dump();
         ++turns;
     }
-    EXPECT_EQ(game->enemyTowers.size(), 1u) << "the tower was cleared";
-    EXPECT_EQ(game->myTower.Get(), tower);
+    EXPECT_EQ(game->EnemyTowers().size(), 1u) << "the tower was cleared";
+    EXPECT_EQ(game->MyTower(), tower);
     EXPECT_GT(turns, 18) << "every occupant took at least one turn";
 }
 

@@ -73,8 +73,13 @@ TEST_F(SpellStarControllerTest, NothingToStrikeReportsThePowerAtOnce) {
 }
 
 TEST_F(SpellStarControllerTest, NoEnemyTowerReportsThePowerAtOnce) {
-    Build(100, {{{EntityType::SWORD_1, 10}}});
-    game->enemyTowers.clear();
+    LevelData d;
+    d.myTowerData.floorCount = 3;
+    d.myTowerData.startIndex = 1;
+    d.myTowerData.strength = 100;
+    game->Level().InitLevel(d);
+    RunFrames(2);
+    ASSERT_TRUE(game->EnemyTowers().empty());
     EXPECT_EQ(*Strike(70), 70);
 }
 

@@ -44,10 +44,10 @@ TEST_F(StrengthExtremesTest, EveryKindFightsAtThe32BitLimits) {
             }
             RunFor(1.5f);  // late bites, poison, hatching
             engine::Tween::KillAll(false);
-            game->RemoveAllOldLevel();
+            game->Level().RemoveAllOldLevel();
             game->SetIsFighting(false, 0.f);
-            game->completed = false;
-            RunFrames(GameController::kRebuildFrames);
+            game->Outcome().Reset();
+            RunFrames(LevelLife::kRebuildFrames);
         }
     }
     EXPECT_GE(turns, int(kEntityTypeCount)) << "the taps were played";
