@@ -16,35 +16,42 @@
 namespace engine {
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    // Every failure removes the half-made copy and leaves the old file as it was.
+    auto fail = [&](const std::string& why, int fd = -1) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
         if (error) *error = why;
         return false;
     };
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::strerror(errno));
+    if (fd < 0) {
+        const std::string why = fmt::format("cannot write {}: {}", tmp.filename().string(), std::strerror(errno));
+        // A directory of that name is no copy of ours: it stays.
+        if (error) *error = why;
+        return false;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail(why);
-        }
+        if (n <= 0) return fail(fmt::format("cannot write {}: {}", tmp.filename().string(), std::strerror(n < 0 ? errno : ENOSPC)), fd);
         done += size_t(n);
     }
-    ::fdatasync(fd);
-    if (::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        return fail(std::strerror(errno));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail(why);
+    // The bytes must be on the disk before the rename makes them the file. A file system that
+    // cannot sync at all (EINVAL) is written as well as it can be.
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        return fail(fmt::format("cannot flush {} to the disk: {}", tmp.filename().string(), std::strerror(errno)), fd);
+    if (::close(fd) != 0) return fail(fmt::format("cannot write {}: {}", tmp.filename().string(), std::strerror(errno)));
+    if (::rename(tmp.c_str(), path.c_str()) != 0)
+        return fail(fmt::format("cannot put {} in place of {}: {}", tmp.filename().string(), path.filename().string(),
+                                std::strerror(errno)));
+    // The rename itself reaches the disk with the directory.
+    int dfd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
     browser::StorageChanged();
     return true;

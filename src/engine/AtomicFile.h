@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file replacement that a crash cannot leave half-written: the bytes go to "<path>.tmp",
-// are flushed to the disk and renamed over `path`.
+// are flushed to the disk and renamed over `path`, and the folder is synced. Every save of the
+// game (preferences, analytics queues, the remote configuration's cache) goes through it.
 
 #include <filesystem>
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace engine {
 
-// False (with the reason in `error`) when the file could not be replaced; the old file stays.
+// False (with the step and the reason in `error`) when the file could not be replaced: the old
+// file stays as it was and no .tmp copy is left behind.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 // Reading a data file (preferences, settings, queues, caches): only a regular file, and never
 // more than maxBytes. The open is non-blocking and the check is made on the open descriptor, so

@@ -1,23 +1,19 @@
 #include "engine/PreferenceStore.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "engine/AtomicFile.h"
+#include "engine/FileWriterThread.h"
 #include "engine/Log.h"
 #include "engine/Threads.h"
-#include "engine/platform/Browser.h"
 
 namespace engine {
 
@@ -224,97 +220,16 @@ void PreferenceStore::Load() {
     for (const auto& line : warnings) Log::Warning("{}", line);
 }
 
-// The writer: one thread that writes the newest snapshot handed to it, so a frame that saves
-// pays only for the snapshot's text. Snapshots replace each other (only the newest matters, it
-// holds every value); each is written whole to prefs.json.tmp, flushed and renamed over the file.
-struct PreferenceStore::Writer {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::optional<Snapshot> pending;
-    bool busy = false;
-    bool stop = false;
-    std::string lastError;  // said once, until a write succeeds again
-    std::thread thread;
-
-    Writer() : thread([this] { Run(); }) {}
-    ~Writer() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-    void Put(Snapshot snapshot) {
-        {
-            std::lock_guard lock(mutex);
-            pending = std::move(snapshot);
-        }
-        wake.notify_all();
-    }
-    void WaitIdle() {
-        std::unique_lock lock(mutex);
-        idle.wait(lock, [&] { return !pending && !busy; });
-    }
-    void Run() {
-        std::unique_lock lock(mutex);
-        while (true) {
-            wake.wait(lock, [&] { return stop || pending; });
-            if (!pending) return;  // stopping with nothing left to write
-            Snapshot job = std::move(*pending);
-            pending.reset();
-            busy = true;
-            lock.unlock();
-            std::string error = WriteSnapshot(job);
-            lock.lock();
-            busy = false;
-            Report(lastError, error, job.file);
-            idle.notify_all();
-        }
-    }
-    // A failed write is said once, until one succeeds again.
-    static void Report(std::string& lastError, const std::string& error, const fs::path& file) {
-        if (!error.empty() && error != lastError) Log::Error("{}", error);
-        if (error.empty() && !lastError.empty()) Log::Info("Preferences are saved again to {}", file.string());
-        lastError = error;
-    }
-    static std::string WriteSnapshot(const Snapshot& job) {
-        fs::path tmp = job.file;
-        tmp += ".tmp";
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return fmt::format("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
-        const char* p = job.text.data();
-        size_t left = job.text.size();
-        while (left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                std::string error = fmt::format("Cannot write preferences to {}: {}", tmp.string(), std::strerror(errno));
-                ::close(fd);
-                ::unlink(tmp.c_str());
-                return error;
-            }
-            p += n;
-            left -= size_t(n);
-        }
-        // The data must be on disk before the rename makes it the store.
-        if (::fdatasync(fd) != 0) Log::Warning("fdatasync of {} failed: {}", tmp.string(), std::strerror(errno));
-        ::close(fd);
-        if (::rename(tmp.c_str(), job.file.c_str()) != 0) {
-            std::string error = fmt::format("Cannot replace {}: {}", job.file.string(), std::strerror(errno));
-            ::unlink(tmp.c_str());
-            return error;
-        }
-        int dfd = ::open(job.file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-        browser::StorageChanged();
-        return {};
-    }
-};
+namespace {
+// One save of the whole store; a failure is said once, until a save works again.
+std::string SaveSnapshot(const fs::path& file, const std::string& text, const std::string& lastError) {
+    std::string error;
+    if (!WriteFileAtomically(file, text, &error)) error = fmt::format("Cannot save preferences to {}: {}", file.string(), error);
+    if (!error.empty() && error != lastError) Log::Error("{}", error);
+    if (error.empty() && !lastError.empty()) Log::Info("Preferences are saved again to {}", file.string());
+    return error;
+}
+}  // namespace
 
 PreferenceStore::PreferenceStore() = default;
 
@@ -327,18 +242,19 @@ void PreferenceStore::Save() {
     if (file_.empty() || writesBlocked_) return;
     if constexpr (!kHasThreads) {
         // No threads in the browser: written here and now, then copied to the page's storage.
-        Snapshot job{file_, Serialize(values_)};
-        Writer::Report(inlineError_, Writer::WriteSnapshot(job), job.file);
+        inlineError_ = SaveSnapshot(file_, Serialize(values_), inlineError_);
         return;
     }
     // A forked child has no writer thread, whatever the parent had: it starts its own (the
     // parent's object, whose thread and lock stayed behind, is left alone).
     if (writer_ && writerPid_ != ::getpid()) (void)writer_.release();
     if (!writer_) {
-        writer_ = std::make_unique<Writer>();
+        writer_ = std::make_unique<FileWriterThread>();
         writerPid_ = ::getpid();
     }
-    writer_->Put({file_, Serialize(values_)});
+    // Every snapshot holds every value: the newest supersedes those not yet written.
+    writer_->Put([file = file_, text = Serialize(values_)](const std::string& lastError) { return SaveSnapshot(file, text, lastError); },
+                 true);
 }
 
 void PreferenceStore::Flush() {

@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class FileWriterThread;
+
 class PreferenceStore {
 public:
     static PreferenceStore& Get();
@@ -74,12 +76,7 @@ private:
     void Load();
     void Save();
 
-    struct Snapshot {
-        std::filesystem::path file;
-        std::string text;
-    };
-    struct Writer;
-    std::unique_ptr<Writer> writer_;
+    std::unique_ptr<FileWriterThread> writer_;
     int writerPid_ = 0;
     std::string inlineError_;  // the last failed write when saving without a writer thread
 

@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <set>
-#include <thread>
 
 #include "engine/AtomicFile.h"
+#include "engine/FileWriterThread.h"
 #include "engine/Log.h"
 #include "engine/net/HttpClient.h"
 #include "foundation/Utils.h"
@@ -27,82 +25,43 @@ std::string NewId() {
 
 }  // namespace
 
-// The queue file's writer: appends and rewrites run on one thread, in the order they were asked
-// for, so no frame waits for the disk. A rewrite holds the whole queue, so the appends queued
-// before it are dropped. Failures are logged once, until a write works again.
-struct AnalyticsUploader::FileWriter {
-    struct Op {
-        bool replace = false;
-        std::filesystem::path file;
-        std::string bytes;
-    };
-    std::mutex mutex;
-    std::condition_variable wake, idle;
-    std::deque<Op> ops;
-    bool busy = false, stop = false;
-    std::string lastError;
-    std::thread thread{[this] { Run(); }};
+namespace {
 
-    ~FileWriter() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        wake.notify_all();
-        thread.join();
+// Non-blocking and only onto a regular file: a pipe put in its place never holds us.
+std::string AppendToFile(const std::filesystem::path& file, const std::string& bytes) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    std::string error;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) error = "it is not a regular file";
+    for (size_t done = 0; error.empty() && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = std::strerror(errno);
+        else done += size_t(n);
     }
-    void Put(Op op) {
-        {
-            std::lock_guard lock(mutex);
-            if (op.replace) ops.clear();
-            ops.push_back(std::move(op));
-        }
-        wake.notify_all();
-    }
-    void WaitIdle() {
-        std::unique_lock lock(mutex);
-        idle.wait(lock, [&] { return ops.empty() && !busy; });
-    }
-    void Run() {
-        std::unique_lock lock(mutex);
-        while (true) {
-            wake.wait(lock, [&] { return stop || !ops.empty(); });
-            if (ops.empty()) return;
-            Op op = std::move(ops.front());
-            ops.pop_front();
-            busy = true;
-            lock.unlock();
-            std::string error = op.replace ? Replace(op) : Append(op);
-            lock.lock();
-            busy = false;
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
+// The queue file's writes run on the writer thread, in the order they were asked for. A rewrite
+// holds the whole queue, so the appends queued before it are dropped. Failures are logged once,
+// until a write works again.
+void AnalyticsUploader::WriteQueueFile(bool replace, std::string bytes) {
+    if (!writer_) writer_ = std::make_unique<engine::FileWriterThread>();
+    writer_->Put(
+        [replace, file = config_.queueFile, bytes = std::move(bytes)](const std::string& lastError) {
+            std::string error;
+            if (replace) engine::WriteFileAtomically(file, bytes, &error);
+            else error = AppendToFile(file, bytes);
             if (!error.empty() && error != lastError)
-                engine::Log::Warning("{}cannot write {}: {}", CLASS_TAG, op.file.filename().string(), error);
-            lastError = error;
-            idle.notify_all();
-        }
-    }
-    static std::string Replace(const Op& op) {
-        std::string error;
-        engine::WriteFileAtomically(op.file, op.bytes, &error);
-        return error;
-    }
-    static std::string Append(const Op& op) {
-        // Non-blocking and only onto a regular file: a pipe put in its place never holds us.
-        int fd = ::open(op.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (fd < 0) return std::strerror(errno);
-        struct stat st {};
-        std::string error;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) error = "it is not a regular file";
-        for (size_t done = 0; error.empty() && done < op.bytes.size();) {
-            ssize_t n = ::write(fd, op.bytes.data() + done, op.bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) error = std::strerror(errno);
-            else done += size_t(n);
-        }
-        ::close(fd);
-        return error;
-    }
-};
+                engine::Log::Warning("{}cannot write {}: {}", CLASS_TAG, file.filename().string(), error);
+            return error;
+        },
+        replace);
+}
 
 AnalyticsUploader::AnalyticsUploader() = default;
 AnalyticsUploader::~AnalyticsUploader() = default;
@@ -194,18 +153,13 @@ void AnalyticsUploader::Add(nlohmann::json record) {
     if (config_.queueFile.empty()) return;
     // One append per event, also with a full queue: the dropped oldest stay in the file (a load
     // keeps only the newest maxQueued) until the file holds twice the queue and is compacted.
-    Writer().Put({false, config_.queueFile, std::move(line)});
+    WriteQueueFile(false, std::move(line));
     if (++linesInFile_ >= CompactAtLines()) Rewrite();
-}
-
-AnalyticsUploader::FileWriter& AnalyticsUploader::Writer() {
-    if (!writer_) writer_ = std::make_unique<FileWriter>();
-    return *writer_;
 }
 
 void AnalyticsUploader::Rewrite() {
     if (config_.queueFile.empty()) return;
-    Writer().Put({true, config_.queueFile, AnalyticsQueue::Serialize(queue_)});
+    WriteQueueFile(true, AnalyticsQueue::Serialize(queue_));
     linesInFile_ = queue_.size();
 }
 

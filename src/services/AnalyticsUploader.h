@@ -27,6 +27,10 @@
 
 #include "services/AnalyticsLog.h"
 
+namespace engine {
+class FileWriterThread;
+}
+
 class AnalyticsUploader {
 public:
     struct Config {
@@ -83,8 +87,8 @@ public:
     static constexpr const char* CLASS_TAG = "[AnalyticsUploader] ";
 
 private:
-    struct FileWriter;
-    FileWriter& Writer();
+    // Appends to, or (`replace`) rewrites, the queue file on the writer thread.
+    void WriteQueueFile(bool replace, std::string bytes);
     size_t CompactAtLines() const { return std::max<size_t>(2 * config_.maxQueued, 64); }
     void Add(nlohmann::json record);
     void Rewrite();
@@ -103,5 +107,5 @@ private:
     std::optional<double> oldestWaitingSince_;  // when the oldest unsent event began to wait
     uint64_t generation_ = 0;
     size_t linesInFile_ = 0;  // records the file holds, the dropped and sent ones included
-    std::unique_ptr<FileWriter> writer_;
+    std::unique_ptr<engine::FileWriterThread> writer_;
 };

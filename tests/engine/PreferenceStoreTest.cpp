@@ -254,3 +254,38 @@ TEST_F(PreferenceStoreTest, SavesLeaveTheFrameAndTheNewestWins) {
     EXPECT_EQ(std::get<int>(values->at("counter")), 200);
     EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
 }
+
+// A save that cannot be written keeps the store on disk as it was, says so once however often the
+// game saves, and says when saving works again.
+TEST_F(PreferenceStoreTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce) {
+    auto& s = PreferenceStore::Get();
+    s.Open(dir);
+    s.SetInt("level", 4);
+    s.Flush();
+    fs::create_directory(dir / "prefs.json.tmp");  // in the way of every save until removed
+    {
+        engine::Log::Capture capture;
+        s.SetInt("level", 5);
+        s.Flush();
+        s.SetInt("level", 6);
+        s.Flush();
+        EXPECT_EQ(capture.Count("Cannot save preferences to " + (dir / PreferenceStore::kFileName).string() +
+                                ": cannot write prefs.json.tmp: Is a directory"),
+                  1);
+    }
+    std::ifstream in(dir / PreferenceStore::kFileName);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto values = PreferenceStore::Parse(text);
+    ASSERT_TRUE(values) << "the old store is whole";
+    EXPECT_EQ(std::get<int>(values->at("level")), 4);
+    EXPECT_EQ(s.GetInt("level", 0), 6) << "the game plays on with what it has";
+
+    engine::Log::Capture capture;
+    fs::remove(dir / "prefs.json.tmp");
+    s.SetInt("level", 7);
+    s.Flush();
+    EXPECT_TRUE(capture.Contains("Preferences are saved again"));
+    s.CloseToMemory();
+    s.Open(dir);
+    EXPECT_EQ(s.GetInt("level", 0), 7);
+}
