@@ -259,7 +259,3 @@ GameController* BuildBattleScene(const BattleSceneOptions& options) {
     };
     return gc;
 }
-
-void RegisterBattleScene() {
-    engine::SceneManager::Register("GameScene", [] { BuildBattleScene(); });
-}

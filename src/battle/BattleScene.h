@@ -27,5 +27,3 @@ void RegisterBattleTemplates();
 // Builds the scene into the current (empty) scene; returns its controller.
 GameController* BuildBattleScene(const BattleSceneOptions& options = {});
 
-// Registers "GameScene" with the scene manager.
-void RegisterBattleScene();

@@ -34,6 +34,10 @@ void GameController::Start() {
     AdMediationManager::Initialize();
 }
 
+void GameController::ShowNewEnemyInfo() {
+    if (auto* codex = screens_.popupEnemyInfo.Get()) codex->CheckToShowNewEnemyInfo();
+}
+
 void GameController::OnDestroy() { BattleContext::Unregister(this); }
 
 void GameController::OnApplicationPause(bool paused) { engine::Time::timeScale = paused ? 0.f : 1.f; }

@@ -68,6 +68,9 @@ public:
     // Every occupant of the enemy towers still standing, nearest tower first, floors bottom first.
     std::vector<Entity*> EnemyTowerOccupants() const;
 
+    // Asks the codex to introduce what is new in this level (for an interface or animation event).
+    void ShowNewEnemyInfo();
+
     // --- overridable operations, in slot order --------------------------------------------------
     virtual void InitNPCData();
     virtual const NPCData* GetNPCData();

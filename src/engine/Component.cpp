@@ -47,6 +47,4 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 
 void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Get().Stop(handle); }
 
-void Component::StopAllRoutines() { RoutineScheduler::Get().StopAllOf(this); }
-
 }  // namespace engine

@@ -33,7 +33,6 @@ public:
     // Frame-stepped routines owned by this component; they stop when it is disabled or destroyed.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
-    void StopAllRoutines();
 
     // Engine entry points.
     virtual void Awake() {}

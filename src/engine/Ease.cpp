@@ -69,7 +69,6 @@ float Curve::Evaluate(float t) const {
 }
 
 Curve Curve::Linear() { return Curve({{0, 0, 1, 1}, {1, 1, 1, 1}}); }
-Curve Curve::EaseInOut() { return Curve({{0, 0, 0, 0}, {1, 1, 0, 0}}); }
 
 Curve Curve::Smooth(std::vector<std::pair<float, float>> points) {
     std::vector<Key> keys;

@@ -39,7 +39,6 @@ public:
     const std::vector<Key>& Keys() const { return keys_; }
 
     static Curve Linear();          // (0,0) → (1,1)
-    static Curve EaseInOut();       // flat at both ends
     // Keys with tangents computed from the neighbours (smooth through every point).
     static Curve Smooth(std::vector<std::pair<float, float>> points);
 

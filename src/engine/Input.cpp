@@ -140,7 +140,6 @@ void Input::RemoveHandler(PointerHandler* handler) {
 size_t Input::HandlerCount() { return S().handlers.size() + S().keyHandlers.size(); }
 
 Vec2 Input::PointerPosition() { return S().position; }
-bool Input::PointerHeld() { return S().held; }
 
 bool Input::IsOverHandler(Vec2 screen, int belowPriority) {
     for (auto& [priority, h] : S().handlers)

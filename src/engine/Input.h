@@ -65,7 +65,6 @@ public:
     static void AddHandler(PointerHandler* handler, int priority);  // lower runs first
     static void RemoveHandler(PointerHandler* handler);
     static Vec2 PointerPosition();
-    static bool PointerHeld();
     // True when a handler of priority < worldPriority claims the point (the interface).
     static bool IsOverHandler(Vec2 screen, int belowPriority);
     static void Clear();

@@ -135,13 +135,6 @@ PreferenceStore& PreferenceStore::Get() {
     return store;
 }
 
-std::filesystem::path DefaultDataDir() {
-    if (const char* d = std::getenv("SPIRESIEGE_DATA_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "spire-siege";
-    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "spire-siege";
-    return fs::current_path() / "spire-siege-data";
-}
-
 void PreferenceStore::Open(const fs::path& dir) {
     Flush();
     dir_ = dir;

@@ -86,8 +86,5 @@ private:
     bool writesBlocked_ = false;
 };
 
-// Where settings and saves live: --data-dir, else $SPIRESIEGE_DATA_DIR, else
-// $XDG_DATA_HOME/spire-siege, else ~/.local/share/spire-siege.
-std::filesystem::path DefaultDataDir();
 
 }  // namespace engine

@@ -99,10 +99,6 @@ float TweenHandle::Duration() const {
     auto* d = TweenManager::Get().Find(id_);
     return d ? float(d->duration) : 0.f;
 }
-float TweenHandle::Elapsed() const {
-    auto* d = TweenManager::Get().Find(id_);
-    return d ? float(d->elapsed) : 0.f;
-}
 
 // --- factories -----------------------------------------------------------------------
 
@@ -110,7 +106,6 @@ TweenHandle Tween::Move(const Node* n, Vec3 to, float s) { return NodeVectorTwee
 TweenHandle Tween::LocalMove(const Node* n, Vec3 to, float s) {
     return NodeVectorTween(n, to, s, &Node::LocalPosition, &Node::SetLocalPosition);
 }
-TweenHandle Tween::Jump(const Node* n, Vec3 to, float power, int jumps, float s) { return NodeJumpTween(n, to, power, jumps, s, false); }
 TweenHandle Tween::LocalJump(const Node* n, Vec3 to, float power, int jumps, float s) { return NodeJumpTween(n, to, power, jumps, s, true); }
 TweenHandle Tween::Scale(const Node* n, Vec3 to, float s) { return NodeVectorTween(n, to, s, &Node::LocalScale, &Node::SetLocalScale); }
 

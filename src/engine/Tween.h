@@ -50,7 +50,6 @@ public:
     void Kill(bool complete = false);
     bool IsActive() const;
     float Duration() const;
-    float Elapsed() const;  // inside the current loop
     uint64_t Id() const { return id_; }
     explicit operator bool() const { return IsActive(); }
 
@@ -63,7 +62,6 @@ public:
     static TweenHandle Move(const Node* node, Vec3 to, float seconds);
     static TweenHandle LocalMove(const Node* node, Vec3 to, float seconds);
     // Moves in a straight line while hopping `jumps` times, each hop `power` high.
-    static TweenHandle Jump(const Node* node, Vec3 to, float power, int jumps, float seconds);
     static TweenHandle LocalJump(const Node* node, Vec3 to, float power, int jumps, float seconds);
     static TweenHandle Scale(const Node* node, Vec3 to, float seconds);
     static TweenHandle Scale(const Node* node, float to, float seconds) { return Scale(node, Vec3(to, to, to), seconds); }

@@ -73,8 +73,6 @@ std::string ToUtf8(const std::u16string& s) {
 
 }  // namespace
 
-size_t TextInputEffect::Utf16Length(const std::string& utf8) { return ToUtf16(utf8).size(); }
-
 void TextInputEffect::LookUpLabels() {
     engine::Node* n = GetNode();
     worldText = n ? n->GetComponent<engine::TextLabel>() : nullptr;

@@ -35,8 +35,6 @@ public:
     bool IsTyping() const;
 
     static constexpr size_t kInstantLength = 10;
-    // Length in UTF-16 units (invalid UTF-8 bytes count one each).
-    static size_t Utf16Length(const std::string& utf8);
 
 private:
     void LookUpLabels();

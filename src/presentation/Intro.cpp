@@ -9,15 +9,6 @@ using engine::Ref;
 using engine::Tween;
 using engine::Vec3;
 
-const char* Intro::StateName(IntroState s) {
-    switch (s) {
-        case IntroState::Default: return "Default";
-        case IntroState::Open: return "Open";
-        case IntroState::Close: return "Close";
-    }
-    return "";
-}
-
 void Intro::Show(std::function<void()> callback) {
     onShowed = std::move(callback);
     GetNode()->SetActive(true);

@@ -35,7 +35,6 @@ public:
     IntroState State() const { return state; }
     // Plays a state of the transition from its beginning; the name is the state's.
     void Play(IntroState s);
-    static const char* StateName(IntroState s);
 
     static Intro* Build(engine::Node* canvas);
 

@@ -579,7 +579,6 @@ Kind KindOf(EntityType type) {
 }
 
 void BattleModel::SetGeometry(const Geometry& g) { CurrentGeometry() = g; }
-const Geometry& BattleModel::GetGeometry() { return CurrentGeometry(); }
 
 std::string Tap::Token() const { return (mine ? "p" : "e") + std::to_string(floor); }
 

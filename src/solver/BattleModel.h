@@ -124,7 +124,6 @@ public:
     static bool IsOver(const State& s) { return s.won || !s.alive; }
     // Set before any state is built or played (not while other threads play).
     static void SetGeometry(const Geometry& g);
-    static const Geometry& GetGeometry();
     static constexpr int kLockFloor = 4;
     static constexpr int kSleepFloor = 4;
 };

@@ -206,11 +206,6 @@ void Audio::Prepare(const std::string& name) {
 bool Audio::IsMade(const std::string& name) { return S().clips.count(name) > 0; }
 bool Audio::IsBeingMade(const std::string& name) { return S().pending.count(name) > 0; }
 
-std::vector<std::string> Audio::ClipNames() {
-    if (!S().initialised) Init();
-    return AudioSynth::Names();
-}
-
 int Audio::PlayEffect(AudioClip* clip, float volume, float pitch, int channel, bool loop) {
     if (!clip || !S().open || volume <= 0.f || !(pitch > 0.f)) return -1;
     if (channel == kMusicChannel || channel >= kChannels) channel = -1;

@@ -74,7 +74,6 @@ public:
     static bool IsMade(const std::string& name);
     // True from Prepare (or PlayMusic by name) until a Clip or the music takes the worker's result.
     static bool IsBeingMade(const std::string& name);
-    static std::vector<std::string> ClipNames();
 
     // Plays once on `channel` (1..kChannels-1) or on any free effect channel (-1). Volume 0..1,
     // pitch > 0. Returns the channel, or -1 when nothing plays.

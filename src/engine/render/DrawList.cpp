@@ -519,11 +519,6 @@ void DrawList::AddEllipse(Vec2 center, Vec2 radii, const Affine2& m, Color color
     AddConvexPolygon(path_, m, color, feather);
 }
 
-void DrawList::AddCapsule(Vec2 a, Vec2 b, float width, const Affine2& m, Color color) {
-    CapsulePath(path_, a, b, width, PixelScale(m) * scale_);
-    AddConvexPolygon(path_, m, color);
-}
-
 void DrawList::AddGradientRect(Vec2 center, Vec2 size, float r, const Affine2& m, Color top, Color bottom, bool yUp) {
     RoundedRectPath(path_, center, size, r, PixelScale(m) * scale_);
     float h = std::fabs(size.y);

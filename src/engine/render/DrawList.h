@@ -150,8 +150,6 @@ public:
     void AddCircle(Vec2 center, float radius, const Affine2& toPixels, Color color) {
         AddEllipse(center, {radius, radius}, toPixels, color);
     }
-    // Segment with round ends, `width` in local units.
-    void AddCapsule(Vec2 a, Vec2 b, float width, const Affine2& toPixels, Color color);
     // Vertical gradient: `top` at the highest local y, `bottom` at the lowest (local y up).
     // With a y-down transform (interface) pass yUp = false so `top` stays at the top.
     void AddGradientRect(Vec2 center, Vec2 size, float cornerRadius, const Affine2& toPixels, Color top, Color bottom,

@@ -46,7 +46,6 @@ struct RenderContext {
     Color tint = Color(1, 1, 1, 1);
     bool yUp = true;               // world space: y up; interface space: y down
 
-    Affine2 ToPixels(const Node& node) const;
     void DrawShape(const Shape& shape, const Affine2& localToView, Color color = Color(1, 1, 1, 1)) const {
         AddShape(list, shape, view * localToView, color * tint, yUp);
     }

@@ -715,8 +715,6 @@ bool Renderer::SavePNG(const std::string& path) {
 
 // --- RenderContext text --------------------------------------------------------------------
 
-Affine2 RenderContext::ToPixels(const Node& node) const { return view * node.LocalToWorld(); }
-
 namespace {
 // Local units per texture pixel for a line rasterised at `pixelSize` standing for `size` units.
 float UnitsPerPixel(float size, int pixelSize) { return pixelSize > 0 ? size / float(pixelSize) : 0.f; }

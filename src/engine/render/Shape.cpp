@@ -258,13 +258,6 @@ float FloatFromJson(const nlohmann::json& j, const char* key) {
     return j.get<float>();
 }
 
-std::string ColorToHex(Color c) {
-    auto ch = [](float v) { return unsigned(std::lround(Clamp01(v) * 255.f)); };
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", ch(c.r), ch(c.g), ch(c.b), ch(c.a));
-    return buf;
-}
-
 }  // namespace
 
 Shape ShapeFromJson(const nlohmann::json& j) {
@@ -302,29 +295,6 @@ Shape ShapeFromJson(const nlohmann::json& j) {
     if ((s.kind == ShapeKind::Polygon && s.points.size() < 3) || (s.kind == ShapeKind::Line && s.points.size() < 2))
         throw std::invalid_argument("\"points\" has too few points for a " + kind);
     return s;
-}
-
-nlohmann::json ShapeToJson(const Shape& s) {
-    static const char* kinds[] = {"rect", "ellipse", "capsule", "polygon", "line"};
-    nlohmann::json j;
-    j["kind"] = kinds[int(s.kind)];
-    j["offset"] = {s.offset.x, s.offset.y};
-    if (s.rotation != 0) j["rotation"] = s.rotation;
-    j["size"] = {s.size.x, s.size.y};
-    if (s.cornerRadius != 0) j["corner"] = s.cornerRadius;
-    if (!s.points.empty()) {
-        j["points"] = nlohmann::json::array();
-        for (Vec2 p : s.points) j["points"].push_back({p.x, p.y});
-    }
-    if (s.kind == ShapeKind::Line) j["lineWidth"] = s.lineWidth;
-    j["fill"] = ColorToHex(s.fill);
-    if (s.gradientBottom) j["gradient"] = ColorToHex(*s.gradientBottom);
-    if (s.outlineWidth > 0) {
-        j["outline"] = ColorToHex(s.outlineColor);
-        j["outlineWidth"] = s.outlineWidth;
-    }
-    if (s.feather > 0) j["feather"] = s.feather;
-    return j;
 }
 
 }  // namespace engine

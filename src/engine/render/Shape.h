@@ -87,7 +87,6 @@ void AddShape(DrawList& list, const Shape& shape, const Affine2& toPixels, Color
 // Colours: "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1. Missing keys keep the defaults.
 // Throws std::invalid_argument naming the bad key.
 Shape ShapeFromJson(const nlohmann::json& j);
-nlohmann::json ShapeToJson(const Shape& shape);
 Color ColorFromJson(const nlohmann::json& j);
 
 }  // namespace engine

@@ -620,13 +620,4 @@ std::vector<Shape> Portrait(const HeroLook& look) {
     return out;
 }
 
-const std::vector<std::string>& AnimationNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> n;
-        for (const Animation& a : SharedAnimations()) n.push_back(a.name);
-        return n;
-    }();
-    return names;
-}
-
 }  // namespace HeroRig

@@ -35,7 +35,5 @@ engine::SkeletonDataPtr BuildSkinned(const std::string& name,
 // Head and headgear of a look for a portrait: y up, centred, about one unit across.
 std::vector<engine::Shape> Portrait(const HeroLook& look);
 
-// Names of the animations every hero skeleton has.
-const std::vector<std::string>& AnimationNames();
 
 }  // namespace HeroRig
