@@ -94,7 +94,7 @@ struct BattleView {
     static BattleView OfScene() {
         BattleView v;
         GameController* gc = GameController::Instance();
-        Player* hero = gc ? gc->player.Get() : nullptr;
+        Player* hero = gc ? gc->Hero() : nullptr;
         if (!gc || !hero) {
             v.over = true;
             return v;
@@ -109,7 +109,7 @@ struct BattleView {
                 if (Entity* source = data.source.Get(); source && source->IsAlive)
                     v.poison.push_back(Unit(source->entityType, source->strength, 0, false));
         std::sort(v.poison.begin(), v.poison.end());
-        if (Tower* mine = gc->myTower.Get())
+        if (Tower* mine = gc->MyTower())
             for (auto& fr : mine->floors) {
                 std::vector<std::string> items;
                 if (Floor* f = fr.Get()) {
@@ -118,7 +118,7 @@ struct BattleView {
                 }
                 v.mine.push_back(items);
             }
-        for (auto& t : gc->enemyTowers) {
+        for (auto& t : gc->EnemyTowers()) {
             TowerView tower;
             if (Tower* tw = t.Get()) {
                 tower.cleared = tw->CompletedFloor();
