@@ -2,7 +2,14 @@
 
 #include "engine/Scene.h"
 
+#include <atomic>
+
 namespace engine {
+
+uint32_t Component::NextTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return ++next;
+}
 
 Component::~Component() { Scene::Current().UnregisterComponent(this); }
 

@@ -22,6 +22,7 @@ Node* Node::Create(std::string name, Node* parent) {
     if (!parent) parent = Scene::Current().BuildParent();
     if (parent) {
         raw->parent_ = parent;
+        raw->Moved();
         raw->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(node));
         if (parent->IsDestroying()) raw->MarkDestroying();
@@ -88,6 +89,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
     if (!self) return;
     parent_ = parent;
+    Moved();
     if (parent) parent->children_.push_back(std::move(self));
     else Scene::Current().AddRoot(std::move(self));
     RecomputeActive();
@@ -102,6 +104,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
             localScale_ = worldScale;
             localRotation_ = worldRot;
         }
+        Moved();
         SetPosition(worldPos);
     }
     if (wasActive != ActiveInHierarchy()) PropagateActiveChange();
@@ -128,8 +131,14 @@ void Node::PropagateActiveChange() {
 }
 
 Affine2 Node::LocalToWorld() const {
+    bool fresh = worldAt_ != 0;
+    for (const Node* n = this; n && fresh; n = n->parent_) fresh = n->moved_ <= worldAt_;
+    if (fresh) return world_;
+    // Multiplied from this node outwards, as always: the same float result as before caching.
     Affine2 m = LocalMatrix();
     for (const Node* n = parent_; n; n = n->parent_) m = n->LocalMatrix() * m;
+    world_ = m;
+    worldAt_ = transformClock_;
     return m;
 }
 
@@ -142,12 +151,12 @@ Vec3 Node::Position() const {
 
 void Node::SetPosition(Vec3 world) {
     if (!parent_) {
-        localPosition_ = world;
+        SetLocalPosition(world);
         return;
     }
     Vec2 local = parent_->LocalToWorld().Inverse().Apply(world.xy());
     float parentZ = parent_->Position().z;
-    localPosition_ = {local.x, local.y, world.z - parentZ};
+    SetLocalPosition({local.x, local.y, world.z - parentZ});
 }
 
 Vec3 Node::LossyScale() const {
@@ -162,7 +171,7 @@ float Node::Rotation() const {
     return r;
 }
 
-void Node::SetRotation(float worldDegrees) { localRotation_ = worldDegrees - (parent_ ? parent_->Rotation() : 0.f); }
+void Node::SetRotation(float worldDegrees) { SetLocalRotation(worldDegrees - (parent_ ? parent_->Rotation() : 0.f)); }
 
 void Node::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();

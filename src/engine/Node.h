@@ -48,11 +48,20 @@ public:
 
     // --- transform (2D with a z for depth; rotation around z in degrees) --------
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Moved();
+    }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Moved();
+    }
     float LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        Moved();
+    }
 
     Vec3 Position() const;  // world
     void SetPosition(Vec3 world);
@@ -60,7 +69,13 @@ public:
     float Rotation() const;  // world
     void SetRotation(float worldDegrees);
     Affine2 LocalToWorld() const;
-    Affine2 LocalMatrix() const { return Affine2::TRS(localPosition_.xy(), localRotation_, localScale_.xy()); }
+    Affine2 LocalMatrix() const {
+        if (localDirty_) {
+            local_ = Affine2::TRS(localPosition_.xy(), localRotation_, localScale_.xy());
+            localDirty_ = false;
+        }
+        return local_;
+    }
     Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
     Vec2 InverseTransformPoint(Vec2 world) const { return LocalToWorld().Inverse().Apply(world); }
 
@@ -69,18 +84,20 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        static_cast<Component*>(raw)->phases_ = Component::PhasesOf<T>();
+        static_cast<Component*>(raw)->typeId_ = Component::TypeIdOf<T>();
         AttachComponent(std::move(c));
         return raw;
     }
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+            if (auto* t = Component::Cast<T>(c.get()); t && !c->IsDestroying()) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+            if (auto* t = Component::Cast<T>(c.get()); t && !c->IsDestroying()) out.push_back(t);
         return out;
     }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
@@ -131,6 +148,12 @@ private:
             if (!ch->IsDestroying()) ch->CollectInChildren<T>(out, includeInactive);
     }
 
+    // The transform changed (its own values or its parent): the cached matrices are stale.
+    void Moved() {
+        localDirty_ = true;
+        moved_ = ++transformClock_;
+    }
+
     std::string name_;
     Node* parent_ = nullptr;  // non-owning
     std::vector<std::unique_ptr<Node>> children_;
@@ -140,6 +163,15 @@ private:
     Vec3 localPosition_{};
     Vec3 localScale_ = Vec3::One();
     float localRotation_ = 0.f;
+    // Matrices kept between changes. A move stamps the node with the next tick of one clock;
+    // the world matrix, stamped when it was made, holds while no node on the way to the root
+    // moved since (each move stamps a later tick than any the cache could hold).
+    static inline uint64_t transformClock_ = 0;
+    uint64_t moved_ = ++transformClock_;
+    mutable Affine2 local_{};
+    mutable bool localDirty_ = true;
+    mutable Affine2 world_{};
+    mutable uint64_t worldAt_ = 0;  // the clock when world_ was made; 0: never
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -66,10 +67,13 @@ public:
     Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> : id_(other.RawId()) {}
 
     // Null when the object was destroyed (or is being destroyed at the end of this frame).
+    // A live id names the very object the Ref was made from, a T, so no cast has to check its
+    // type; an object being destroyed (the only time its type is partly gone) reads null first.
     T* Get() const {
         Object* o = ObjectRegistry::Resolve(id_);
         if (!o || o->IsDestroying()) return nullptr;
-        return dynamic_cast<T*>(o);
+        if constexpr (requires { static_cast<T*>(o); }) return static_cast<T*>(o);
+        else return dynamic_cast<T*>(o);
     }
     // Like Get, but still resolves an object whose destruction is pending this frame.
     T* GetEvenIfDestroying() const { return dynamic_cast<T*>(ObjectRegistry::Resolve(id_)); }

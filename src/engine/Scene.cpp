@@ -21,6 +21,7 @@ bool Scene::IsGone(const Component* c) { return c == nullptr || c->IsDestroying(
 
 void Scene::AddRoot(std::unique_ptr<Node> node) {
     node->parent_ = nullptr;
+    node->Moved();
     roots_.push_back(std::move(node));
 }
 
@@ -49,6 +50,10 @@ Node* Scene::FindNode(const std::string& name) const {
 
 void Scene::RegisterComponent(Component* c) {
     components_.push_back(c);
+    unstarted_.push_back(c);
+    if (c->phases_ & Component::kUpdatePhase) updating_.push_back(c);
+    if (c->phases_ & Component::kFixedUpdatePhase) fixedUpdating_.push_back(c);
+    if (c->phases_ & Component::kLateUpdatePhase) lateUpdating_.push_back(c);
     Changed();
 }
 
@@ -63,43 +68,58 @@ const std::vector<void*>& Scene::Matching(std::type_index type, void* (*cast)(Co
     return f.items;
 }
 
-void Scene::UnregisterComponent(Component* c) {
-    // Newest components are freed most often; search from the back.
-    for (size_t i = components_.size(); i-- > 0;)
-        if (components_[i] == c) {
-            components_[i] = nullptr;
-            compactPending_ = true;
-            Changed();
-            return;
+// Newest components are freed most often: the search goes from the back.
+static bool ClearFromBack(std::vector<Component*>& list, const Component* c) {
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == c) {
+            list[i] = nullptr;
+            return true;
         }
+    return false;
+}
+
+void Scene::UnregisterComponent(Component* c) {
+    if (!ClearFromBack(components_, c)) return;
+    // Until the start pass has swept it, a started component may still stand in unstarted_.
+    ClearFromBack(unstarted_, c);
+    if (c->phases_ & Component::kUpdatePhase) ClearFromBack(updating_, c);
+    if (c->phases_ & Component::kFixedUpdatePhase) ClearFromBack(fixedUpdating_, c);
+    if (c->phases_ & Component::kLateUpdatePhase) ClearFromBack(lateUpdating_, c);
+    compactPending_ = true;
+    Changed();
 }
 
 void Scene::UpdateComponents() {
-    const size_t n = components_.size();  // components added this frame start next frame
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+    // Components added this frame start next frame: each pass visits what its list held when
+    // the frame's update began.
+    const size_t starting = unstarted_.size();
+    const size_t updating = updating_.size();
+    for (size_t i = 0; i < starting; ++i) {
+        Component* c = unstarted_[i];
         if (!c || !c->IsActiveAndEnabled() || c->started_) continue;
         c->started_ = true;
         c->Start();
     }
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+    // Started ones leave the list, the rest keep their order (new ones were appended).
+    std::erase_if(unstarted_, [](const Component* c) { return !c || c->started_; });
+    for (size_t i = 0; i < updating; ++i) {
+        Component* c = updating_[i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
     }
 }
 
 void Scene::FixedUpdateComponents() {
-    const size_t n = components_.size();
+    const size_t n = fixedUpdating_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = fixedUpdating_[i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
     }
 }
 
 void Scene::LateUpdateComponents() {
-    const size_t n = components_.size();
+    const size_t n = lateUpdating_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = lateUpdating_[i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
     }
 }
@@ -143,10 +163,12 @@ void Scene::FlushDestroyed() {
             }
         }
     }
-    if (compactPending_) {
-        std::erase(components_, nullptr);
-        compactPending_ = false;
-    }
+    if (compactPending_) Compact();
+}
+
+void Scene::Compact() {
+    for (auto* list : {&components_, &unstarted_, &updating_, &fixedUpdating_, &lateUpdating_}) std::erase(*list, nullptr);
+    compactPending_ = false;
 }
 
 void Scene::SetPersistent(Node* root) {
@@ -171,7 +193,7 @@ void Scene::Clear() {
     persistent_.clear();
     while (!roots_.empty()) Node::DestroyImmediate(roots_.back().get());
     destroyQueue_.clear();
-    std::erase(components_, nullptr);
+    Compact();
     found_.clear();
     Changed();
     name_ = "Main";

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -33,7 +34,7 @@ public:
     // First component of type T in the scene, active or not, in creation order.
     template <class T> T* FindComponent() const {
         for (Component* c : components_)
-            if (auto* t = dynamic_cast<T*>(c); t && !IsGone(c)) return t;
+            if (auto* t = Component::Cast<T>(c); t && !IsGone(c)) return t;
         return nullptr;
     }
     // Every component of type T, active or not, in creation order. The list of each type is
@@ -41,7 +42,7 @@ public:
     // dynamic_cast over the whole scene per call is what a frame would cost.
     template <class T> std::vector<T*> FindComponents() const {
         const std::vector<void*>& found =
-            Matching(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+            Matching(typeid(T), [](Component* c) -> void* { return Component::Cast<T>(c); });
         std::vector<T*> out;
         out.reserve(found.size());
         for (void* p : found) out.push_back(static_cast<T*>(p));
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<Node> TakeRoot(Node* node);
     void RegisterComponent(Component* c);
     void UnregisterComponent(Component* c);
+    void Compact();  // drops the freed components' places from every list
     void QueueDestroy(Object* o);
     void SetPersistent(Node* root);
     bool IsPersistentRoot(const Node* root) const;
@@ -87,6 +89,9 @@ private:
     std::vector<std::unique_ptr<Node>> roots_;
     std::vector<ObjectRegistry::Id> persistent_;
     std::vector<Component*> components_;  // creation order; null once freed
+    // The same order, cut to what each phase has to visit: components not started yet, and
+    // those whose type has its own Update, FixedUpdate or LateUpdate (null once freed).
+    std::vector<Component*> unstarted_, updating_, fixedUpdating_, lateUpdating_;
     std::vector<ObjectRegistry::Id> destroyQueue_;
     bool compactPending_ = false;
     uint64_t revision_ = 1;

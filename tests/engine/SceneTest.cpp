@@ -300,3 +300,170 @@ TEST_F(SceneTest, FindComponentsSeesEveryChangeAtOnce) {
     }
     EXPECT_EQ(Scene::Current().FindComponents<TaggedMore>().size(), 0u);
 }
+
+namespace {
+// Entry points by phase: Update here, LateUpdate from a base between the type and Component,
+// FixedUpdate, and a type with none of its own.
+struct PhaseLog : Component {
+    explicit PhaseLog(std::string t) : tag(std::move(t)) {}
+    void Note(const char* what) const {
+        if (gEvents) gEvents->push_back(tag + ":" + what);
+    }
+    std::string tag;
+};
+struct Updates : PhaseLog {
+    using PhaseLog::PhaseLog;
+    void Update() override { Note("Update"); }
+};
+struct LatesBase : PhaseLog {
+    using PhaseLog::PhaseLog;
+    void LateUpdate() override { Note("Late"); }
+};
+struct Lates : LatesBase {
+    using LatesBase::LatesBase;
+};
+struct Fixes : PhaseLog {
+    using PhaseLog::PhaseLog;
+    void FixedUpdate() override { Note("Fixed"); }
+};
+// Frees another node at once from its Start, before or after that node's component started.
+struct FreesInStart : PhaseLog {
+    using PhaseLog::PhaseLog;
+    std::vector<Ref<Node>> victims;
+    void Start() override {
+        Note("Start");
+        for (const Ref<Node>& victim : victims)
+            if (Node* v = victim.Get()) Node::DestroyImmediate(v);
+    }
+    void Update() override { Note("Update"); }
+};
+struct StartsLate : Updates {
+    using Updates::Updates;
+    void Start() override { Note("Start"); }
+};
+}  // namespace
+
+// Each phase visits only the types with code for it, in creation order, and one component freed
+// from another's Start leaves no trace in any list.
+TEST_F(SceneTest, EachPhaseCallsTheTypesWithTheirOwnEntryPointInCreationOrder) {
+    EXPECT_EQ(Component::PhasesOf<PhaseLog>(), 0);
+    EXPECT_EQ(Component::PhasesOf<Lates>(), Component::kLateUpdatePhase) << "through its base";
+    EXPECT_EQ(Component::PhasesOf<Updates>(), Component::kUpdatePhase);
+    EXPECT_EQ(Component::PhasesOf<Fixes>(), Component::kFixedUpdatePhase);
+
+    Node* n = Node::Create("n");
+    n->AddComponent<Lates>("late");
+    n->AddComponent<PhaseLog>("none");
+    n->AddComponent<Updates>("up");
+    Node* startedFirst = Node::Create("startedFirst");
+    startedFirst->AddComponent<StartsLate>("startedFirst");
+    auto* freer = n->AddComponent<FreesInStart>("freer");
+    Node* notStarted = Node::Create("notStarted");
+    notStarted->AddComponent<StartsLate>("notStarted");
+    n->AddComponent<Fixes>("fix");
+    freer->victims = {startedFirst, notStarted};
+    events.clear();
+    Time::fixedDeltaTime = Engine::kHeadlessDelta;
+    RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"startedFirst:Start", "freer:Start", "up:Update", "freer:Update", "fix:Fixed", "late:Late"}));
+
+    // One added during a frame starts and updates from the next one, after the older ones.
+    events.clear();
+    n->AddComponent<StartsLate>("new");
+    RunFrames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"new:Start", "up:Update", "freer:Update", "new:Update", "fix:Fixed", "late:Late"}));
+}
+
+namespace {
+struct Extra {
+    virtual ~Extra() = default;
+    int weight = 7;
+};
+// Component sits after another base: a cast to it or from it moves the pointer.
+struct Carried : Extra, Tagged {
+    using Tagged::Tagged;
+};
+}  // namespace
+
+// Lookups learn each type's answer once: asked again, and for other types on the same node,
+// they must give what dynamic_cast gives, pointer offsets included.
+TEST_F(SceneTest, ComponentLookupsGiveWhatACastGives) {
+    Node* n = Node::Create("n");
+    auto* plain = n->AddComponent<PhaseLog>("plain");
+    auto* more = n->AddComponent<TaggedMore>("more");
+    auto* carried = n->AddComponent<Carried>("carried");
+    Node* other = Node::Create("other");
+    auto* alone = other->AddComponent<Carried>("alone");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first asked" : "asked again");
+        EXPECT_EQ(n->GetComponent<Carried>(), carried);
+        EXPECT_EQ(n->GetComponent<Extra>(), static_cast<Extra*>(carried));
+        EXPECT_EQ(n->GetComponent<Extra>()->weight, 7);
+        EXPECT_EQ(n->GetComponent<Tagged>(), static_cast<Tagged*>(more)) << "the first that is one";
+        EXPECT_EQ(n->GetComponent<PhaseLog>(), plain);
+        EXPECT_EQ(n->GetComponent<Updates>(), nullptr);
+        EXPECT_EQ(n->GetComponents<Tagged>(), (std::vector<Tagged*>{more, carried}));
+        EXPECT_EQ(other->GetComponent<Extra>(), static_cast<Extra*>(alone));
+        EXPECT_EQ(other->GetComponent<Tagged>()->tag, "alone");
+        EXPECT_EQ(Scene::Current().FindComponent<Carried>(), carried);
+        // A Ref resolves without a cast check: through the offset of the second base too.
+        EXPECT_EQ(Ref<Carried>(alone).Get(), alone);
+        EXPECT_EQ(Ref<Tagged>(Ref<Carried>(alone)).Get(), static_cast<Tagged*>(alone));
+        EXPECT_EQ(Ref<Component>(alone).Get(), static_cast<Component*>(alone));
+    }
+    Ref<Carried> gone(alone);
+    Node::Destroy(other);
+    EXPECT_EQ(gone.Get(), nullptr);
+    EXPECT_EQ(gone.GetEvenIfDestroying(), alone);
+}
+
+namespace {
+// The world matrix as it was always made: this node's matrix, then each parent's, outwards.
+Affine2 WorldByHand(const Node* node) {
+    Affine2 m = Affine2::TRS(node->LocalPosition().xy(), node->LocalRotation(), node->LocalScale().xy());
+    for (const Node* p = node->GetParent(); p; p = p->GetParent())
+        m = Affine2::TRS(p->LocalPosition().xy(), p->LocalRotation(), p->LocalScale().xy()) * m;
+    return m;
+}
+}  // namespace
+
+// World matrices are kept between changes: every kind of change above a node must show in its
+// next read, bit for bit what the walk to the root gives.
+TEST_F(SceneTest, WorldTransformsFollowEveryChangeAbove) {
+    Node* root = Node::Create("root");
+    Node* mid = Node::Create("mid", root);
+    Node* leaf = Node::Create("leaf", mid);
+    Node* elsewhere = Node::Create("elsewhere");
+    elsewhere->SetLocalPosition({-3.f, 2.f, 0.f});
+    elsewhere->SetLocalRotation(33.f);
+    leaf->SetLocalPosition({0.5f, 0.25f, 1.f});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as built", [] {}},
+        {"the leaf moved", [&] { leaf->SetLocalPosition({0.7f, -0.1f, 1.f}); }},
+        {"its parent moved", [&] { mid->SetLocalPosition({2.f, 1.f, 0.f}); }},
+        {"the root turned", [&] { root->SetLocalRotation(17.f); }},
+        {"the root grew", [&] { root->SetLocalScale({1.5f, 0.75f, 1.f}); }},
+        {"the parent turned in world terms", [&] { mid->SetRotation(-40.f); }},
+        {"the parent placed in world terms", [&] { mid->SetPosition({4.f, 4.f, 0.f}); }},
+        {"the parent moved under another root", [&] { mid->SetParent(elsewhere, false); }},
+        {"the new root moved", [&] { elsewhere->SetLocalPosition({1.f, 9.f, 0.f}); }},
+        {"the parent made a root, keeping its place", [&] { mid->SetParent(nullptr, true); }},
+        {"the leaf moved across, keeping its place", [&] { leaf->SetParent(root, true); }},
+        {"the old parent moved (no longer above)", [&] { mid->SetLocalPosition({-8.f, 0.f, 0.f}); }},
+    };
+    for (const Step& s : steps) {
+        (void)leaf->LocalToWorld();  // a read before the change, so the cache holds something
+        s.change();
+        for (const Node* node : {leaf, mid}) {
+            const Affine2 got = node->LocalToWorld(), want = WorldByHand(node);
+            EXPECT_EQ(std::vector<float>({got.a, got.b, got.c, got.d, got.tx, got.ty}),
+                      std::vector<float>({want.a, want.b, want.c, want.d, want.tx, want.ty}))
+                << s.what << ": " << node->Name();
+        }
+        EXPECT_EQ(leaf->Position().x, WorldByHand(leaf->GetParent()).Apply(leaf->LocalPosition().xy()).x) << s.what;
+    }
+}
