@@ -54,6 +54,10 @@ void Engine::Step(float realDeltaSeconds) {
     if (fixedAccumulator_ > Time::fixedDeltaTime) fixedAccumulator_ = 0;  // too far behind: drop it
 
     scene.LateUpdateComponents();
+    for (size_t i = 0; i < lateHooks_.size(); ++i) {
+        const auto hook = lateHooks_[i].second;  // a copy: the hook may remove itself
+        hook();
+    }
     scene.FlushDestroyed();
     SceneManager::ProcessPending();
     platform_->Render();
@@ -125,6 +129,19 @@ void Engine::AddFixedStepHook(void* owner, std::function<void(float)> hook) {
 
 void Engine::RemoveFixedStepHook(void* owner) {
     std::erase_if(fixedHooks_, [owner](auto& h) { return h.first == owner; });
+}
+
+void Engine::SetLateUpdateHook(void* owner, std::function<void()> hook) {
+    for (auto& h : lateHooks_)
+        if (h.first == owner) {
+            h.second = std::move(hook);
+            return;
+        }
+    lateHooks_.emplace_back(owner, std::move(hook));
+}
+
+void Engine::RemoveLateUpdateHook(void* owner) {
+    std::erase_if(lateHooks_, [owner](auto& h) { return h.first == owner; });
 }
 
 void Engine::Reset() {

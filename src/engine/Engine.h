@@ -6,7 +6,8 @@
 //   3. routines
 //   4. tweens and delayed calls (scaled and unscaled), then service timers (Timers)
 //   5. fixed steps (FixedUpdate and physics) as many as scaled time owes
-//   6. LateUpdate, then the destroy queue is flushed and a pending scene load runs
+//   6. LateUpdate, then the late-update hooks, then the destroy queue is flushed and a pending
+//      scene load runs
 //   7. draw (headless: only when a screenshot is due)
 
 #include <functional>
@@ -53,6 +54,10 @@ public:
     void AddFixedStepHook(void* owner, std::function<void(float)> hook);
     void RemoveFixedStepHook(void* owner);
     size_t FixedStepHookCount() const { return fixedHooks_.size(); }
+    // Called once a frame after every LateUpdate: a pass that many components need after they
+    // moved things runs once, on what they all left. One hook per owner; adding again replaces it.
+    void SetLateUpdateHook(void* owner, std::function<void()> hook);
+    void RemoveLateUpdateHook(void* owner);
 
     // Frees the scene, tweens and routines and resets the clock (tests).
     void Reset();
@@ -64,6 +69,7 @@ private:
     Engine();
     std::unique_ptr<Platform> platform_;
     std::vector<std::pair<void*, std::function<void(float)>>> fixedHooks_;
+    std::vector<std::pair<void*, std::function<void()>>> lateHooks_;
     double fixedAccumulator_ = 0;
     bool quit_ = false;
     bool appPaused_ = false;

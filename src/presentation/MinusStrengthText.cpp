@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/render/TextLabel.h"
@@ -133,6 +134,16 @@ engine::Rect MinusStrengthText::Remaining() const {
 }
 
 void MinusStrengthText::KeepClear() {
+    if (keepClearDue) return;
+    keepClearDue = true;
+    engine::Engine::Get().SetLateUpdateHook(&keepClearDue, [] {
+        keepClearDue = false;
+        engine::Engine::Get().RemoveLateUpdateHook(&keepClearDue);
+        KeepClearNow();
+    });
+}
+
+void MinusStrengthText::KeepClearNow() {
     bool any = false;
     for (auto& ref : allInstance())
         if (MinusStrengthText* t = ref.Get(); t && t->InUse()) any = true;

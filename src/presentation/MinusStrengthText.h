@@ -38,7 +38,9 @@ public:
     static MinusStrengthText* Spawn(int number, engine::Vec3 pos, bool isMoveToLeft);
     // Hides every instance that still exists.
     static void Clean();
-    // Every text in use that a badge now covers steps to the nearest clear spot.
+    // Every text in use that a badge covers steps to the nearest clear spot: once this frame,
+    // after every LateUpdate, so it sees where all the badges of every floor ended up (each floor
+    // lays out its badges in its own LateUpdate and asks for this).
     static void KeepClear();
     // Instances made so far that still exist.
     static std::vector<MinusStrengthText*> Instances();
@@ -56,6 +58,8 @@ private:
     float progress = 0.f;             // eased share of the move done
     engine::Rect Remaining() const;
     void StepAside(const std::vector<engine::Rect>& badges);
+    static void KeepClearNow();
+    static inline bool keepClearDue = false;
     static std::vector<engine::Ref<MinusStrengthText>>& allInstance();
 
     engine::Color _color;

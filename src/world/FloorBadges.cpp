@@ -1,7 +1,9 @@
 #include "world/FloorBadges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/Time.h"
@@ -119,17 +121,42 @@ void Size(const Badge& b, float fontSize, float w, float h, float icon = 0.f) {
 
 float FloorBadges::TextWidth(const std::string& text, float fontSize) { return TextMetrics::NumberWidth(text, fontSize); }
 
+namespace {
+
+// The catalogue of looks never changes while the game runs: each badge asks every frame, so the
+// looks of the hero's levels and of each kind's first levels are found once.
+const CharacterLook& HeroLook(int level) {
+    static const std::array<const CharacterLook*, 4> looks = {
+        &CharacterKit::LookFor("HERO_0"), &CharacterKit::LookFor("HERO_1"), &CharacterKit::LookFor("HERO_2"),
+        &CharacterKit::LookFor("HERO_3")};
+    return *looks[size_t(std::clamp(level, 0, 3))];
+}
+
+const CharacterLook& KindLook(EntityType type, int level) {
+    constexpr int kLevels = 3;
+    static const std::vector<const CharacterLook*> looks = [] {
+        std::vector<const CharacterLook*> all;
+        for (size_t t = 0; t < kEntityTypeNames.size(); ++t)
+            for (int l = 0; l < kLevels; ++l) all.push_back(&CharacterKit::LookFor(kEntityTypeNames[t], l));
+        return all;
+    }();
+    const size_t t = static_cast<size_t>(type);
+    if (t >= kEntityTypeNames.size() || level < 0 || level >= kLevels) return CharacterKit::LookFor(ToString(type), level);
+    return *looks[t * kLevels + size_t(level)];
+}
+
+}  // namespace
+
 float FloorBadges::HeadHeight(const Entity* entity) {
     if (!entity) return 0.f;
     float body = Floor::DefaultLayout().bodyScale;
     if (auto* hero = dynamic_cast<const Player*>(entity)) {
-        int level = std::max(0, hero->CurrentLevel());
-        const CharacterLook& look = CharacterKit::LookFor("HERO_" + std::to_string(std::min(level, 3)));
+        const CharacterLook& look = HeroLook(hero->CurrentLevel());
         return kHumanoidHead * look.size * body;
     }
     int level = 0;
     if (auto* boss = dynamic_cast<const BossEntity*>(entity)) level = boss->CurrentLevel();
-    const CharacterLook& look = CharacterKit::LookFor(ToString(entity->entityType), level);
+    const CharacterLook& look = KindLook(entity->entityType, level);
     float grown = 1.f;  // a risen werewolf stands taller
     if (auto* wolf = dynamic_cast<const WereWolf*>(entity))
         if (engine::Node* root = wolf->skeletonRoot.Get()) grown = std::max(1.f, root->LocalScale().y);
