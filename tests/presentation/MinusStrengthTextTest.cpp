@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/render/TextLabel.h"
 #include "presentation/MinusStrengthText.h"
@@ -99,6 +102,52 @@ TEST_F(MinusStrengthTextTest, ABadgeThatMovesUnderItLaterIsNotCovered) {
     RunFor(MinusStrengthText::kMoveDuration + MinusStrengthText::kFadeDuration);
     EXPECT_FALSE(t->InUse()) << "stepping aside does not keep it on screen longer";
     engine::Node::Destroy(n);
+}
+
+// Floors lay out their badges one after another in their LateUpdate, each asking loss texts to
+// keep clear: the texts step aside once, from where the badges stand when every floor is done.
+TEST_F(MinusStrengthTextTest, TextsKeepClearOfWhereTheBadgesEndTheFrame) {
+    // Moves the badge in its LateUpdate and asks for the texts to keep clear, as a floor does.
+    struct Mover : engine::Component {
+        engine::Ref<engine::Node> badge;
+        Vec3 to;
+        void LateUpdate() override {
+            if (engine::Node* b = badge.Get()) b->SetPosition(to);
+            MinusStrengthText::KeepClear();
+        }
+    };
+    struct Case {
+        const char* what;
+        bool lastLeavesItOver;  // the second floor leaves the badge over the text
+        bool textMoves;
+    } cases[] = {{"the first floor covers it, the second moves the badge away", false, false},
+                 {"the second floor leaves the badge over it", true, true}};
+    for (const Case& c : cases) {
+        engine::Engine::Get().Reset();
+        MinusStrengthText* t = MinusStrengthText::Spawn(40, {}, false);
+        ASSERT_TRUE(t && t->textMesh.Get());
+        RunFrames(2);
+        engine::Node* n = engine::Node::Create("Badge", nullptr);
+        auto* badge = n->AddComponent<engine::TextLabel>("77");
+        badge->fontSize = 0.3f;
+        n->SetPosition({9.f, 9.f, 0.f});
+        const Vec3 over = t->GetNode()->Position(), away{9.f, 9.f, 0.f};
+        auto* first = engine::Node::Create("Floor0")->AddComponent<Mover>();
+        auto* second = engine::Node::Create("Floor1")->AddComponent<Mover>();
+        first->badge = second->badge = n;
+        first->to = over;
+        second->to = c.lastLeavesItOver ? over : away;
+        const Vec3 before = t->GetNode()->Position();
+        // A frame that takes no time: the text's own drift stays where it is, only stepping aside moves it.
+        engine::Engine::Get().Step(0.f);
+        const Vec3 after = t->GetNode()->Position();
+        EXPECT_EQ(after != before, c.textMoves) << c.what << ": from " << before.x << "," << before.y << " to " << after.x
+                                                << "," << after.y;
+        if (c.lastLeavesItOver) {
+            const float d = std::max(std::fabs(after.x - over.x), std::fabs(after.y - over.y));
+            EXPECT_GT(d, 0.1f) << c.what << ": stepped off the badge";
+        }
+    }
 }
 
 TEST_F(MinusStrengthTextTest, BusyTextsAreNotTakenAndCleanHidesThemAll) {
