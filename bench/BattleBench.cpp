@@ -1,11 +1,19 @@
-// Frame costs of the battle: the logic of a heavy level (8 enemy towers × 12 floors × 3
-// occupants, blood droplets and floating texts alive), and drawing a typical level in software.
+// Costs of the battle: the logic of a heavy level (8 enemy towers × 12 floors × 3 occupants,
+// blood droplets and floating texts alive), drawing a typical level in software, and `simulate`
+// playing the recorded winning orders.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
+#include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/PreferenceStore.h"
 #include "engine/render/Renderer.h"
@@ -13,6 +21,7 @@
 #include "level/LevelController.h"
 #include "presentation/BloodEffectController.h"
 #include "presentation/MinusStrengthText.h"
+#include "tools/SimulateTool.h"
 #include "world/Player.h"
 
 namespace {
@@ -92,3 +101,43 @@ static void BM_BuildTallTower(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTallTower)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
 
+
+// `simulate` itself, without the process around it: the recorded winning orders of the first 60
+// shipped levels, played one after another in this process as the tool plays each (a fresh
+// engine and store for every level, the level built, every tap played to its end). The counter
+// is simulated seconds per second of processor time.
+static void BM_SimulateRecordedWinsInOneProcess(benchmark::State& state) {
+    const std::filesystem::path levels = engine::AssetPath("levels");
+    std::ifstream file(levels / "solutions.json");
+    const nlohmann::json recorded = nlohmann::json::parse(file, nullptr, false);
+    if (recorded.is_discarded() || !recorded.contains("levels")) {
+        state.SkipWithError("no levels/solutions.json");
+        return;
+    }
+    std::vector<std::pair<int, std::string>> orders;
+    for (const auto& e : recorded["levels"]) {
+        if (orders.size() == 60) break;
+        orders.emplace_back(e.at("level").get<int>(), e.at("solution").get<std::string>());
+    }
+    double simulated = 0;
+    for (auto _ : state) {
+        for (const auto& [level, taps] : orders) {
+            SimulateOptions o;
+            o.sheet = (levels / "ExcelLevelDesign.csv").string();
+            o.level = level;
+            o.taps = taps;
+            o.seed = 1;
+            std::ostringstream out, err;
+            if (RunSimulate(o, out, err) != 0) {
+                state.SkipWithError(("level " + std::to_string(level) + ": " + err.str()).c_str());
+                return;
+            }
+            engine::Engine::Get().Reset();
+            engine::PreferenceStore::Get().CloseToMemory();
+            simulated += nlohmann::json::parse(out.str()).at("simSeconds").get<double>();
+        }
+    }
+    state.counters["simulated_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["levels"] = double(orders.size());
+}
+BENCHMARK(BM_SimulateRecordedWinsInOneProcess)->Unit(benchmark::kMillisecond);

@@ -24,10 +24,6 @@ void Component::SetEnabled(bool enabled) {
     RefreshEnabledState();
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && enabledCalled_ && !destroying_ && node_ && node_->ActiveInHierarchy();
-}
-
 void Component::RefreshEnabledState() {
     if (!node_) return;
     bool active = !destroyed_ && node_->ActiveInHierarchy();

@@ -29,7 +29,7 @@ public:
 
     bool IsEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    bool IsActiveAndEnabled() const;  // defined below, once Node is complete: every frame asks
 
     template <class T> T* GetComponent() const;
 
@@ -82,6 +82,7 @@ public:
 
     // `c` as a T, or null: what dynamic_cast<T*>(c) gives, learnt once per component type
     // (the cast's answer and offset depend only on the type the component was made as).
+    template <class T> static const T* Cast(const Component* c) { return Cast<T>(const_cast<Component*>(c)); }
     template <class T> static T* Cast(Component* c) {
         if (!c) return nullptr;
         if constexpr (std::is_base_of_v<T, Component>) {

@@ -178,4 +178,9 @@ private:
 
 namespace engine {
 template <class T> T* Component::GetComponent() const { return node_ ? node_->GetComponent<T>() : nullptr; }
+// OnEnable delivered and not yet undone is the first test: the one most components on an
+// inactive node fail, read from the component alone.
+inline bool Component::IsActiveAndEnabled() const {
+    return enabledCalled_ && enabled_ && !destroying_ && node_ && node_->ActiveInHierarchy();
+}
 }  // namespace engine

@@ -94,14 +94,18 @@ void Scene::UpdateComponents() {
     // the frame's update began.
     const size_t starting = unstarted_.size();
     const size_t updating = updating_.size();
+    bool sweep = false;
     for (size_t i = 0; i < starting; ++i) {
         Component* c = unstarted_[i];
+        if (!c) sweep = true;
         if (!c || !c->IsActiveAndEnabled() || c->started_) continue;
         c->started_ = true;
+        sweep = true;
         c->Start();
     }
-    // Started ones leave the list, the rest keep their order (new ones were appended).
-    std::erase_if(unstarted_, [](const Component* c) { return !c || c->started_; });
+    // Started ones leave the list, the rest keep their order (new ones were appended). Most
+    // frames start nothing, while components of inactive nodes wait here: then it stays as it is.
+    if (sweep) std::erase_if(unstarted_, [](const Component* c) { return !c || c->started_; });
     for (size_t i = 0; i < updating; ++i) {
         Component* c = updating_[i];
         if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();

@@ -81,7 +81,7 @@ void Show(const Badge& b, bool on) {
 
 // The hero between take-off and landing: attached to the point he flies to, not on it yet.
 bool Airborne(const Entity* e) {
-    return dynamic_cast<const Player*>(e) && e->GetNode()->LocalPosition().Length() > FloorBadges::kLandedSlack;
+    return engine::Component::Cast<Player>(e) && e->GetNode()->LocalPosition().Length() > FloorBadges::kLandedSlack;
 }
 
 // The badge's label node sits at `world` (its centre); it glides there unless far away.
@@ -150,15 +150,15 @@ const CharacterLook& KindLook(EntityType type, int level) {
 float FloorBadges::HeadHeight(const Entity* entity) {
     if (!entity) return 0.f;
     float body = Floor::DefaultLayout().bodyScale;
-    if (auto* hero = dynamic_cast<const Player*>(entity)) {
+    if (auto* hero = engine::Component::Cast<Player>(entity)) {
         const CharacterLook& look = HeroLook(hero->CurrentLevel());
         return kHumanoidHead * look.size * body;
     }
     int level = 0;
-    if (auto* boss = dynamic_cast<const BossEntity*>(entity)) level = boss->CurrentLevel();
+    if (auto* boss = engine::Component::Cast<BossEntity>(entity)) level = boss->CurrentLevel();
     const CharacterLook& look = KindLook(entity->entityType, level);
     float grown = 1.f;  // a risen werewolf stands taller
-    if (auto* wolf = dynamic_cast<const WereWolf*>(entity))
+    if (auto* wolf = engine::Component::Cast<WereWolf>(entity))
         if (engine::Node* root = wolf->skeletonRoot.Get()) grown = std::max(1.f, root->LocalScale().y);
     return (look.item != ItemKind::NONE ? kItemHead : kHumanoidHead) * look.size * body * grown;
 }
@@ -193,7 +193,7 @@ void FloorBadges::Layout(bool glide) {
     };
     for (Entity* e : floor->Enemies()) {
         engine::TextLabel* side = nullptr;
-        if (auto* shield = dynamic_cast<EnemyShield*>(e)) side = shield->shieldText.Get();
+        if (auto* shield = engine::Component::Cast<EnemyShield>(e)) side = shield->shieldText.Get();
         add(e, side);
     }
     // The hero once he is attached to one of this floor's points (he is while landing too).
