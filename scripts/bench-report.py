@@ -10,7 +10,8 @@
 - the idle window under Xvfb (start scene and battle, 600 frames each) beside a bare SDL program
   presenting an unchanged frame at 60 Hz, as processor time over wall time;
 - `levels check` on 1,000 levels beside /usr/bin/python3 reading the same rules;
-- `simulate` along the recorded winning orders of the first 60 shipped levels, one process each;
+- `simulate` along the recorded winning orders of the first 60 shipped levels: one after another in
+  one process (the benchmark), and one process each (the process start included);
 - `levels solve` of the whole sheet on two processors (taskset), its time and peak memory;
 - the headless cold start.
 Processes are timed from outside (wall clock and the kernel's accounting of the finished child),
@@ -62,7 +63,7 @@ BENCHES = [
     "BM_SoftwareFrame300Characters", "BM_SoftwareFrame300CharactersOneThread",
     "BM_SoftwareFrame300CharactersMoving", "BM_SoftwareFrame300CharactersMovingOneThread",
     "BM_CairoFrame300Characters", "BM_CairoFrame300CharactersMoving",
-    "BM_HeavyLevelFrameUpdate",
+    "BM_HeavyLevelFrameUpdate", "BM_SimulateRecordedWinsInOneProcess",
 ]
 
 
@@ -81,9 +82,11 @@ def benchmarks(build, runs):
             continue
         name = b["run_name"].replace("/real_time", "")
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        f = found.setdefault(name, {"wall": [], "cpu": [], "threads": b.get("fill_threads")})
+        f = found.setdefault(name, {"wall": [], "cpu": [], "threads": b.get("fill_threads"), "rate": []})
         f["wall"].append(b["real_time"] * scale)
         f["cpu"].append(b["cpu_time"] * scale)
+        if "simulated_per_second" in b:
+            f["rate"].append(b["simulated_per_second"])
     return found
 
 
@@ -240,9 +243,15 @@ def main():
                                               spread(ratio, fmt="%.0f"), spread(cpu_ratio, fmt="%.0f")),
                      goal(med(ratio) >= 50) + ("" if med(ratio) >= 50 else ", by %.1f×" % (50 / med(ratio)))))
         loads.append("after levels check " + load())
+        one = frame("BM_SimulateRecordedWinsInOneProcess").get("rate") or [float("nan")]
+        rows.append(("`simulate`, the recorded winning orders of levels 1–60, one after another in one process",
+                     "≥ 5,000× real time",
+                     "%s× real time (simulated seconds over processor seconds; each level's setup included, the "
+                     "process start not)" % spread(one, fmt="%.0f"), "—",
+                     goal(med(one) >= 5000) + ("" if med(one) >= 5000 else ", by %.1f×" % (5000 / med(one)))))
         sim, count = simulate(build, max(1, runs // 2))
-        rows.append(("`simulate`, the recorded winning orders of levels 1–%d" % count, "≥ 5,000× real time",
-                     "%s× real time (simulated seconds over process wall, setup included, one process per level)"
+        rows.append(("`simulate`, the recorded winning orders of levels 1–%d, one process each" % count, "≥ 5,000× real time",
+                     "%s× real time (simulated seconds over process wall, the process start included)"
                      % spread(sim, fmt="%.0f"), "—",
                      goal(med(sim) >= 5000) + ("" if med(sim) >= 5000 else ", by %.1f×" % (5000 / med(sim)))))
         loads.append("after simulate " + load())

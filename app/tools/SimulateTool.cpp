@@ -717,6 +717,13 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     AnalyticsLog::ClearSentEvents();
     engine::Engine& eng = engine::Engine::Get();
     eng.Reset();
+    // Nobody sees these frames unless a picture or the screen's layout is asked for: what only
+    // places the drawing is skipped (the report holds nothing of it). Watched again on return.
+    const bool watched = !options.screenshot.empty() || options.layout || bool(options.observe);
+    eng.SetWatched(watched);
+    struct WatchedAgain {
+        ~WatchedAgain() { engine::Engine::Get().SetWatched(true); }
+    } watchedAgain;
     InstallAdServices();
     const double simStart = engine::Time::unscaledTime;
 

@@ -3,6 +3,7 @@
 #include "battle/GameController.h"
 
 #include <algorithm>
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
@@ -105,6 +106,7 @@ BeatableHints::Cue BeatableHints::Shown(const Entity* entity) {
 }
 
 void BeatableHints::LateUpdate() {
+    if (!engine::Engine::Get().Watched()) return;
     GameController* gc = GameController::Instance();
     if (!gc || !gc->HasLevel()) return;
     const Player* hero = gc->Hero();

@@ -157,6 +157,7 @@ void Engine::Reset() {
     fixedAccumulator_ = 0;
     quit_ = false;
     appPaused_ = false;
+    watched_ = true;
 }
 
 }  // namespace engine

@@ -59,6 +59,13 @@ public:
     void SetLateUpdateHook(void* owner, std::function<void()> hook);
     void RemoveLateUpdateHook(void* owner);
 
+    // Whether anyone sees the frames. False only for a headless run that takes no picture and
+    // reports nothing of the screen (simulate without --screenshot or --layout): work that only
+    // places what is drawn (badges, hint marks, loss texts stepping aside) skips itself then.
+    // Nothing a rule reads may depend on it. Reset makes the frames watched again.
+    void SetWatched(bool watched) { watched_ = watched; }
+    bool Watched() const { return watched_; }
+
     // Frees the scene, tweens and routines and resets the clock (tests).
     void Reset();
 
@@ -73,6 +80,7 @@ private:
     double fixedAccumulator_ = 0;
     bool quit_ = false;
     bool appPaused_ = false;
+    bool watched_ = true;
 };
 
 }  // namespace engine

@@ -134,7 +134,7 @@ engine::Rect MinusStrengthText::Remaining() const {
 }
 
 void MinusStrengthText::KeepClear() {
-    if (keepClearDue) return;
+    if (keepClearDue || !engine::Engine::Get().Watched()) return;
     keepClearDue = true;
     engine::Engine::Get().SetLateUpdateHook(&keepClearDue, [] {
         keepClearDue = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
@@ -163,7 +164,9 @@ float FloorBadges::HeadHeight(const Entity* entity) {
     return (look.item != ItemKind::NONE ? kItemHead : kHumanoidHead) * look.size * body * grown;
 }
 
-void FloorBadges::LateUpdate() { Layout(true); }
+void FloorBadges::LateUpdate() {
+    if (engine::Engine::Get().Watched()) Layout(true);
+}
 
 void FloorBadges::Layout(bool glide) {
     Floor* floor = GetComponent<Floor>();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -271,3 +273,41 @@ TEST_F(SimulateToolTest, ReportsEveryEventHoweverSmallTheSessionsRecordIs) {
 }
 
 }  // namespace
+
+// A run nobody sees (no picture, no layout, no observer) skips what only places the drawing;
+// any run that shows or measures the screen is watched, and the engine is watched again after
+// every run, whatever it was.
+TEST_F(SimulateToolTest, OnlyRunsThatShowOrMeasureTheScreenAreWatchedAndEveryRunEndsWatched) {
+    const std::string sheet = Level(1, 4, {",,SWORD_1,10", "MC,100,SWORD_1,10"});
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("ss-sim-watched-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file) << sheet;
+    files.push_back(file);
+    const fs::path picture = fs::temp_directory_path() / ("ss-sim-watched-" + std::to_string(::getpid()) + ".png");
+    files.push_back(picture);
+    struct Case {
+        const char* what;
+        bool screenshot, layout, observe;
+        bool watched;
+    } cases[] = {{"nothing asked of the screen", false, false, false, false},
+                 {"a screenshot", true, false, false, true},
+                 {"the layout report", false, true, false, true},
+                 {"an observer of the moments", false, false, true, true}};
+    for (const Case& c : cases) {
+        engine::Engine::Get().SetWatched(!c.watched);  // what came before must not matter
+        SimulateOptions o;
+        o.sheet = file.string();
+        o.level = 1;
+        o.taps = "e0";
+        o.seed = 7;
+        if (c.screenshot) o.screenshot = picture.string();
+        o.layout = c.layout;
+        if (c.observe) o.observe = [](size_t, SimulateOptions::Moment) {};
+        std::vector<bool> seen;
+        o.afterToken = [&seen](size_t) { seen.push_back(engine::Engine::Get().Watched()); };
+        std::ostringstream out, err;
+        EXPECT_EQ(RunSimulate(o, out, err), 0) << c.what << ": " << err.str();
+        EXPECT_EQ(seen, std::vector<bool>{c.watched}) << c.what;
+        EXPECT_TRUE(engine::Engine::Get().Watched()) << c.what << ": watched again after the run";
+    }
+}
