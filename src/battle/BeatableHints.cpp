@@ -3,6 +3,8 @@
 #include "battle/GameController.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/render/SpriteRenderer.h"
@@ -90,7 +92,7 @@ void Apply(Entity* e, BeatableHints::Cue cue) {
 
 BeatableHints::Cue BeatableHints::CueFor(const Entity* enemy, const Player* hero) {
     if (!enemy || !hero || !hero->IsAlive || !enemy->IsAlive) return Cue::NONE;
-    if (!dynamic_cast<const Enemy*>(enemy)) return Cue::NONE;
+    if (!engine::Component::Cast<Enemy>(enemy)) return Cue::NONE;
     // A falling enemy's number is gone before it is: no badge, no mark.
     engine::TextLabel* label = enemy->strengthText.Get();
     if (!label || label->text.empty()) return Cue::NONE;
@@ -117,8 +119,14 @@ void BeatableHints::LateUpdate() {
         Apply(e, cue);
         if (cue != Cue::NONE) now.emplace_back(e);
     }
-    // One that left its floor's list (falling, taken) keeps no mark.
+    // One that left its floor's list (falling, taken) keeps no mark. Looked up by id: a heavy
+    // level marks hundreds, and a search of the list for each would cost their square.
+    auto key = [](const engine::Ref<Entity>& r) { return std::pair(r.RawId().slot, r.RawId().generation); };
+    std::vector<std::pair<uint32_t, uint32_t>> kept;
+    kept.reserve(now.size());
+    for (auto& ref : now) kept.push_back(key(ref));
+    std::sort(kept.begin(), kept.end());
     for (auto& ref : marked)
-        if (Entity* e = ref.Get(); e && std::find(now.begin(), now.end(), ref) == now.end()) Apply(e, Cue::NONE);
+        if (Entity* e = ref.Get(); e && !std::binary_search(kept.begin(), kept.end(), key(ref))) Apply(e, Cue::NONE);
     marked = std::move(now);
 }
