@@ -1,14 +1,15 @@
-// Small battles whose rules hang on one moment, played on the scene and on the battle model in
-// a fixed order: after every turn the scene must show what the model's state says, and the model
-// must end as the case says. Each is played at level 4 (a captive stands in the hero's tower)
-// and at level 5 (none, and the sheet's last level). The corpus and the winning orders carry the
-// same comparison over thousands of orders.
+// The scene against the battle model where no other run plays: random orders over the levels as
+// shipped now (the corpus keeps the campaign as it was recorded, and the winning orders take one
+// path per level), and small battles whose rules hang on one moment. After every turn the scene
+// must show what the model's state says. The corpus and the winning orders carry the same
+// comparison over thousands of other orders.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,12 +17,82 @@
 #include "engine/Engine.h"
 #include "engine/PreferenceStore.h"
 #include "level/EditUtils.h"
+#include "solver/LevelSolver.h"
 #include "support/Playback.h"
 #include "tools/SimulateTool.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// An order as a player who waits out every pending step would tap it.
+std::string OrderOf(const LevelData& level, int number, const std::vector<solver::Tap>& taps) {
+    solver::State model = solver::BattleModel::Build(level, Playback::HasCaptive(number));
+    std::string order;
+    for (const solver::Tap& t : taps) {
+        if (solver::BattleModel::Play(model, t).needsWait) order += (order.empty() ? "" : ",") + t.Token() + "," + solver::kWaitToken;
+        else order += (order.empty() ? "" : ",") + t.Token();
+    }
+    return order;
+}
+
+// Plays `order` on the scene with the model alongside; empty when they agreed at every turn.
+std::string PlayBoth(const std::string& sheetPath, const LevelData& level, int number, const std::string& order, int* compared = nullptr) {
+    Playback playback(level, number, order);
+    SimulateOptions o;
+    o.sheet = sheetPath;
+    o.level = number;
+    o.taps = order;
+    o.seed = 1;
+    playback.Attach(o);
+    std::ostringstream out, err;
+    const int code = RunSimulate(o, out, err);
+    engine::Engine::Get().Reset();
+    engine::PreferenceStore::Get().CloseToMemory();
+    if (compared) *compared = playback.Compared();
+    if (code != 0) return "simulate exited " + std::to_string(code) + ": " + err.str();
+    return playback.Failure();
+}
+
+// Random orders over the shipped levels: mostly the greedy tap, sometimes any legal tap, so the
+// games reach late floors and losing states. Sharded so ctest runs them side by side.
+constexpr int kShards = 4;
+constexpr int kOrdersPerLevel = 3;
+
+class ShippedPlayback : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedPlayback, RandomOrdersShowTheModelsStateAfterEveryTurn) {
+    const std::string sheet = SS_ASSET_DIR "/levels/ExcelLevelDesign.csv";
+    std::ifstream file(sheet, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    auto levels = EditUtils::CreateLevelDatas(text.str(), nullptr, nullptr);
+    ASSERT_TRUE(levels && !levels->empty());
+    int turns = 0, differing = 0;
+    for (size_t i = size_t(GetParam()); i < levels->size(); i += kShards) {
+        const int number = int(i) + 1;
+        for (int k = 0; k < kOrdersPerLevel; ++k) {
+            std::mt19937_64 rng(1000 * i + uint64_t(k));
+            solver::State s = solver::BattleModel::Build((*levels)[i], Playback::HasCaptive(number));
+            std::vector<solver::Tap> taps;
+            while (taps.size() < 40 && !solver::BattleModel::IsOver(s)) {
+                auto moves = solver::BattleModel::Moves(s);
+                if (moves.empty()) break;
+                taps.push_back(rng() % 100 < 65 ? solver::LevelSolver::GreedyTap(s) : moves[rng() % moves.size()]);
+                solver::BattleModel::Play(s, taps.back());
+            }
+            const std::string order = OrderOf((*levels)[i], number, taps);
+            int compared = 0;
+            const std::string failure = PlayBoth(sheet, (*levels)[i], number, order, &compared);
+            turns += compared;
+            if (!failure.empty() && ++differing <= 5) ADD_FAILURE() << "level " << number << " taps " << order << ": " << failure;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(turns, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ShippedPlayback, ::testing::Range(0, kShards));
 
 class PlaybackFixed : public ::testing::Test {
 protected:
@@ -54,31 +125,14 @@ protected:
         std::ofstream(path, std::ios::binary) << sheet;
         for (int number : {4, 5}) {
             const LevelData& level = (*levels)[size_t(number - 1)];
-            // The order as a player who waits out every pending step would tap it.
             solver::State model = solver::BattleModel::Build(level, Playback::HasCaptive(number));
-            std::string order;
-            for (const solver::Tap& t : c.taps) {
-                solver::TurnResult r = solver::BattleModel::Play(model, t);
-                ASSERT_NE(r.outcome, solver::Outcome::REFUSED) << c.what << ": the model refuses " << t.Token();
-                order += (order.empty() ? "" : ",") + t.Token();
-                if (r.needsWait) order += std::string(",") + solver::kWaitToken;
-            }
-            const BattleView end = BattleView::OfModel(model);
-            EXPECT_EQ(end.Outcome(), std::string(c.end)) << c.what << ", level " << number;
-
-            Playback playback(level, number, order);
-            SimulateOptions o;
-            o.sheet = path.string();
-            o.level = number;
-            o.taps = order;
-            o.seed = 1;
-            playback.Attach(o);
-            std::ostringstream out, err;
-            EXPECT_EQ(RunSimulate(o, out, err), 0) << c.what << ", level " << number << ": " << err.str();
-            EXPECT_EQ(playback.Failure(), "") << c.what << ", level " << number;
+            for (const solver::Tap& t : c.taps)
+                ASSERT_NE(solver::BattleModel::Play(model, t).outcome, solver::Outcome::REFUSED) << c.what << ": the model refuses " << t.Token();
+            EXPECT_EQ(BattleView::OfModel(model).Outcome(), std::string(c.end)) << c.what << ", level " << number;
+            int compared = 0;
+            EXPECT_EQ(PlayBoth(path.string(), level, number, OrderOf(level, number, c.taps), &compared), "") << c.what << ", level " << number;
             // The level as built and every turn.
-            EXPECT_EQ(playback.Compared(), 1 + int(c.taps.size())) << c.what << ", level " << number;
-            engine::Engine::Get().Reset();
+            EXPECT_EQ(compared, 1 + int(c.taps.size())) << c.what << ", level " << number;
         }
     }
 
