@@ -1,6 +1,8 @@
 #include "tools/SimulateTool.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -53,6 +55,7 @@
 #include "world/RangeEnemy.h"
 #include "world/BossEntity.h"
 #include "world/Bee.h"
+#include "world/ButterFly.h"
 #include "world/Vampire.h"
 #include "world/EffectControl.h"
 
@@ -79,7 +82,8 @@ const char* const kSimulateHelp = R"(TOKENS (comma-separated, in order):
              a letter (m, r, ...); Alt+ and Ctrl+ prefixes add the modifier. Always accepted
 After a press or a key the tool runs until no turn runs and no level is loading (then, when a
 level was loaded, until its camera overview ends), at most 120 simulated seconds.
-A tap is made where a player would touch the floor (never over the interface); the tool then
+A tap is made where a player would touch the floor (on screen, never over the interface; a
+floor with no such point is not tapped and its token is not accepted); the tool then
 runs until the turn is over, the level is won or lost, or 120 simulated seconds pass
 (--turn-limit). Tokens
 after a terminal outcome still run. With no tokens the level is reported as built.
@@ -94,11 +98,16 @@ OUTPUT (one JSON object):
   taps           [{token, accepted}] one per token; waits are always accepted
   hero           {strength, armor, alive, visualLevel, floorIndex (index in myTower, -1 if
                  none), pet: null | {strength}, effects: [{type, strength}] (bee poison sources)}
-  myTower        {floors: [{occupants: [{type, strength}]}]} floors bottom first
-  enemyTowers    [{floors: [{locked, occupants: [{type, strength, alive, shield?, sleeping?,
-                 level?, strengthFromBlood?}]}]}] nearest first, floors bottom first; shield for
-                 shield bearers, sleeping for shooters, bosses and bees, level (0, 1, 2) for bosses
-                 and bees, strengthFromBlood for vampires
+  myTower        {floors: [{occupants: [{type, strength, worth}]}]} floors bottom first
+  enemyTowers    [{floors: [{locked, occupants: [{type, strength, worth, alive, shield?,
+                 sleeping?, level?, strengthFromBlood?, dodged?}]}]}] nearest first, floors
+                 bottom first; worth: the strength the hero's own blow earns by killing or taking
+                 it (an enemy's worth before any damage, so a wounded one pays more than it shows,
+                 and a vampire's drink on top; 0 for a bomber, a pet, an armour item and a star
+                 strike, whose stars' kills pay instead); shield for shield bearers, sleeping for
+                 shooters, bosses and bees, level (0, 1, 2) for bosses and bees, strengthFromBlood
+                 for vampires, dodged for butterflies (true once it has flown from the hero's
+                 first visit)
   currentLevel   the current level number after the run
   highestLevel   the highest level reached
   events         [{service, name, params}] analytics events sent during the run
@@ -121,7 +130,8 @@ OUTPUT (one JSON object):
                  {view: [540, 960], hud: [rect] (every interface element drawn over the world),
                  texts: [{text, rect}] (every visible world text: badges, armour and shield
                  values, floating loss texts), floors: [{tower: "my" | enemy tower index,
-                 index, rect, tappable}] (tappable: a tap there would be accepted now),
+                 index, rect, tappable, onScreen, size}] (tappable: a tap there would be accepted
+                 now; onScreen: some of it is inside the view; size: [w, h] of that part),
                  faults: [{tap, moment, fault}] what was unreadable at each moment looked at:
                  the level's start (before tap `tap`), in flight (0.45 s after the tap),
                  mid-visit, turn end, and the final frame (tap null): overlapping texts, badges
@@ -245,12 +255,31 @@ std::optional<Token> ParseTapToken(const std::string& raw, std::string& error) {
     return std::nullopt;
 }
 
+// What the hero's own blow earns when it kills or takes `e` (the gains of Player::Attack): an
+// enemy pays its worth as it stood before any damage (a wounded dragon still pays in full) and
+// a vampire what it drank on top; a bomber, a pet and an armour item pay no strength; a bonus
+// weapon its number; a star strike pays through what its stars kill, not by itself.
+long long KillWorth(const Entity* e) {
+    switch (e->GetFaction()) {
+        case Faction::BONUS: return NameContains(e->entityType, "ARMOR") ? 0 : e->strength;
+        case Faction::PET:
+        case Faction::SPELL: return 0;
+        default: break;
+    }
+    if (NameContains(e->entityType, "BOMBER")) return 0;
+    long long worth = e->originStrength;
+    if (auto* vampire = dynamic_cast<const Vampire*>(e)) worth += vampire->strengthFromBlood;
+    return worth;
+}
+
 json Occupant(Entity* e, bool enemySide) {
     json o;
     o["type"] = std::string(ToString(e->entityType));
     o["strength"] = e->strength;
+    o["worth"] = KillWorth(e);
     if (!enemySide) return o;
     o["alive"] = e->IsAlive;
+    if (auto* butterfly = dynamic_cast<ButterFly*>(e)) o["dodged"] = butterfly->isFirstTimeAttack;
     if (auto* shield = dynamic_cast<EnemyShield*>(e)) o["shield"] = shield->shield;
     if (auto* range = dynamic_cast<RangeEnemy*>(e)) o["sleeping"] = range->IsSleeping();
     if (auto* boss = dynamic_cast<BossEntity*>(e)) {
@@ -376,17 +405,29 @@ json Snapshot(int level, const std::string& outcome, const json& taps, double si
     return j;
 }
 
-// Where a player would touch the floor: a point of its tap area that no interface covers.
+// Where a player would touch the floor: a point of its tap area on the screen that no
+// interface covers. A floor with no such point cannot be touched, so it is not tapped at all.
 std::optional<engine::Vec2> TouchPoint(Floor* floor) {
     auto* area = floor ? floor->GetComponent<engine::TapArea>() : nullptr;
     engine::Camera* cam = engine::Camera::Main();
     if (!area || !cam) return std::nullopt;
-    for (engine::Vec2 k : {engine::Vec2{0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.25f}, {0.5f, 0.75f}}) {
+    const engine::Rect view{0.f, 0.f, cam->screenSize.x, cam->screenSize.y};
+    auto touchable = [&view](engine::Vec2 p) {
+        return p.x >= view.x && p.y >= view.y && p.x < view.x + view.w && p.y < view.y + view.h &&
+               !engine::Input::IsOverHandler(p, engine::Input::kWorldPriority);
+    };
+    auto toScreen = [&](engine::Vec2 k) {
         engine::Vec2 local = area->offset + engine::Vec2{(k.x - 0.5f) * area->size.x, (k.y - 0.5f) * area->size.y};
-        engine::Vec2 world = area->GetNode()->TransformPoint(local);
-        engine::Vec2 screen = cam->WorldToScreenPoint(world);
-        if (!engine::Input::IsOverHandler(screen, engine::Input::kWorldPriority)) return screen;
-    }
+        return cam->WorldToScreenPoint(area->GetNode()->TransformPoint(local));
+    };
+    for (engine::Vec2 k : {engine::Vec2{0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.25f}, {0.5f, 0.75f}})
+        if (engine::Vec2 screen = toScreen(k); touchable(screen)) return screen;
+    // A floor cut by the screen's edge is touched in the middle of the part that shows.
+    const engine::Vec2 a = toScreen({0.f, 0.f}), b = toScreen({1.f, 1.f});
+    const engine::Rect box{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    const engine::Rect seen = BattleLayout::Intersect(box, view);
+    if (seen.w > 0.f && seen.h > 0.f)
+        if (engine::Vec2 middle{seen.x + seen.w / 2.f, seen.y + seen.h / 2.f}; touchable(middle)) return middle;
     return std::nullopt;
 }
 
@@ -517,7 +558,13 @@ json LayoutJson(const BattleLayout& layout, const json& faults) {
     json floors = json::array();
     for (const auto& f : layout.floors) {
         json tower = f.tower < 0 ? json("my") : json(f.tower);
-        floors.push_back(json{{"tower", tower}, {"index", f.index}, {"rect", RectJson(f.rect)}, {"tappable", f.tappable}});
+        // How much of the floor a player can see and touch: the part of it inside the view.
+        const engine::Rect seen = BattleLayout::Intersect(f.rect, {0.f, 0.f, layout.view.x, layout.view.y});
+        const bool onScreen = seen.w > 0.f && seen.h > 0.f;
+        const json seenRect = RectJson(seen);
+        json size = onScreen ? json::array({seenRect[2], seenRect[3]}) : json::array({0, 0});
+        floors.push_back(json{{"tower", tower}, {"index", f.index}, {"rect", RectJson(f.rect)}, {"tappable", f.tappable},
+                              {"onScreen", onScreen}, {"size", size}});
     }
     j["floors"] = floors;
     j["faults"] = faults;

@@ -45,13 +45,6 @@ bool Draws(const engine::UIElement* e) {
     return typeid(*e) != typeid(engine::UIElement) && typeid(*e) != typeid(engine::UICanvas);
 }
 
-// The part of `r` inside `clip` (an empty rect when they do not meet).
-Rect Intersect(const Rect& r, const Rect& clip) {
-    const float x0 = std::max(r.x, clip.x), y0 = std::max(r.y, clip.y);
-    const float x1 = std::min(r.x + r.w, clip.x + clip.w), y1 = std::min(r.y + r.h, clip.y + clip.h);
-    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-}
-
 // Drawn rects under `node`; an element that clips its children (a scroll list) hides what lies
 // outside it.
 void CollectInterface(engine::Node* node, BattleLayout& layout, Rect clip) {
@@ -60,13 +53,13 @@ void CollectInterface(engine::Node* node, BattleLayout& layout, Rect clip) {
         if (!e->IsEnabled()) continue;
         Rect r = e->CanvasRect();
         if (Draws(e)) {
-            Rect seen = Intersect(r, clip);
+            Rect seen = BattleLayout::Intersect(r, clip);
             if (seen.w > 0.f && seen.h > 0.f) {
                 layout.hud.push_back(seen);
                 if (node->Name() == "LevelBadge") layout.levelLabel = seen;
             }
         }
-        if (e->clipChildren) clip = Intersect(r, clip);
+        if (e->clipChildren) clip = BattleLayout::Intersect(r, clip);
     }
     for (auto& child : node->Children()) CollectInterface(child.get(), layout, clip);
 }
@@ -90,6 +83,12 @@ float TowerTop(const Tower* tower) {
 
 bool BattleLayout::Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+Rect BattleLayout::Intersect(const Rect& r, const Rect& clip) {
+    const float x0 = std::max(r.x, clip.x), y0 = std::max(r.y, clip.y);
+    const float x1 = std::min(r.x + r.w, clip.x + clip.w), y1 = std::min(r.y + r.h, clip.y + clip.h);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
 bool BattleLayout::Inside(const Rect& inner, const Rect& outer) {

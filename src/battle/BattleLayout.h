@@ -67,6 +67,8 @@ struct BattleLayout {
     // Rect helpers (screen space, y down).
     static bool Overlap(const engine::Rect& a, const engine::Rect& b);
     static bool Inside(const engine::Rect& inner, const engine::Rect& outer);
+    // The part of `r` inside `clip` (an empty rect at the corner when they do not meet).
+    static engine::Rect Intersect(const engine::Rect& r, const engine::Rect& clip);
 };
 
 // The heights the camera keeps on screen for tower pair `index` (0: the hero's tower and the

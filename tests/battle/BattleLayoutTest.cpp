@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -247,6 +248,56 @@ TEST_F(SimulateLayoutTest, TimedTapGoesOnMidTurnAndLayoutDescribesTheFrame) {
         EXPECT_EQ(RunSimulate(o, o3, e3), 2) << bad;
         EXPECT_NE(e3.str().find("bad tap token"), std::string::npos) << bad << ": " << e3.str();
     }
+}
+
+TEST_F(SimulateLayoutTest, OnlyWhatIsOnScreenIsTouchedAndTheLayoutSaysHowMuchShows) {
+    // Three enemy towers: the second shows a strip at the right edge, the third lies beyond it.
+    const std::string sheet = Level(1, 8, {",,SWORD_1,5,SWORD_1,7,SWORD_1,9", "MC,500,SWORD_1,1,SWORD_1,2,SWORD_1,3"});
+    namespace fs = std::filesystem;
+    fs::path file = fs::temp_directory_path() / ("ss-layout-view-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file) << sheet;
+    files.push_back(file);
+    SimulateOptions o;
+    o.sheet = file.string();
+    o.level = 1;
+    o.layout = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
+    const json floors = json::parse(out.str())["layout"]["floors"];
+    ASSERT_EQ(floors.size(), 8u);
+    for (const json& f : floors) {
+        const json& rect = f["rect"];
+        const double left = rect[0], width = rect[2], height = rect[3];
+        const std::string where = f["tower"].dump() + "." + f["index"].dump();
+        if (left + width <= 0.0 || left >= 540.0) {
+            EXPECT_EQ(f["onScreen"], false) << where;
+            EXPECT_EQ(f["size"], json::array({0, 0})) << where;
+        } else {
+            EXPECT_EQ(f["onScreen"], true) << where;
+            const double shownWidth = std::min(left + width, 540.0) - std::max(left, 0.0);
+            EXPECT_NEAR(double(f["size"][0]), shownWidth, 0.11) << where;
+            EXPECT_NEAR(double(f["size"][1]), height, 0.11) << where;
+        }
+    }
+    EXPECT_EQ(floors[4]["tower"], 1);
+    EXPECT_LT(double(floors[4]["size"][0]), double(floors[4]["rect"][2])) << "the second tower shows in part";
+    EXPECT_EQ(floors[6]["onScreen"], false) << "the third tower is past the edge";
+
+    // Where simulate would touch each floor: inside the view, or nowhere.
+    SimulateProceed();  // the codex card of the level's first sword covers the floors
+    GameController* gc = GameController::Instance();
+    ASSERT_TRUE(gc && gc->EnemyTowers().size() == 3u);
+    auto inView = [](const std::optional<std::pair<float, float>>& p) {
+        return p && p->first >= 0.f && p->first < 540.f && p->second >= 0.f && p->second < 960.f;
+    };
+    Floor* mine = gc->MyTower()->GetFloor(0);
+    EXPECT_TRUE(inView(SimulateTouchPoint(mine)));
+    EXPECT_TRUE(inView(SimulateTouchPoint(gc->EnemyTowers()[1].Get()->GetFloor(0)))) << "the strip that shows is touched";
+    EXPECT_FALSE(SimulateTouchPoint(gc->EnemyTowers()[2].Get()->GetFloor(0))) << "a floor past the edge is not";
+    // The camera looking past the hero's tower: his floors can no longer be touched.
+    engine::Node* cam = engine::Camera::Main()->GetNode();
+    cam->SetPosition(cam->Position() + engine::Vec3{40.f, 0.f, 0.f});
+    EXPECT_FALSE(SimulateTouchPoint(mine));
 }
 
 // --- the largest numbers a sheet can hold stay apart -------------------------------------------

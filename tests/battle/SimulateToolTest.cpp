@@ -35,6 +35,60 @@ TEST_F(SimulateToolTest, VampireBitesASecondAfterArrivingAndDoublesWithTheBlood)
     EXPECT_EQ((*vampire)["strengthFromBlood"], 120);
 }
 
+// A designer reads `worth` to know what a kill pays; it must be what the hero's strength then
+// grows by, whatever the occupant's number shows at that moment.
+TEST_F(SimulateToolTest, WorthIsWhatTheHerosKillPays) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        const char* before;  // taps that bring the occupant to the state looked at
+        const char* type;
+        int strength, worth;
+    };
+    const Case cases[] = {
+        {"a two-headed dragon worn down by an armoured hero",
+         {",,SWORD_1,5", "BONUS_ARMOR_1,1000,SWORD_1,3", "MC,500,DUAL_DRAGON_1,643"}, "p1,e0", "DUAL_DRAGON_1", 143, 643},
+        {"a vampire that drank", {",,SWORD_1,5", ",,VAMPIRE_1,120", "MC,500,SWORD_1,10"}, "e0,w2", "VAMPIRE_1", 240, 360},
+        {"a werewolf risen", {",,SWORD_1,5", "MC,500,WERE_WOLF_1,20"}, "e0,w2", "WERE_WOLF_1", 200, 200},
+        {"a werewolf's first form", {",,SWORD_1,5", "MC,500,WERE_WOLF_1,20"}, "", "WERE_WOLF_1", 20, 20},
+        {"a bomber, blasting armour", {",,SWORD_1,5", "BONUS_ARMOR_1,1000,SWORD_1,3", "MC,500,BOMBER_1,100"}, "p1",
+         "BOMBER_1", 100, 0},
+        {"an armour item", {",,SWORD_1,5", "MC,500,BONUS_ARMOR_1,300"}, "", "BONUS_ARMOR_1", 300, 0},
+        {"a bonus sword", {",,SWORD_1,5", "MC,500,BONUS_SWORD_3,50"}, "", "BONUS_SWORD_3", 50, 50},
+        {"a pet egg", {",,SWORD_1,5", "MC,500,PET_DRAGON_1,100"}, "", "PET_DRAGON_1", 100, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string sheet = Level(1, 4, c.rows);
+        const std::string before = c.before;
+        json r = Simulate(sheet, 1, before);
+        engine::Engine::Get().Reset();
+        const json* o = FindOccupant(r, c.type);
+        if (!o) {
+            ADD_FAILURE() << c.what << ": no " << c.type << " in " << r["enemyTowers"].dump();
+            continue;
+        }
+        EXPECT_EQ((*o)["strength"], c.strength) << c.what;
+        EXPECT_EQ((*o)["worth"], c.worth) << c.what;
+        // The occupant stands on the bottom enemy floor: the kill pays its worth.
+        json after = Simulate(sheet, 1, before.empty() ? "e0,w1" : before + ",e0,w1");
+        engine::Engine::Get().Reset();
+        EXPECT_EQ(after["hero"]["strength"].get<int>() - r["hero"]["strength"].get<int>(), c.worth) << c.what;
+    }
+}
+
+TEST_F(SimulateToolTest, AButterflySaysWhenItHasDodged) {
+    const std::string butterfly = Level(1, 4, {",,SWORD_1,5", "MC,500,BUTTERFLY,50"});
+    const json* o = nullptr;
+    json built = Simulate(butterfly, 1, "");
+    ASSERT_NE(o = FindOccupant(built, "BUTTERFLY"), nullptr);
+    EXPECT_EQ((*o)["dodged"], false);
+    engine::Engine::Get().Reset();
+    json visited = Simulate(butterfly, 1, "e0");
+    ASSERT_NE(o = FindOccupant(visited, "BUTTERFLY"), nullptr);
+    EXPECT_EQ((*o)["dodged"], true) << "it flew from the first visit";
+    EXPECT_EQ((*o)["alive"], true);
+}
+
 TEST_F(SimulateToolTest, PetHatchesAtATenthAndFollowsTheHerosGains) {
     const std::string sheet = Level(1, 4, {",,SWORD_1,500", "PET_DRAGON_1,1,,", "MC,95,SWORD_1,30"});
     json hatched = Simulate(sheet, 1, "p1,w1");
