@@ -96,8 +96,9 @@ OUTPUT (one JSON object):
                  floor has lost: the game shows no win for it), else "playing"
   stuckAt        index in taps of the first turn that did not end, else null
   taps           [{token, accepted}] one per token; waits are always accepted
-  hero           {strength, armor, alive, visualLevel, floorIndex (index in myTower, -1 if
-                 none), pet: null | {strength}, effects: [{type, strength}] (bee poison sources)}
+  hero           {strength, armor (0 once broken, never below), alive, visualLevel, floorIndex
+                 (index in myTower, -1 if none), pet: null | {strength}, effects: [{type,
+                 strength}] (bee poison sources)}
   myTower        {floors: [{occupants: [{type, strength, worth}]}]} floors bottom first
   enemyTowers    [{floors: [{locked, occupants: [{type, strength, worth, alive, shield?,
                  sleeping?, level?, strengthFromBlood?, dodged?}]}]}] nearest first, floors
@@ -323,7 +324,7 @@ json HeroJson(GameController* gc) {
         return h;
     }
     h["strength"] = hero->strength;
-    h["armor"] = hero->armor;
+    h["armor"] = std::max(hero->armor, 0);  // a broken armour (at or below 0) is no armour
     h["alive"] = hero->IsAlive;
     h["visualLevel"] = hero->CurrentLevel();
     Tower* mine = gc->MyTower();

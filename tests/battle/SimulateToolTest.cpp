@@ -76,7 +76,7 @@ TEST_F(SimulateToolTest, WorthIsWhatTheHerosKillPays) {
     }
 }
 
-TEST_F(SimulateToolTest, AButterflySaysWhenItHasDodged) {
+TEST_F(SimulateToolTest, AButterflySaysWhenItHasDodgedAndBrokenArmourReadsNone) {
     const std::string butterfly = Level(1, 4, {",,SWORD_1,5", "MC,500,BUTTERFLY,50"});
     const json* o = nullptr;
     json built = Simulate(butterfly, 1, "");
@@ -87,6 +87,13 @@ TEST_F(SimulateToolTest, AButterflySaysWhenItHasDodged) {
     ASSERT_NE(o = FindOccupant(visited, "BUTTERFLY"), nullptr);
     EXPECT_EQ((*o)["dodged"], true) << "it flew from the first visit";
     EXPECT_EQ((*o)["alive"], true);
+    engine::Engine::Get().Reset();
+
+    // Armour of 30 under a blow of 50 breaks: the hero keeps his 100 and wears no armour (the
+    // 150 he struck is left with 50 and strikes back).
+    json hit = Simulate(Level(1, 4, {",,SWORD_1,5", "BONUS_ARMOR_1,30,SWORD_1,3", "MC,100,SWORD_1,150"}), 1, "p1,e0");
+    EXPECT_EQ(hit["hero"]["strength"], 100);
+    EXPECT_EQ(hit["hero"]["armor"], 0);
 }
 
 TEST_F(SimulateToolTest, PetHatchesAtATenthAndFollowsTheHerosGains) {

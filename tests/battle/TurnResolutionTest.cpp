@@ -106,8 +106,12 @@ TEST_F(TurnTest, ItemsGiveStrengthOrReplaceArmour) {
     EXPECT_EQ(r["hero"]["armor"], 20) << "armour is replaced, not added";
     EXPECT_EQ(r["hero"]["strength"], 100) << "armour items give no strength";
     json hit = Simulate(sheet, 1, "p1,e0");
-    // The armoured blow takes 100 off the 150; the 50 left strike the armour, which breaks.
-    EXPECT_EQ(hit["hero"]["armor"], -20);
+    // The armoured blow takes 100 off the 150; the 50 left strike the armour, which breaks:
+    // the hero's armour stands at -20, which the report (as the screen) shows as none.
+    Player* hero = GameController::Instance() ? GameController::Instance()->Hero() : nullptr;
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->armor, -20);
+    EXPECT_EQ(hit["hero"]["armor"], 0);
     EXPECT_EQ(hit["hero"]["alive"], true);
     EXPECT_EQ(hit["hero"]["strength"], 100);
 }

@@ -13,6 +13,7 @@
 #include "presentation/SkeletonAnimator.h"
 #include "world/Enemy.h"
 #include "world/Entity.h"
+#include "world/Player.h"
 
 using nlohmann::json;
 
@@ -31,7 +32,10 @@ TEST_F(PlainEnemiesTest, ArmouredHeroSubtractsInsteadOfComparing) {
     EXPECT_EQ(even["hero"]["armor"], 10);
     json strong = Simulate(Level(1, 4, {"BONUS_ARMOR_1,10,SWORD_1,9", "MC,50,SWORD_1,80"}), 1, "p1,e0");
     EXPECT_EQ(Occupant(strong, 0)["strength"], 30);
-    EXPECT_EQ(strong["hero"]["armor"], -20) << "the enemy's 30 hit the armour";
+    Player* hero = GameController::Instance() ? GameController::Instance()->Hero() : nullptr;
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->armor, -20) << "the enemy's 30 hit the armour";
+    EXPECT_EQ(strong["hero"]["armor"], 0) << "a broken armour is reported as none";
     EXPECT_EQ(strong["hero"]["strength"], 50);
     json plain = Simulate(Level(1, 4, {",,SWORD_1,9", "MC,50,SWORD_1,50"}), 1, "e0");
     EXPECT_EQ(plain["hero"]["alive"], false) << "without armour 50 against 50 kills the hero";
