@@ -16,6 +16,7 @@
 
 #include "level/EditUtils.h"
 #include "level/SheetFile.h"
+#include "meta/codex/EnemyCodex.h"
 #include "solver/LevelGenerator.h"
 #include "solver/LevelSolver.h"
 
@@ -204,7 +205,9 @@ int RunLevelsCurve(const SolveCommand& command, std::ostream& out, std::ostream&
                            sum / double(end - start), lo, hi, breathers);
     }
     out << "(~ sampled: the level's tree is larger than the search keeps)\n";
-    const auto findings = CurveFindings(reports);
+    auto findings = CurveFindings(reports);
+    // A codex card that explains a kind the player cannot see yet teaches nothing.
+    for (auto& line : EnemyCodex::CardsOutOfSight(*levels)) findings.push_back(std::move(line));
     if (findings.empty()) {
         out << "\nthe curve holds\n";
         return 0;

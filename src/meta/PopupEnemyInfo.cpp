@@ -58,21 +58,24 @@ void PopupEnemyInfo::Init() {
     inited = true;
 }
 
-const EnemyInfo* PopupEnemyInfo::FindEnemyInfo(EntityType type) const {
-    for (const EnemyInfo& info : enemyInfos)
+const EnemyInfo* PopupEnemyInfo::FindEnemyInfo(const std::vector<EnemyInfo>& infos, EntityType type) {
+    for (const EnemyInfo& info : infos)
         if (Contains(info.entityTypes, type)) return &info;
     return nullptr;
 }
 
-bool PopupEnemyInfo::Introduced(EntityType type) const { return Contains(showedEnemyTypes, type); }
-
 const EnemyInfo* PopupEnemyInfo::FindNewEnemyInfo(const LevelData& level) {
     Init();
+    return NewEnemyInfo(level, enemyInfos, showedEnemyTypes);
+}
+
+const EnemyInfo* PopupEnemyInfo::NewEnemyInfo(const LevelData& level, const std::vector<EnemyInfo>& infos,
+                                              const std::vector<EntityType>& introduced) {
     for (const EnemyTowerData& tower : level.enemyTowerDatas)
         for (const FloorData& floor : tower.floorDatas)
             for (const EntityData& occupant : floor.enemyDatas) {
-                if (Introduced(occupant.type)) continue;
-                if (const EnemyInfo* info = FindEnemyInfo(occupant.type)) return info;
+                if (Contains(introduced, occupant.type)) continue;
+                if (const EnemyInfo* info = FindEnemyInfo(infos, occupant.type)) return info;
             }
     return nullptr;
 }

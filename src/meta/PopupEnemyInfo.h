@@ -35,6 +35,11 @@ public:
     void CheckToShowNewEnemyInfo();
     // The entry a level would introduce now, without showing it (tools).
     const EnemyInfo* FindNewEnemyInfo(const LevelData& level);
+    // The same choice for any list of entries and kinds already met (the campaign checks).
+    static const EnemyInfo* NewEnemyInfo(const LevelData& level, const std::vector<EnemyInfo>& infos,
+                                         const std::vector<EntityType>& introduced);
+    // The first entry of `infos` covering `type`, or null.
+    static const EnemyInfo* FindEnemyInfo(const std::vector<EnemyInfo>& infos, EntityType type);
     void Close();
 
     const std::vector<EnemyType>& ShowedEnemyInfo() const { return showedEnemyInfo; }
@@ -49,8 +54,6 @@ public:
     static PopupEnemyInfo* Build(engine::Node* canvas);
 
 private:
-    const EnemyInfo* FindEnemyInfo(EntityType type) const;
-    bool Introduced(EntityType type) const;
     void Show(const EnemyInfo& info);
     void Save();
 

@@ -175,6 +175,52 @@ TEST_F(PopupEnemyInfoTest, ShippedCodexCoversEveryOccupantKindOnce) {
     EXPECT_EQ(covered.count(E::NONE), 0u);
 }
 
+// --- a card shows what it explains ------------------------------------------------------
+
+// A level of enemy towers, nearest first, one kind per floor, and items in the hero's tower.
+LevelData Towers(std::vector<std::vector<E>> towers, std::vector<E> items = {}) {
+    LevelData level;
+    for (auto& kinds : towers) {
+        EnemyTowerData tower;
+        for (E kind : kinds) tower.floorDatas.push_back(FloorData{{{kind, 10}}});
+        level.enemyTowerDatas.push_back(tower);
+    }
+    level.myTowerData.HasBonus = !items.empty();
+    for (E kind : items) level.myTowerData.bonusData.push_back({1, {kind, 10}});
+    return level;
+}
+
+TEST(CodexCardsInSight, ACardNamesOnlyKindsThePlayerCanSee) {
+    struct Case {
+        const char* what;
+        std::vector<LevelData> campaign;
+        std::vector<std::string> says;  // one piece of each expected line, in order
+    };
+    const Case cases[] = {
+        {"a goblin opens the goblins-and-bombers card", {Towers({{E::GOBLIN_1, E::SWORD_1}})},
+         {"level 1: the GOBLIN card explains BOMBER"}},
+        {"a goblin beside a bomber", {Towers({{E::GOBLIN_1, E::BOMBER_2}})}, {}},
+        {"the bomber in the farther tower", {Towers({{E::GOBLIN_1}, {E::BOMBER_1}})},
+         {"level 1: the GOBLIN card explains BOMBER"}},
+        {"the card opened by a bomber, the goblin nowhere", {Towers({{E::SWORD_1}}), Towers({{E::BOMBER_3}})},
+         {"level 2: the GOBLIN card explains GOBLIN"}},
+        {"armour on the enemy tower, a weapon in the hero's", {Towers({{E::BONUS_ARMOR_2}}, {E::BONUS_SWORD_4})}, {}},
+        {"armour with no weapon", {Towers({{E::BONUS_ARMOR_1}})}, {"the BONUS_ARMOR card explains BONUS_SWORD"}},
+        {"a lich king raises its bones itself", {Towers({{E::LICH_KING}})}, {}},
+        {"a new kind only in the farther tower", {Towers({{E::SWORD_1}}), Towers({{E::SWORD_2}, {E::ARCHER}})},
+         {"level 2: the ARCHER card explains ARCHER"}},
+        {"a card once shown does not open again", {Towers({{E::GOBLIN_1, E::BOMBER_1}}), Towers({{E::GOBLIN_1}})}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto lines = EnemyCodex::CardsOutOfSight(c.campaign);
+        if (lines.size() != c.says.size()) {
+            ADD_FAILURE() << c.what << ": " << lines.size() << " lines" << (lines.empty() ? "" : ", first " + lines.front());
+            continue;
+        }
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].find(c.says[i]), std::string::npos) << c.what << ": " << lines[i];
+    }
+}
+
 // --- previews ---------------------------------------------------------------------------
 
 class EnemyPreviewTest : public EngineTest {

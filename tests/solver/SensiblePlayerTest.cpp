@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "level/EditUtils.h"
+#include "meta/codex/EnemyCodex.h"
 #include "solver/LevelSolver.h"
 #include "support/SimHarness.h"
 #include "tools/LevelsToolSolve.h"
@@ -153,6 +154,8 @@ TEST_F(SensiblePlayerTest, TheShippedCampaignKeepsItsCurve) {
     }
     const auto findings = CurveFindings(reports);
     for (const auto& f : findings) ADD_FAILURE() << f;
+    // Each codex card opens with every kind it explains in sight.
+    for (const auto& f : EnemyCodex::CardsOutOfSight(*levels)) ADD_FAILURE() << f;
 }
 
 TEST(DifficultyCurve, EachRuleIsCheckedOnItsOwn) {

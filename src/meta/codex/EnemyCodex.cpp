@@ -1,5 +1,6 @@
 #include "meta/codex/EnemyCodex.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Node.h"
@@ -8,7 +9,9 @@
 #include "engine/ui/UIElement.h"
 #include "meta/DragonPetPreview.h"
 #include "meta/DualHeadDragonPreview.h"
+#include "level/LevelData.h"
 #include "meta/GoblinPreview.h"
+#include "meta/PopupEnemyInfo.h"
 #include "presentation/SkeletonAnimatorUI.h"
 #include "presentation/art/CharacterKit.h"
 
@@ -148,6 +151,61 @@ std::vector<EnemyInfo> Entries() {
     for (const Row& row : Rows())
         infos.push_back({row.kinds, row.type, std::string(ToString(row.type)), row.note, TemplateName(row.type)});
     return infos;
+}
+
+namespace {
+// A kind's name without its look number: BOMBER_2 → BOMBER, BONUS_ARMOR_1 → BONUS_ARMOR.
+std::string KindFamily(EntityType type) {
+    std::string name(ToString(type));
+    const size_t cut = name.find_last_not_of("0123456789");
+    if (cut != std::string::npos && cut + 1 < name.size() && name[cut] == '_') name.resize(cut);
+    return name;
+}
+}  // namespace
+
+std::vector<std::vector<EntityType>> Explains(const EnemyInfo& card) {
+    std::vector<std::string> names;
+    std::vector<std::vector<EntityType>> groups;
+    for (EntityType kind : card.entityTypes) {
+        const std::string family = KindFamily(kind);
+        if (family == "LICH_KING_BONE") continue;
+        auto at = std::find(names.begin(), names.end(), family);
+        if (at == names.end()) {
+            names.push_back(family);
+            groups.push_back({kind});
+        } else {
+            groups[size_t(at - names.begin())].push_back(kind);
+        }
+    }
+    return groups;
+}
+
+std::vector<std::string> CardsOutOfSight(const std::vector<LevelData>& levels) {
+    const std::vector<EnemyInfo> cards = Entries();
+    std::vector<EntityType> introduced;
+    std::vector<std::string> out;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelData& level = levels[i];
+        const EnemyInfo* card = PopupEnemyInfo::NewEnemyInfo(level, cards, introduced);
+        if (!card) continue;
+        introduced.insert(introduced.end(), card->entityTypes.begin(), card->entityTypes.end());
+        std::vector<EntityType> inSight;
+        if (level.myTowerData.HasBonus)
+            for (const auto& b : level.myTowerData.bonusData) inSight.push_back(b.bonusData.type);
+        if (!level.enemyTowerDatas.empty())
+            for (const FloorData& floor : level.enemyTowerDatas.front().floorDatas)
+                for (const EntityData& occupant : floor.enemyDatas) inSight.push_back(occupant.type);
+        for (const auto& group : Explains(*card)) {
+            const bool seen = std::any_of(group.begin(), group.end(), [&](EntityType k) {
+                return std::find(inSight.begin(), inSight.end(), k) != inSight.end();
+            });
+            if (!seen)
+                out.push_back("level " + std::to_string(i + 1) + ": the " + std::string(ToString(card->enemyType)) +
+                              " card explains " + KindFamily(group.front()) +
+                              ", but none stands in the hero's tower or the nearest enemy tower");
+        }
+    }
+    return out;
 }
 
 std::vector<EnemyType> BonusColored() { return {EnemyType::PET_DRAGON, EnemyType::BONUS_ARMOR, EnemyType::STAR_STRIKE}; }
