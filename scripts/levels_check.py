@@ -85,7 +85,9 @@ def main():
         levels = parse(f.read())
     for n, towers in enumerate(levels, 1):
         occupants = [o for tower in towers for floor in tower for o in floor]
-        strongest = max(occupants, key=lambda o: o[1], default=None)
+        # Of equals, the one the sheet lists first (floors are read bottom first above), as the
+        # game's reading names it.
+        strongest = max((o for tower in towers for floor in reversed(tower) for o in floor), key=lambda o: o[1], default=None)
         print("level %d: towers %d, floors %d, occupants %d, strongest %s" % (
             n, len(towers), sum(len(t) for t in towers), len(occupants),
             "%s %d" % strongest if strongest else "none"))
