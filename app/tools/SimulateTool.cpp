@@ -465,9 +465,9 @@ GameController* OpenRequestedLevel(int level) {
 }
 
 // The game's own ad providers and their screens, so a skip or an unlock plays its video as in
-// the game (the "ads.*" build settings decide how it goes). Kept across scene loads.
+// the game (the "ads.*" build settings decide how it goes). Kept across scene loads; installed
+// after Engine::Reset, which forgets the last run's rewarded flow.
 void InstallAdServices() {
-    AdMediationManager::ResetForTests();
     AdScreens::Install();
     engine::Node* root = engine::Node::Create("SimulatedAds");
     root->DontDestroyOnLoad();
@@ -762,9 +762,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
     } else {
         engine::Localization::Get().LoadStoredLanguage();
     }
-    AnalyticsLog::ClearSentEvents();
     engine::Engine& eng = engine::Engine::Get();
-    eng.Reset();
+    eng.Reset();  // a run reports only its own events
     // Nobody sees these frames unless a picture or the screen's layout is asked for: what only
     // places the drawing is skipped (the report holds nothing of it). Watched again on return.
     const bool watched = !options.screenshot.empty() || options.layout || bool(options.observe);

@@ -298,7 +298,6 @@ int RunSoak(const SoakOptions& options, std::ostream& out, std::ostream& err, So
     const bool synthesis = engine::Audio::SynthesisEnabled();
     engine::Audio::SetSynthesisEnabled(false);
     engine::PreferenceStore::Get().CloseToMemory();
-    AnalyticsLog::ClearSentEvents();
     auto& eng = engine::Engine::Get();
     eng.Reset();
     engine::HeadlessPlatform* drawer = nullptr;

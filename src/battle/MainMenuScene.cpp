@@ -4,6 +4,7 @@
 
 #include "battle/KeyboardControl.h"
 #include "battle/LoadingBar.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/net/HttpClient.h"
@@ -18,6 +19,13 @@
 #include "foundation/GameConstant.h"
 #include "foundation/PPrefWrapper.h"
 #include "foundation/Utils.h"
+
+namespace {
+const engine::ResetHook kForgetDesignMode("MainMenuScene", [] {
+    MainMenuScene::isDesigningLevel = false;
+    MainMenuScene::isLoading = true;
+});
+}  // namespace
 #include "level/EditUtils.h"
 #include "level/LevelController.h"
 #include "meta/looks/HeroLooks.h"

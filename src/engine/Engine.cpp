@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace engine {
 
@@ -144,6 +145,29 @@ void Engine::RemoveLateUpdateHook(void* owner) {
     std::erase_if(lateHooks_, [owner](auto& h) { return h.first == owner; });
 }
 
+namespace {
+struct Hooks {
+    std::vector<std::pair<std::string, std::function<void()>>> list;
+    std::string leftOut;
+};
+Hooks& ResetHooks() {
+    static Hooks hooks;
+    return hooks;
+}
+}  // namespace
+
+void Engine::AddResetHook(std::string name, std::function<void()> reset) {
+    ResetHooks().list.emplace_back(std::move(name), std::move(reset));
+}
+
+std::vector<std::string> Engine::ResetHookNames() {
+    std::vector<std::string> names;
+    for (const auto& hook : ResetHooks().list) names.push_back(hook.first);
+    return names;
+}
+
+void Engine::LeaveOutResetHookForTests(std::string name) { ResetHooks().leftOut = std::move(name); }
+
 void Engine::Reset() {
     HttpClient::Get().CancelAll();
     MainThread::Clear();
@@ -153,11 +177,14 @@ void Engine::Reset() {
     TweenManager::Get().Clear();
     RoutineScheduler::Get().Clear();
     Input::Clear();
+    UIEventSystem::Reset();
     Time::Reset();
     fixedAccumulator_ = 0;
     quit_ = false;
     appPaused_ = false;
     watched_ = true;
+    for (const auto& [name, reset] : ResetHooks().list)
+        if (name != ResetHooks().leftOut) reset();
 }
 
 }  // namespace engine

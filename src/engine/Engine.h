@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Platform.h"
@@ -66,8 +67,20 @@ public:
     void SetWatched(bool watched) { watched_ = watched; }
     bool Watched() const { return watched_; }
 
-    // Frees the scene, tweens and routines and resets the clock (tests).
+    // Ends a game in this process so that the next one starts as in a fresh process: frees the
+    // scene, tweens, routines, timers, pending HTTP and handed-over work, input and the clock,
+    // then runs every reset hook. What a caller sets up for its run before Reset (the seed, the
+    // preference store, the language, the level sheet, settings, folders, logging) stays.
     void Reset();
+
+    // State a layer above the engine keeps for the whole process and a new game must not find
+    // (event listeners, a flow's callbacks, design mode): its owner registers how to forget it,
+    // once, with a ResetHook beside that state. Reset runs the hooks in the order they were made.
+    static void AddResetHook(std::string name, std::function<void()> reset);
+    static std::vector<std::string> ResetHookNames();
+    // Tests: every Reset leaves the named hook out until this is called with "" (what a missing
+    // reset does to the next game).
+    static void LeaveOutResetHookForTests(std::string name);
 
     static constexpr float kHeadlessDelta = 1.f / 60.f;
     static constexpr float kMaximumDeltaTime = 1.f / 3.f;
@@ -81,6 +94,12 @@ private:
     bool quit_ = false;
     bool appPaused_ = false;
     bool watched_ = true;
+};
+
+// Registers a reset hook at start-up: `static const engine::ResetHook kReset("Name", [] { ... });`
+// in the source file of the state it clears.
+struct ResetHook {
+    ResetHook(std::string name, std::function<void()> reset) { Engine::AddResetHook(std::move(name), std::move(reset)); }
 };
 
 }  // namespace engine

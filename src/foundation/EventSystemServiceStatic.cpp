@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
+
+namespace {
+// Listeners are kept by their objects' addresses: none may outlive the game that made it.
+const engine::ResetHook kForgetListeners("EventSystemServiceStatic", [] { EventSystemServiceStatic::Clear(); });
+}  // namespace
 
 std::map<std::string, std::vector<EventBatchStatic>>& EventSystemServiceStatic::eventBatchStaticDict() {
     static std::map<std::string, std::vector<EventBatchStatic>> dict;

@@ -3,7 +3,11 @@
 // creating a second destroys the first one's node. Subclasses that override Awake call
 // Singleton<T>::Awake() first.
 
+#include <string>
+#include <typeinfo>
+
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -15,6 +19,7 @@ public:
     bool dontDestroyOnLoad = false;
 
     void Awake() override {
+        static const engine::ResetHook forget(std::string("Singleton<") + typeid(T).name() + ">", [] { instance_ = nullptr; });
         T* current = instance_.Get();
         if (current && current != static_cast<engine::Component*>(this)) engine::Node::Destroy(current->GetNode());
         T* found = engine::Scene::Current().FindComponent<T>();

@@ -19,6 +19,8 @@ using engine::Vec3;
 
 std::vector<Ref<MinusStrengthText>>& MinusStrengthText::allInstance() {
     static std::vector<Ref<MinusStrengthText>> instances;
+    // The pool's copies belong to one game's scene.
+    static const engine::ResetHook forget("MinusStrengthText", [] { instances.clear(); });
     return instances;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Timers.h"
 #include "services/LocalAdMediation.h"
@@ -22,6 +23,8 @@ void RunAndClear(AdMediationManager::Action& slot) {
     if (action) action();
 }
 
+const engine::ResetHook kForgetFlow("AdMediationManager", [] { AdMediationManager::Reset(); });
+
 }  // namespace
 
 AdMediationSdk& AdMediationManager::Sdk() {
@@ -36,7 +39,8 @@ void AdMediationManager::SetSdk(std::unique_ptr<AdMediationSdk> sdk) {
     rewardedEventsSubscribed_ = false;
 }
 
-void AdMediationManager::ResetForTests() {
+void AdMediationManager::Reset() {
+    instance_ = nullptr;
     SetSdk(nullptr);
     RewardedAdId.clear();
     RewardedAd_RetryAttempt = 0;

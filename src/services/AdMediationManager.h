@@ -47,7 +47,8 @@ public:
     static AdMediationSdk& Sdk();
     static void SetSdk(std::unique_ptr<AdMediationSdk> sdk);
     // Back to the start-of-process state (tests).
-    static void ResetForTests();
+    // Forgets the SDK, the flow's callbacks and its retries (every Engine::Reset does).
+    static void Reset();
 
     // The wait before the next load after `attempt` failures in a row.
     static float RetryDelaySeconds(int attempt);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/Engine.h"
 #include "engine/GameDirs.h"
 #include "services/AnalyticsUploader.h"
 
@@ -65,6 +66,10 @@ void AnalyticsLog::SendLocal(const AnalyticsEvent& event) {
 const std::vector<AnalyticsEvent>& AnalyticsLog::SentEvents() { return Sent(); }
 
 void AnalyticsLog::ClearSentEvents() { Sent().clear(); }
+
+namespace {
+const engine::ResetHook kForgetSentEvents("AnalyticsLog", [] { AnalyticsLog::ClearSentEvents(); });
+}  // namespace
 
 std::filesystem::path AnalyticsLog::FilePath() {
     const std::filesystem::path dir = engine::GameDirs::Current().state;

@@ -1,7 +1,17 @@
 #include "services/AttributionManager.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "foundation/BuildSettings.h"
+
+void AttributionManager::Awake() {
+    // Attribution connects once per game.
+    static const engine::ResetHook forget("AttributionManager", [] {
+        isIntialized = false;
+        instance_ = nullptr;
+    });
+    instance_ = this;
+}
 
 void AttributionManager::OnApplicationPause(bool paused) {
     if (!paused && !isIntialized) AttributionConnect();

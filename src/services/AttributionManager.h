@@ -14,7 +14,7 @@ public:
     static AttributionManager* instance() { return instance_.Get(); }
     static inline bool isIntialized = false;
 
-    void Awake() override { instance_ = this; }
+    void Awake() override;
     void OnApplicationPause(bool paused) override;
 
     void AttributionConnect();

@@ -1,8 +1,14 @@
 #include "world/BattleContext.h"
 
+#include "engine/Engine.h"
+
 namespace {
 engine::Ref<engine::Component> g_owner;
 BattleContext* g_context = nullptr;
+const engine::ResetHook kForgetContext("BattleContext", [] {
+    g_owner = nullptr;
+    g_context = nullptr;
+});
 }  // namespace
 
 BattleContext* BattleContext::Current() { return g_owner.Get() ? g_context : nullptr; }

@@ -129,7 +129,7 @@ protected:
     void TearDown() override {
         engine::UrlOpener::SetSpawnerForTests(nullptr);
         BuildSettings::SetForTests(json::object());
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         engine::Localization::Get().Reset();
         SimTest::TearDown();
     }

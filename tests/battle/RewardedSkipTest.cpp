@@ -46,7 +46,7 @@ class RewardedSkipTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         auto owned = std::make_unique<ScriptedSdk>();
         sdk = owned.get();
         AdMediationManager::SetSdk(std::move(owned));
@@ -64,7 +64,7 @@ protected:
         AnalyticsLog::ClearSentEvents();
     }
     void TearDown() override {
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         EngineTest::TearDown();
     }
     static std::string T(const char* key) { return engine::Localization::Get().Translate(key); }

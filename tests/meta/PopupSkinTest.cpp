@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         EventSystemServiceStatic::Clear();
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         auto owned = std::make_unique<ScriptedSdk>();
         sdk = owned.get();
         AdMediationManager::SetSdk(std::move(owned));
@@ -101,7 +101,7 @@ protected:
     }
     void TearDown() override {
         EventSystemServiceStatic::Clear();
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         EngineTest::TearDown();
     }
 

@@ -24,7 +24,7 @@ protected:
         EngineTest::SetUp();
         AdScreens::Install();
         BuildSettings::SetForTests({{SettingKey::AdsLoadSeconds, 0.1}, {SettingKey::RewardedVideoSeconds, 2}});
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         auto* m = engine::Node::Create("Services")->AddComponent<AdMediationManager>();
         m->AndroidRewardedAdId = "unit";
         RunFrames(1);
@@ -35,7 +35,7 @@ protected:
     void TearDown() override {
         LocalAdScreens::SetRewardedScreen(nullptr);
         LocalAdScreens::SetAppOpenScreen(nullptr);
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         AppOpenAdManager::SetSdk(nullptr);
         BuildSettings::SetForTests(nlohmann::json::object());
         EngineTest::TearDown();

@@ -54,7 +54,7 @@ class AdMediationManagerTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         auto owned = std::make_unique<ScriptedSdk>();
         sdk = owned.get();
         AdMediationManager::SetSdk(std::move(owned));
@@ -66,7 +66,7 @@ protected:
         AdMediationManager::Initialize();
     }
     void TearDown() override {
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         EngineTest::TearDown();
     }
     struct Calls {

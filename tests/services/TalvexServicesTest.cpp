@@ -30,7 +30,7 @@ protected:
         AttributionManager::isIntialized = false;
         BuildSettings::SetForTests(nlohmann::json::object());
         engine::Log::ClearSecretsForTests();
-        AdMediationManager::ResetForTests();
+        AdMediationManager::Reset();
         EngineTest::TearDown();
     }
 };
