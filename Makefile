@@ -96,21 +96,23 @@ fuzz: deps
 	./scripts/fuzz.sh long
 
 # The browser build: libraries from Debian's sources built once into a cache outside the
-# tree (scripts/build-web-deps.sh), then the game with emscripten into $(WEB_DIR).
+# tree (scripts/build-web-deps.sh), then the game with emscripten into $(WEB_DIR). Its icons are
+# drawn by the desktop game (ICON_GAME, else $(BUILD_DIR)/spiresiege-game, built when needed).
 web:
 	@command -v emcc >/dev/null || { echo "make web: emcc is missing (apt-get install emscripten)"; exit 1; }
+	@game="$(ICON_GAME)"; \
+	if [ -z "$$game" ]; then \
+	    echo "make web: the desktop game draws the icons ($(BUILD_DIR)/spiresiege-game)"; \
+	    { [ -f $(BUILD_DIR)/CMakeCache.txt ] || $(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null; } && \
+	    $(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege-game >/dev/null || exit 1; \
+	    game=$(BUILD_DIR)/spiresiege-game; fi; \
+	mkdir -p $(WEB_DIR) && export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0; \
+	"$$game" render-icon 192 $(WEB_DIR)/icon-192.png && "$$game" render-icon 512 $(WEB_DIR)/icon-512.png && \
+	"$$game" render-icon --full-bleed 512 $(WEB_DIR)/icon-maskable-512.png
 	@deps=$$(JOBS=$(JOBS) ./scripts/build-web-deps.sh | tail -1) && \
 	emcmake $(CMAKE) -S . -B $(WEB_CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	    -DSS_WEB_DEPS="$$deps" -DSS_WEB_OUT="$(abspath $(WEB_DIR))" >/dev/null && \
 	$(CMAKE) --build $(WEB_CMAKE_DIR) -j $(JOBS) --target spiresiege-web
-	@game="$(ICON_GAME)"; \
-	for g in $$game $(BUILD_DIR)/spiresiege-game $(TEST_DIR)/spiresiege-game; do \
-	    if [ -x "$$g" ] && ASAN_OPTIONS=detect_leaks=0 "$$g" --help 2>/dev/null | grep -q render-icon; then game=$$g; break; fi; game=""; done; \
-	if [ -n "$$game" ]; then \
-	    for size in 192 512; do \
-	        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
-	            "$$game" render-icon $$size $(WEB_DIR)/icon-$$size.png || exit 1; done; \
-	else echo "make web: no desktop build that draws the icon (make build first); the page has no icons"; fi
 	@/usr/bin/python3 scripts/web-page.py src/engine/platform/web $(WEB_DIR)
 
 # The page played in headless Chromium on 127.0.0.1 (scripts/web-test.py); screenshots go to

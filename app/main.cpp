@@ -261,6 +261,10 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::Range(GameIcon::kMinSize, GameIcon::kMaxSize));
     renderIcon->add_option("OUT", iconFile, "The PNG file to write")->required();
+    bool iconFullBleed = false;
+    renderIcon->add_flag("--full-bleed", iconFullBleed,
+                         "Sky to every edge and the picture in the middle, for home screens that cut icons to their "
+                         "own shape (a web app's maskable icon)");
     std::string popupName;
     app.add_option("--popup", popupName, "Battle: open this popup 1.5 s after start, to look at it (with --frames 150 or more)")
         ->check(CLI::IsMember(PopupGalleryNames()));
@@ -320,7 +324,8 @@ int main(int argc, char** argv) {
     if (auto code = ParseCommandLine(app, argc, argv)) return *code;
     if (*renderIcon) {
         std::string error;
-        if (GameIcon::WritePng(iconSize, iconFile, error)) return 0;
+        if (GameIcon::WritePng(iconSize, iconFile, error, iconFullBleed ? GameIcon::Form::FullBleed : GameIcon::Form::Tile))
+            return 0;
         std::cerr << "spiresiege: the icon " << iconFile << " could not be written: " << error << "\n";
         return 1;
     }

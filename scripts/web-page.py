@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the browser page's own files beside the built game: index.html, the web app manifest
 and the service worker (its cache named after every file's contents). The icons (icon-192.png,
-icon-512.png) are drawn by the game itself (`spiresiege-game render-icon`, see make web); the
-manifest lists those that are there.
+icon-512.png, icon-maskable-512.png) are drawn by the game itself (`spiresiege-game render-icon`,
+see make web); the manifest lists those that are there.
 
 usage: web-page.py PAGE_SOURCE_DIR OUT_DIR
 """
@@ -15,9 +15,12 @@ import sys
 page, out = sys.argv[1], sys.argv[2]
 shutil.copyfile(os.path.join(page, "index.html"), os.path.join(out, "index.html"))
 
-icons = [{"src": f"icon-{size}.png", "sizes": f"{size}x{size}", "type": "image/png", "purpose": "any"}
-         for size in (192, 512) if os.path.exists(os.path.join(out, f"icon-{size}.png"))]
-if len(icons) < 2:
+# The tile on a see-through ground, and the full-bleed picture home screens cut to their shape.
+icons = [{"src": name, "sizes": f"{size}x{size}", "type": "image/png", "purpose": purpose}
+         for name, size, purpose in (("icon-192.png", 192, "any"), ("icon-512.png", 512, "any"),
+                                     ("icon-maskable-512.png", 512, "maskable"))
+         if os.path.exists(os.path.join(out, name))]
+if len(icons) < 3:
     print("web-page: warning: the icons are missing; the page cannot be installed to a home screen", file=sys.stderr)
 manifest = {
     "name": "Spire Siege",

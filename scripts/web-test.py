@@ -9,7 +9,9 @@ pixel ratio 3 with touch emulation and a fresh profile, and checks, in order:
      tests/data/layout/winning_taps.json), the win popup's buttons pressed the same way;
   3. a reload keeps the progress (IndexedDB);
   4. with the server stopped and the network off, a reload still starts the game (service
-     worker) with the progress kept.
+     worker) with the progress kept, and the offline copy holds the icons.
+Before the tutorial it checks that Chromium finds the page installable (manifest, full screen,
+portrait, the three icons at their sizes).
 Screenshots of the menu, the battle and the skin popup go to --shots. Exit code 0 when every
 check passed, 1 otherwise (with the reason), 2 when Chromium or the page is missing.
 Only 127.0.0.1 is contacted.
@@ -271,6 +273,8 @@ def run(args):
         if canvas != [VIEW_W * RATIO, VIEW_H * RATIO]:
             raise Failed(f"the canvas is {canvas}, not the viewport at pixel ratio {RATIO}")
 
+        check_installable(tools)
+
         # 2. The tutorial (first visit): tap whatever floor is open, until level 1 stands.
         def tutorial_step(st):
             lay = st.get("layout") or {}
@@ -286,19 +290,41 @@ def run(args):
                   args.timeout, act=tutorial_step)
         log("the tutorial was played; level 1 stands")
 
-        # Level 1 along its winning order.
+        # Level 1 along its winning order. A floor is touched once it is tappable and has stopped
+        # moving (a beaten floor's tower settles down first); a touch the game did not take (the
+        # hero's strength unchanged, the level still on) is made again, as a player would.
+        def settled_tappable(token):
+            last = {}
+
+            def ready(st):
+                f = floor_rect(st, token) or {}
+                rect, before = f.get("rect"), last.get("rect")
+                last["rect"] = rect
+                return (f.get("tappable") and not st.get("popup") and before is not None and
+                        all(abs(a - b) <= 1 for a, b in zip(rect, before)))
+            return ready
+
+        def close_codex(st):
+            return st.get("popup") == "codex" and press(game, st, codex_buttons(st))
+
         for token in level1_taps:
-            st = game.wait(f"floor {token} to be tappable",
-                           lambda st: (floor_rect(st, token) or {}).get("tappable") and not st.get("popup"),
-                           60, act=lambda st: st.get("popup") == "codex" and press(game, st, codex_buttons(st)))
-            if token is level1_taps[0]:
-                # The codex closed, before the first tap, once the level's opening has played.
-                tools.pump(1.5)
-                game.screenshot("battle")
-                st = game.wait(f"floor {token} to be tappable",
-                               lambda st: (floor_rect(st, token) or {}).get("tappable") and not st.get("popup"), 60)
-            game.touch(floor_rect(st, token)["rect"])
-            tools.pump(0.3)
+            for attempt in range(3):
+                st = game.wait(f"floor {token} to be tappable", settled_tappable(token), 60, act=close_codex)
+                if token is level1_taps[0] and attempt == 0:
+                    # The codex closed, before the first tap, once the level's opening has played.
+                    tools.pump(1.5)
+                    game.screenshot("battle")
+                    st = game.wait(f"floor {token} to be tappable", settled_tappable(token), 60, act=close_codex)
+                strength = st["hero"]["strength"]
+                game.touch(floor_rect(st, token)["rect"])
+                try:
+                    game.wait(f"the touch on {token} to be taken", lambda st: st["hero"]["strength"] != strength or
+                              st.get("outcome") != "playing", 8)
+                    break
+                except Failed as e:
+                    log(f"touch {attempt + 1} on {token} not taken ({e}); touching again")
+            else:
+                raise Failed(f"three touches on floor {token} were not taken")
         st = game.wait("the win of level 1", lambda st: st.get("outcome") == "won", 90)
         log(f"level 1 won by touch ({len(level1_taps)} taps), hero strength {st['hero']['strength']}")
         # The win popup: the captive's thanks (when the level holds one), then the skin list.
@@ -331,6 +357,10 @@ def run(args):
         frame = game.wait_first_frame(args.timeout)
         st = game.wait("the kept progress offline", lambda st: st.get("highestLevel", 1) >= 2, args.timeout)
         log(f"offline reload: first frame {frame['pageMs']:.0f} ms, highest level {st['highestLevel']}")
+        missing = tools.evaluate("Promise.all(%s.map(n => caches.match(n).then(r => r ? null : n)))"
+                                 ".then(l => l.filter(n => n))" % json.dumps(ICONS))
+        if missing:
+            raise Failed(f"the offline copy lacks the icons {missing}")
         errors = [c for c in tools.console if c.startswith("EXCEPTION")]
         if errors:
             raise Failed(f"the page threw: {errors[:3]}")
@@ -368,6 +398,37 @@ def bench(tools, game, url, args):
         for line in lines:
             print(f"browser level {level}: {line}", flush=True)
     return 0
+
+
+ICONS = ["icon-192.png", "icon-512.png", "icon-maskable-512.png"]
+
+
+def check_installable(tools):
+    """Chromium's own verdict on installing the page, and the manifest's icons as the page gets them."""
+    end = time.time() + 30
+    while True:
+        # The verdict waits for the service worker, registered once the page has loaded.
+        errors = tools.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        if not errors:
+            break
+        if time.time() > end:
+            raise Failed(f"the page cannot be installed: {errors}")
+        tools.pump(0.5)
+    manifest = json.loads(tools.call("Page.getAppManifest").get("data") or "{}")
+    wanted = {("icon-192.png", "192x192", "any"), ("icon-512.png", "512x512", "any"),
+              ("icon-maskable-512.png", "512x512", "maskable")}
+    listed = {(i.get("src"), i.get("sizes"), i.get("purpose")) for i in manifest.get("icons", [])}
+    if wanted - listed:
+        raise Failed(f"the manifest lacks the icons {sorted(wanted - listed)}; it lists {sorted(listed)}")
+    if manifest.get("display") != "fullscreen" or manifest.get("orientation") != "portrait":
+        raise Failed(f"the manifest is not full screen in portrait: {manifest.get('display')}, {manifest.get('orientation')}")
+    sizes = tools.evaluate("Promise.all(%s.map(n => fetch(n).then(r => r.blob()).then(createImageBitmap)"
+                           ".then(b => [n, b.width, b.height])))" % json.dumps(ICONS))
+    for name, w, h in sizes:
+        want = int(name.split("-")[-1].split(".")[0])
+        if (w, h) != (want, want):
+            raise Failed(f"{name} is {w}x{h}, not {want}x{want}")
+    log(f"installable: Chromium reports no installability error; icons {', '.join(ICONS)}")
 
 
 def codex_buttons(state):

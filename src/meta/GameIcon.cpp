@@ -24,16 +24,27 @@ namespace {
 
 constexpr Color kInk = Color::Hex(0x2B2140);
 
-// The picture in units of the tile: -0.5..0.5 both ways, y up.
-std::vector<Shape> Picture(float size) {
+// The full-bleed form draws the tile's picture at this scale: its tower, pennant and hero then
+// stay inside the middle circle (radius 0.4) that every home-screen shape keeps.
+constexpr float kFullBleedScale = 0.74f;
+
+// The picture in units of the tile: -0.5..0.5 both ways, y up (for the full-bleed form, before
+// it is scaled down: its sky and ground reach past the tile to the icon's edges).
+std::vector<Shape> Picture(float size, Form form) {
     // Outlines are pixels: thin on small icons, about 2.5 px at 256.
     const float ink = std::max(1.f, size / 100.f);
+    const Color sky = Color::Hex(0x7EC8F2), skyLight = Color::Hex(0xCDEBFA), ground = Color::Hex(0x5DB35C);
     std::vector<Shape> shapes;
-    shapes.push_back(Shape::RoundedRect({0, 0}, {0.96f, 0.96f}, 0.2f, Color::Hex(0x7EC8F2))
-                         .WithGradient(Color::Hex(0xCDEBFA))
-                         .WithOutline(ink, kInk));
-    // Ground along the tile's rounded foot, and a hill on it, both inside the tile.
-    shapes.push_back(Shape::RoundedRect({0.f, -0.37f}, {0.96f, 0.22f}, 0.2f, Color::Hex(0x5DB35C)));
+    if (form == Form::FullBleed) {
+        const float edge = 0.5f / kFullBleedScale, groundTop = -0.26f;
+        shapes.push_back(Shape::Rect({0, 0}, {2 * edge, 2 * edge}, sky).WithGradient(skyLight));
+        shapes.push_back(Shape::Rect({0.f, (groundTop - edge) / 2}, {2 * edge, groundTop + edge}, ground));
+    } else {
+        shapes.push_back(Shape::RoundedRect({0, 0}, {0.96f, 0.96f}, 0.2f, sky).WithGradient(skyLight).WithOutline(ink, kInk));
+        // Ground along the tile's rounded foot, inside the tile.
+        shapes.push_back(Shape::RoundedRect({0.f, -0.37f}, {0.96f, 0.22f}, 0.2f, ground));
+    }
+    // A hill on the ground.
     shapes.push_back(Shape::Ellipse({0.f, -0.27f}, {0.92f, 0.16f}, Color::Hex(0x6CC36A)));
     // The tower: a stone column with two slabs, a window and crenels, and a pennant.
     const Color stone = Color::Hex(0xB9A9D6), stoneDark = Color::Hex(0x8D7BB3);
@@ -61,12 +72,13 @@ std::vector<Shape> Picture(float size) {
     return shapes;
 }
 
-SDL_Surface* DrawOn(int size, Color background) {
+SDL_Surface* DrawOn(int size, Color background, Form form) {
     auto renderer = engine::Renderer::Software(size, size);
     if (!renderer) return nullptr;
     engine::DrawList list;
-    const auto toPixels = engine::Affine2::TRS({size * 0.5f, size * 0.5f}, 0.f, {float(size), -float(size)});
-    for (const Shape& s : Picture(float(size))) engine::AddShape(list, s, toPixels);
+    const float scale = float(size) * (form == Form::FullBleed ? kFullBleedScale : 1.f);
+    const auto toPixels = engine::Affine2::TRS({size * 0.5f, size * 0.5f}, 0.f, {scale, -scale});
+    for (const Shape& s : Picture(float(size), form)) engine::AddShape(list, s, toPixels);
     renderer->Clear(background);
     renderer->Draw(list);
     return renderer->ReadPixels();
@@ -74,12 +86,12 @@ SDL_Surface* DrawOn(int size, Color background) {
 
 }  // namespace
 
-SDL_Surface* Render(int size) {
+SDL_Surface* Render(int size, Form form) {
     size = std::clamp(size, kMinSize, kMaxSize);
     // Drawn over black and over white: where the two differ the picture lets the background
     // through, which gives each pixel's coverage whatever the fill does with alpha.
-    SDL_Surface* black = DrawOn(size, Color(0, 0, 0, 1));
-    SDL_Surface* white = DrawOn(size, Color(1, 1, 1, 1));
+    SDL_Surface* black = DrawOn(size, Color(0, 0, 0, 1), form);
+    SDL_Surface* white = DrawOn(size, Color(1, 1, 1, 1), form);
     if (!black || !white) {
         SDL_FreeSurface(black);
         SDL_FreeSurface(white);
@@ -105,12 +117,12 @@ SDL_Surface* Render(int size) {
     return black;
 }
 
-bool WritePng(int size, const std::string& path, std::string& error) {
+bool WritePng(int size, const std::string& path, std::string& error, Form form) {
     if (size < kMinSize || size > kMaxSize) {
         error = "the size must be from " + std::to_string(kMinSize) + " to " + std::to_string(kMaxSize) + " pixels";
         return false;
     }
-    SDL_Surface* icon = Render(size);
+    SDL_Surface* icon = Render(size, form);
     if (!icon) {
         error = "the icon could not be drawn";
         return false;
