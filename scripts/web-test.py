@@ -17,8 +17,9 @@ check passed, 1 otherwise (with the reason), 2 when Chromium or the page is miss
 Only 127.0.0.1 is contacted.
 
 usage: web-test.py --page build-web [--shots DIR] [--timeout SECONDS]
-       web-test.py --page build-web --bench 10,40   frame rate and work per frame of those levels
-                                                     (?level=N&fps=1, 3 reports of 5 s each)
+       web-test.py --page build-web --bench 10,40 [--native build/spiresiege-game] [--seconds 10]
+           frame rate and processor time per frame of those levels on each renderer path (all
+           Chromium processes), beside the desktop game's window on the matching path (Xvfb)
 """
 import argparse
 import base64
@@ -257,7 +258,7 @@ def run(args):
         tools.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         game = Game(tools, args.shots)
         if args.bench:
-            return bench(tools, game, f"http://127.0.0.1:{port}/index.html", args)
+            return bench(tools, browser, game, f"http://127.0.0.1:{port}/index.html", args)
 
         # 1. First frame, cold (nothing cached, empty profile).
         t0 = time.time()
@@ -307,14 +308,12 @@ def run(args):
         def close_codex(st):
             return st.get("popup") == "codex" and press(game, st, codex_buttons(st))
 
+        tools.pump(1.5)  # the level's opening, and the codex card it brings
         for token in level1_taps:
             for attempt in range(3):
                 st = game.wait(f"floor {token} to be tappable", settled_tappable(token), 60, act=close_codex)
                 if token is level1_taps[0] and attempt == 0:
-                    # The codex closed, before the first tap, once the level's opening has played.
-                    tools.pump(1.5)
-                    game.screenshot("battle")
-                    st = game.wait(f"floor {token} to be tappable", settled_tappable(token), 60, act=close_codex)
+                    game.screenshot("battle")  # the codex closed, before the first tap
                 strength = st["hero"]["strength"]
                 game.touch(floor_rect(st, token)["rect"])
                 try:
@@ -386,18 +385,98 @@ def run(args):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def bench(tools, game, url, args):
-    """The game's own frame report (?fps=1) for each level, opened straight into its battle."""
+def tree_cpu_seconds(root):
+    """Processor time (user + system) of a process and every descendant still running."""
+    tick = os.sysconf("SC_CLK_TCK")
+    children, cpu = {}, {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(name))
+        cpu[int(name)] = (int(fields[11]) + int(fields[12])) / tick
+    total, todo = 0.0, [root]
+    while todo:
+        pid = todo.pop()
+        total += cpu.get(pid, 0.0)
+        todo += children.get(pid, [])
+    return total
+
+
+BROWSER_PATHS = [("", "the page's own choice"),
+                 ("fill2x", "our fill, 1080x1920 frame, one WebGL texture"),
+                 ("fill1x", "our fill, 540x960 frame, one WebGL texture"),
+                 ("webgl", "every triangle through WebGL")]
+
+
+def bench(tools, browser, game, url, args):
+    """Each level opened straight into its battle (?level=N) on each renderer path: frames per
+    second and processor time per frame over every Chromium process (page, GPU, compositor);
+    with --native, the desktop game beside it on the matching path, its X server included."""
     for level in [int(n) for n in args.bench.split(",")]:
-        tools.console.clear()
-        tools.evaluate("window.spiresiegeLeft = true")
-        tools.call("Page.navigate", url=f"{url}?level={level}&fps=1")
-        game.wait_first_frame(args.timeout)
-        tools.pump(16.5)
-        lines = [c.split("] ", 2)[-1] for c in tools.console if "frames per second" in c]
-        for line in lines:
-            print(f"browser level {level}: {line}", flush=True)
+        for path, what in BROWSER_PATHS:
+            tools.console.clear()
+            tools.evaluate("window.spiresiegeLeft = true")
+            tools.call("Page.navigate", url=f"{url}?level={level}&fps=1&renderer={path}")
+            game.wait_first_frame(args.timeout)
+            tools.pump(2.0)  # the level's opening
+            tools.evaluate("window.benchFrames = 0; (function count() { window.benchFrames++; "
+                           "requestAnimationFrame(count); })()")
+            tools.console.clear()  # the game's reports from here on
+            f0, c0, t0 = tools.evaluate("window.benchFrames"), tree_cpu_seconds(browser.pid), time.time()
+            tools.pump(args.seconds)
+            f1, c1, t1 = tools.evaluate("window.benchFrames"), tree_cpu_seconds(browser.pid), time.time()
+            frames = max(1, f1 - f0)
+            # The game's own report (every 5 s): the page's thread alone.
+            work = [c.split("frames per second, ")[1].split(" ms")[0] for c in tools.console
+                    if "ms of work per frame" in c]
+            print(f"browser level {level}, {what}: {frames / (t1 - t0):.1f} frames per second, "
+                  f"{1000 * (c1 - c0) / frames:.1f} ms of processor per frame "
+                  f"({'/'.join(work) or '?'} ms of it on the page's thread)", flush=True)
+        if args.native:
+            for driver, what in (("software", "our fill, 540x960 frame, SDL's software window"),
+                                 ("opengl", "every triangle through OpenGL (Mesa)")):
+                fps, ms = native_frame(args.native, level, driver, args.seconds)
+                print(f"native  level {level}, {what}: {fps:.1f} frames per second, {ms:.1f} ms of processor "
+                      f"per frame", flush=True)
     return 0
+
+
+def native_frame(game, level, driver, seconds):
+    """The desktop game's window in a private X server of the phone's size: processor time per
+    frame of the game and the server, from the difference of a short and a long run (start-up
+    cancels out)."""
+    display = f":{free_port() % 400 + 200}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{VIEW_W * RATIO}x{VIEW_H * RATIO}x24",
+                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        runs = {}
+        for frames in (60, 60 + int(60 * seconds)):
+            data = tempfile.mkdtemp(prefix="spiresiege-native-")
+            with open(os.path.join(data, "prefs.json"), "w") as f:
+                json.dump({"WindowWidth": VIEW_W * RATIO, "WindowHeight": VIEW_H * RATIO}, f)
+            env = dict(os.environ, DISPLAY=display, SDL_RENDER_DRIVER=driver, SDL_VIDEODRIVER="x11",
+                       SDL_AUDIODRIVER="dummy")
+            x0, w0 = tree_cpu_seconds(xvfb.pid), time.time()
+            p = subprocess.Popen([game, "--data-dir", data, "--scene", "battle", "--level", str(level),
+                                  "--frames", str(frames)], env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(p.pid, 0)
+            if status != 0:
+                raise Failed(f"the native game failed on level {level} ({driver})")
+            runs[frames] = (usage.ru_utime + usage.ru_stime + tree_cpu_seconds(xvfb.pid) - x0, time.time() - w0)
+            shutil.rmtree(data, ignore_errors=True)
+        (short_cpu, short_wall), (long_cpu, long_wall) = runs[min(runs)], runs[max(runs)]
+        extra = max(runs) - min(runs)
+        return extra / max(1e-6, long_wall - short_wall), 1000 * (long_cpu - short_cpu) / extra
+    finally:
+        xvfb.terminate()
+        xvfb.wait(10)
 
 
 ICONS = ["icon-192.png", "icon-512.png", "icon-maskable-512.png"]
@@ -441,6 +520,8 @@ def main():
     parser.add_argument("--shots", default="")
     parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--bench", default="", help="comma-separated levels to time instead of the checks")
+    parser.add_argument("--seconds", type=float, default=10, help="--bench: seconds measured per level and path")
+    parser.add_argument("--native", default="", help="--bench: the desktop game (build/spiresiege-game) to time beside")
     args = parser.parse_args()
     sys.exit(run(args))
 

@@ -29,19 +29,41 @@ void FirstFramePresented(double msSinceStart) {
     }, msSinceStart);
 }
 
+namespace {
+
+// A string the page allocated with _malloc (or null), taken over.
+std::string Taken(char* text) {
+    if (!text) return {};
+    std::string out(text);
+    std::free(text);
+    return out;
+}
+
+}  // namespace
+
 std::string QueryParameter(const std::string& name) {
-    char* text = reinterpret_cast<char*>(EM_ASM_INT({
+    return Taken(reinterpret_cast<char*>(EM_ASM_INT({
         var link = new URLSearchParams(window.location.search).get(UTF8ToString($0));
         if (!link) return 0;
         var size = lengthBytesUTF8(link) + 1;
         var p = _malloc(size);
         stringToUTF8(link, p, size);
         return p;
-    }, name.c_str()));
-    if (!text) return {};
-    std::string link(text);
-    std::free(text);
-    return link;
+    }, name.c_str())));
+}
+
+std::string WebGlRenderer() {
+    return Taken(reinterpret_cast<char*>(EM_ASM_INT({
+        var gl = typeof GLctx !== 'undefined' ? GLctx : null;
+        if (!gl) return 0;
+        var info = gl.getExtension('WEBGL_debug_renderer_info');
+        var name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+        if (!name) return 0;
+        var size = lengthBytesUTF8(name) + 1;
+        var p = _malloc(size);
+        stringToUTF8(name, p, size);
+        return p;
+    })));
 }
 
 #else
@@ -50,6 +72,7 @@ void StorageChanged() {}
 bool OpenInNewTab(const std::string&) { return false; }
 void FirstFramePresented(double) {}
 std::string QueryParameter(const std::string&) { return {}; }
+std::string WebGlRenderer() { return {}; }
 
 #endif
 

@@ -25,5 +25,8 @@ void FirstFramePresented(double msSinceStart);
 // there, or on the desktop.
 std::string QueryParameter(const std::string& name);
 inline std::string LaunchLink() { return QueryParameter("link"); }
+// The page's WebGL renderer as the browser names it to pages that ask ("ANGLE (..., SwiftShader
+// ...)"); empty when the browser hides it, or on the desktop.
+std::string WebGlRenderer();
 
 }  // namespace engine::browser

@@ -67,6 +67,16 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
     w = cssW > 0 ? int(cssW) : width;
     h = cssH > 0 ? int(cssH) : height;
     flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // ?renderer=webgl draws every shape through WebGL, ?renderer=fill1x / fill2x with our fill at
+    // that frame scale (for measuring); otherwise the window's rule decides.
+    const std::string rendererAsked = browser::QueryParameter("renderer");
+    const Renderer::WindowFill fill = rendererAsked == "webgl" ? Renderer::WindowFill::Never
+                                      : rendererAsked.starts_with("fill") ? Renderer::WindowFill::Always
+                                                                          : Renderer::WindowFill::Auto;
+    const float fillScale = rendererAsked == "fill1x" ? 1.f : rendererAsked == "fill2x" ? 2.f : 0.f;
+#else
+    const Renderer::WindowFill fill = Renderer::WindowFill::Auto;
+    const float fillScale = 0.f;
 #endif
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
@@ -74,7 +84,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(int width, int height, const st
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, width / 4, height / 4);
-    auto renderer = Renderer::ForWindow(window, true, Renderer::kLogicalWidth, Renderer::kLogicalHeight);
+    auto renderer = Renderer::ForWindow(window, true, Renderer::kLogicalWidth, Renderer::kLogicalHeight, fill, fillScale);
     if (!renderer) {
         LastError() = "no renderer for the window";
         SDL_DestroyWindow(window);

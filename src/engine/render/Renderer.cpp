@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/platform/Browser.h"
 #include "engine/Node.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RowBands.h"
@@ -38,6 +39,8 @@ uint32_t Pack(Color c) {
 // GL_RENDERER of the OpenGL context an SDL "opengl*" renderer made current; empty otherwise.
 std::string GlRendererName(const SDL_RendererInfo& info) {
     if (!info.name || std::string_view(info.name).substr(0, 6) != "opengl") return {};
+    // WebGL's own renderer string is a fixed "WebKit WebGL": the page asks for the real one.
+    if constexpr (browser::InBrowser()) return browser::WebGlRenderer();
     using GetString = const unsigned char* (*)(unsigned int);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     constexpr unsigned int kGlRenderer = 0x1F01;
@@ -48,7 +51,7 @@ std::string GlRendererName(const SDL_RendererInfo& info) {
 }  // namespace
 
 bool Renderer::IsCpuGlRenderer(std::string_view glRenderer) {
-    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "SwiftShader"})
         if (glRenderer.find(cpu) != std::string_view::npos) return true;
     return false;
 }
@@ -65,7 +68,8 @@ bool Renderer::GpuDeviceVisible(const std::string& dev) {
 #endif
 }
 
-std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, int width, int height) {
+std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, int width, int height, WindowFill fill,
+                                              float fillScale) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // A software renderer draws into the window surface. Left to itself SDL backs that surface
     // with an OpenGL texture (on X11 it even opens a throwaway GL context to decide), which
@@ -89,11 +93,17 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+    bool ownFill = fill == WindowFill::Always;
+    if (SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE) && fill == WindowFill::Auto) {
         // OpenGL without a GPU (Mesa's llvmpipe under Xvfb or a bare server) spends several
         // threads per frame on what our fill does on one; a renderer asked for by name is kept.
         const std::string gl = GlRendererName(info);
-        if (!named && IsCpuGlRenderer(gl)) {
+        if (!named && IsCpuGlRenderer(gl) && browser::InBrowser()) {
+            // The browser's software renderer would scale and copy the frame in the page, pixel
+            // by pixel: WebGL shows it as one texture instead.
+            Log::Info("WebGL draws on the processor here ({}); the page uses the software fill", gl);
+            ownFill = true;
+        } else if (!named && IsCpuGlRenderer(gl)) {
             Log::Info("OpenGL draws on the processor here ({}); the window uses the software fill", gl);
             SDL_DestroyRenderer(r);
             r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -104,13 +114,13 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
             }
         }
     }
-    if ((info.flags & SDL_RENDERER_SOFTWARE)) {
+    if ((info.flags & SDL_RENDERER_SOFTWARE) || ownFill) {
         // SDL's software fill costs about a microsecond a triangle: draw with ours into an
         // offscreen surface and show that as one texture, filled at the output's resolution
         // (a large or high-DPI window) so nothing is drawn small and scaled up.
         int outW = 0, outH = 0;
         if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 0;
-        auto drawn = Software(width, height, TextScaleFor(outW, outH, width, height));
+        auto drawn = Software(width, height, fillScale > 0 ? fillScale : TextScaleFor(outW, outH, width, height));
         if (!drawn) drawn = Software(width, height);
         SDL_Texture* frame = drawn ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                                        drawn->FrameWidth(), drawn->FrameHeight())

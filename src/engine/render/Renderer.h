@@ -46,9 +46,17 @@ public:
     // On the window: accelerated when available (OpenGL on the processor, or no graphics
     // device at all, counts as software), else software; letterboxed to width×height.
     // Null (with an error logged) when SDL cannot make a renderer.
+    //
+    // In the browser, WebGL on the processor (SwiftShader) keeps WebGL only to show our fill's
+    // frame as one texture. `fill`: Auto as above; Always our fill even over a GPU renderer;
+    // Never SDL's accelerated renderer even when it draws on the processor. Our fill's frame is
+    // filled at the output's resolution (FrameScale), or at fillScale when that is above 0.
+    enum class WindowFill { Auto, Always, Never };
     static std::unique_ptr<Renderer> ForWindow(SDL_Window* window, bool vsync, int width = kLogicalWidth,
-                                               int height = kLogicalHeight);
-    // Whether an OpenGL renderer string names a driver that rasterises on the processor.
+                                               int height = kLogicalHeight, WindowFill fill = WindowFill::Auto,
+                                               float fillScale = 0.f);
+    // Whether an OpenGL (or the browser's WebGL) renderer string names a driver that rasterises
+    // on the processor.
     static bool IsCpuGlRenderer(std::string_view glRenderer);
     // Linux: whether `dev` holds a graphics device node (dri/, nvidiactl, nvidia0). Elsewhere true.
     static bool GpuDeviceVisible(const std::string& dev = "/dev");

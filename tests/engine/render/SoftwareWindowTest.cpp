@@ -356,6 +356,10 @@ TEST(SoftwareWindow, OpenGlOnTheProcessorIsToldApartFromAGpu) {
         {"softpipe", true},
         {"Mesa X11 Software Rasterizer", true},
         {"SWR (LLVM 12.0.0, 256 bits)", true},
+        // The browser's WebGL, as Chromium names it to the page without a GPU and on phones.
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)", true},
+        {"ANGLE (Qualcomm, Adreno (TM) 640, OpenGL ES 3.2)", false},
+        {"Apple GPU", false},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
         {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
         {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
