@@ -25,12 +25,11 @@
 #include "engine/ui/UIElement.h"
 #include "engine/ui/UIText.h"
 #include "foundation/BuildSettings.h"
-#include "level/LevelController.h"
-#include "level/SheetFile.h"
 #include "presentation/AdScreens.h"
 #include "services/TalvexServices.h"
 #include "tools/LinkTool.h"
 #include "tools/RequiredAssets.h"
+#include "tools/ShippedGame.h"
 #include "tools/SimulateTool.h"
 
 #include <SDL.h>
@@ -39,27 +38,6 @@
 namespace {
 
 const std::filesystem::path kDataDir = "/data";
-
-std::string ShippedSheetPath() { return engine::AssetPath("levels/ExcelLevelDesign.csv").string(); }
-
-std::string ReadText(const std::string& path) {
-    std::string text, error;
-    if (!SheetFile::Read(path, text, error)) {
-        engine::Log::Error("{}", error);
-        return {};
-    }
-    return text;
-}
-
-bool LoadShippedLevels() {
-    std::string text = ReadText(ShippedSheetPath());
-    std::string error;
-    if (text.empty() || !LevelController::ReplaceLevelDatas(text, nullptr, &error)) {
-        engine::Log::Error("The level sheet {} does not parse: {}", ShippedSheetPath(), error);
-        return false;
-    }
-    return true;
-}
 
 double lastFrame = 0;
 
@@ -188,10 +166,7 @@ int main() {
     AdScreens::Install();
     TalvexServices::Create();
     StartLaunchLink(engine::browser::LaunchLink());  // the page's ?link=
-    SceneFlowOptions flow;
-    flow.readLevelSheet = [] { return ReadText(ShippedSheetPath()); };
-    flow.readTutorialLevel = [] { return ReadText(engine::AssetPath("levels/Tutorial.csv").string()); };
-    RegisterGameScenes(flow);
+    RegisterShippedScenes();
     // ?level=N opens the battle at that level, as --level does on the desktop (measuring a level).
     const int level = std::atoi(engine::browser::QueryParameter("level").c_str());
     if (level > 0) {

@@ -24,9 +24,7 @@
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/SdlPlatform.h"
 #include "foundation/BuildSettings.h"
-#include "level/LevelController.h"
 #include "meta/GameIcon.h"
-#include "level/SheetFile.h"
 #include "presentation/AdScreens.h"
 #include "presentation/art/KitDemo.h"
 #include "services/DeepLink.h"
@@ -41,22 +39,11 @@
 #include "tools/PopupGallery.h"
 #include "tools/RequiredAssets.h"
 #include "tools/ScriptedTaps.h"
+#include "tools/ShippedGame.h"
 #include "tools/SimulateTool.h"
 #include "tools/SoakTool.h"
 
 namespace {
-
-std::string ShippedSheetPath() { return engine::AssetPath("levels/ExcelLevelDesign.csv").string(); }
-
-// The whole sheet, or empty (with an error logged) when it cannot be read.
-std::string ReadText(const std::string& path) {
-    std::string text, error;
-    if (!SheetFile::Read(path, text, error)) {
-        engine::Log::Error("{}", error);
-        return {};
-    }
-    return text;
-}
 
 // --tap FRAME:X:Y: taps played through Input at those frames.
 bool InstallTaps(const std::vector<std::string>& texts) {
@@ -70,29 +57,6 @@ bool InstallTaps(const std::vector<std::string>& texts) {
         taps.push_back(tap);
     }
     if (!taps.empty()) ScriptedTaps::Install(std::move(taps));
-    return true;
-}
-
-// StartScene → MainMenu → Tutorial or GameScene.
-void RegisterScenes() {
-    SceneFlowOptions flow;
-    flow.readLevelSheet = [] { return ReadText(ShippedSheetPath()); };
-    flow.readTutorialLevel = [] { return ReadText(engine::AssetPath("levels/Tutorial.csv").string()); };
-    RegisterGameScenes(flow);
-}
-
-// The shipped design sheet becomes the process-wide level list.
-bool LoadShippedLevels() {
-    std::string text;
-    std::string error;
-    if (!SheetFile::Read(ShippedSheetPath(), text, error)) {
-        engine::Log::Error("{}", error);
-        return false;
-    }
-    if (!LevelController::ReplaceLevelDatas(text, nullptr, &error)) {
-        engine::Log::Error("The level sheet {} does not parse: {}", ShippedSheetPath(), error);
-        return false;
-    }
     return true;
 }
 
@@ -424,7 +388,7 @@ int main(int argc, char** argv) {
     StartLinkServices(dirs.runtime, link);
     CheatController::commandLineSheet = designSheet;
     if (!InstallTaps(tapTexts)) return 2;
-    RegisterScenes();
+    RegisterShippedScenes();
     // A popup or service screen to look at, or a level, is shown on the battle itself.
     if (sceneName == "start" && (!popupName.empty() || !preview.empty() || startLevel > 0)) sceneName = "battle";
     if (sceneName == "kit") BuildKitDemoScene();

@@ -128,6 +128,7 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
         if (frame) {
             drawn->presenter_ = r;
             drawn->frame_ = frame;
+            drawn->frameScaleFixed_ = fillScale > 0;
             SDL_RenderSetLogicalSize(r, width, height);
             return drawn;
         }
@@ -457,7 +458,8 @@ float Renderer::TextScaleFor(int outW, int outH, int logicalW, int logicalH) {
 void Renderer::FitToOutput() {
     int w = 0, h = 0;
     if (presenter_) {
-        if (SDL_GetRendererOutputSize(presenter_, &w, &h) == 0) SetFrameScale(TextScaleFor(w, h, width_, height_));
+        if (!frameScaleFixed_ && SDL_GetRendererOutputSize(presenter_, &w, &h) == 0)
+            SetFrameScale(TextScaleFor(w, h, width_, height_));
         return;
     }
     if (!window_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {

@@ -167,6 +167,7 @@ private:
     FontLibrary fonts_;
     float textScale_ = 1.f;
     float frameScale_ = 1.f;
+    bool frameScaleFixed_ = false;  // ForWindow was given a fill scale: FitToOutput keeps it
     float refusedScale_ = 0.f;  // a frame scale whose surface could not be made (not tried again)
     std::unordered_map<std::string, CacheEntry> textCache_;
     std::list<std::string> lru_;  // front: most recently used
