@@ -48,8 +48,6 @@ Tower* GameController::FirstEnemyTower() {
 
 Player* GameController::Hero() { return field_.player.Get(); }
 
-Player* GameController::Hero() const { return field_.player.Get(); }
-
 Tower* GameController::MyTower() const { return field_.myTower.Get(); }
 
 Floor* GameController::LastMyFloor() const { return field_.lastMyFloor.Get(); }

@@ -43,7 +43,6 @@ public:
     const BattleScreens& Screens() const { return screens_; }
 
     // --- what stands in the running level ---------------------------------------------------------
-    Player* Hero() const;
     Tower* MyTower() const;
     // Nearest first; a conquered tower leaves the list.
     const std::vector<engine::Ref<Tower>>& EnemyTowers() const { return field_.enemyTowers; }

@@ -68,8 +68,6 @@ float Curve::Evaluate(float t) const {
     return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
 }
 
-Curve Curve::Linear() { return Curve({{0, 0, 1, 1}, {1, 1, 1, 1}}); }
-
 Curve Curve::Smooth(std::vector<std::pair<float, float>> points) {
     std::vector<Key> keys;
     for (size_t i = 0; i < points.size(); ++i) {

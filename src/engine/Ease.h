@@ -38,7 +38,6 @@ public:
     bool Empty() const { return keys_.empty(); }
     const std::vector<Key>& Keys() const { return keys_; }
 
-    static Curve Linear();          // (0,0) → (1,1)
     // Keys with tangents computed from the neighbours (smooth through every point).
     static Curve Smooth(std::vector<std::pair<float, float>> points);
 

@@ -147,9 +147,4 @@ GameDirs GameDirs::Current() {
     return InOne(prefs.empty() ? fs::path() : prefs.parent_path());
 }
 
-void GameDirs::ResetForTests() {
-    std::lock_guard lock(DirsMutex());
-    Chosen().reset();
-}
-
 }  // namespace engine

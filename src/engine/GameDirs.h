@@ -47,7 +47,6 @@ struct GameDirs {
     // (tests and tools that open a store somewhere keep everything there).
     static void Use(GameDirs dirs);
     static GameDirs Current();
-    static void ResetForTests();
 
     bool operator==(const GameDirs&) const = default;
 };

@@ -78,8 +78,6 @@ void Log::ClearSecretsForTests() {
     Secrets().clear();
 }
 
-void Log::SetLevel(spdlog::level::level_enum level) { Logger().set_level(level); }
-
 Log::Capture::Capture() {
     std::lock_guard lock(WriteMutex());
     previous_ = ActiveCapture();

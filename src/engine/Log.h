@@ -32,7 +32,6 @@ public:
     }
     // Safe from any thread.
     static void Write(spdlog::level::level_enum level, const std::string& message);
-    static void SetLevel(spdlog::level::level_enum level);
     static constexpr spdlog::level::level_enum kDefaultLevel = spdlog::level::warn;
     // The level a SPIRESIEGE_LOG value names ("warning" is taken for "warn"); empty when unknown.
     static std::optional<spdlog::level::level_enum> ParseLevel(std::string_view name);

@@ -95,10 +95,6 @@ TweenHandle& TweenHandle::Play() { WITH_DATA(d->paused = false) }
 
 void TweenHandle::Kill(bool complete) { TweenManager::Get().Kill(id_, complete); }
 bool TweenHandle::IsActive() const { return TweenManager::Get().Find(id_) != nullptr; }
-float TweenHandle::Duration() const {
-    auto* d = TweenManager::Get().Find(id_);
-    return d ? float(d->duration) : 0.f;
-}
 
 // --- factories -----------------------------------------------------------------------
 

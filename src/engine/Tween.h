@@ -49,7 +49,6 @@ public:
     // Stops the tween. With complete, it first jumps to its end and runs its completion.
     void Kill(bool complete = false);
     bool IsActive() const;
-    float Duration() const;
     uint64_t Id() const { return id_; }
     explicit operator bool() const { return IsActive(); }
 

@@ -8,9 +8,9 @@
 #include <future>
 
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/MainThread.h"
 #include "engine/Threads.h"
-#include "engine/Tween.h"
 #include "engine/audio/AudioSynth.h"
 
 namespace engine {
@@ -75,7 +75,6 @@ struct State {
     int channels = 2;
     bool synthesis = true;
     float musicVolume = 1.f;
-    TweenHandle musicFade;
     uint64_t musicRequest = 0;  // the latest music asked for; a late clip for an older one stays quiet
     uint64_t session = 0;       // Init to Shutdown
     bool musicPaused = false;
@@ -165,7 +164,6 @@ void Audio::Shutdown() {
     WaitForWorkers(s);
     ++s.session;
     s.musicPaused = false;  // a pause does not outlive the device
-    s.musicFade.Kill();
     if (s.open) {
         Mix_HaltChannel(-1);
         s.clips.clear();  // chunks go before the device
@@ -229,7 +227,6 @@ void Audio::PlayMusic(AudioClip* clip, float volume, float fadeInSeconds) {
     State& s = S();
     ++s.musicRequest;
     if (!clip || !s.open) return;
-    s.musicFade.Kill();
     s.musicVolume = Clamp01(volume);
     Mix_Volume(kMusicChannel, ToMixVolume(s.musicVolume));
     if (fadeInSeconds > 0)
@@ -269,7 +266,6 @@ void Audio::StopMusic(float fadeOutSeconds) {
     State& s = S();
     ++s.musicRequest;
     if (!s.open) return;
-    s.musicFade.Kill();
     if (fadeOutSeconds > 0)
         Mix_FadeOutChannel(kMusicChannel, int(fadeOutSeconds * 1000));
     else
@@ -290,16 +286,6 @@ void Audio::SetMusicVolume(float volume) {
     State& s = S();
     s.musicVolume = Clamp01(volume);
     if (s.open) Mix_Volume(kMusicChannel, ToMixVolume(s.musicVolume));
-}
-
-void Audio::FadeMusicTo(float volume, float seconds) {
-    State& s = S();
-    s.musicFade.Kill();
-    if (seconds <= 0) {
-        SetMusicVolume(volume);
-        return;
-    }
-    s.musicFade = Tween::Value(s.musicVolume, Clamp01(volume), seconds, [](float v) { SetMusicVolume(v); }).SetUpdate(true);
 }
 
 bool Audio::IsMusicPlaying() { return S().open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) == 0; }

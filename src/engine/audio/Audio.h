@@ -90,7 +90,6 @@ public:
     static void PauseMusic();
     static void ResumeMusic();
     static void SetMusicVolume(float volume);
-    static void FadeMusicTo(float volume, float seconds);  // smooth volume change (runs on unscaled time)
     static bool IsMusicPlaying();
     static bool IsMusicPaused();
 };

@@ -394,8 +394,3 @@ SkeletonDataPtr CharacterKit::Build(const CharacterLook& look) {
     if (!look.name.empty()) cache.looks[look.name] = data;
     return data;
 }
-
-void CharacterKit::ClearCache() {
-    std::lock_guard lock(TheCache().mutex);
-    TheCache().looks.clear();
-}

@@ -28,5 +28,4 @@ public:
     static engine::SkeletonDataPtr BuildFor(std::string_view kindName, int level = 0) {
         return Build(LookFor(kindName, level));
     }
-    static void ClearCache();
 };
