@@ -136,14 +136,14 @@ void DrawList::PushTriangle(uint32_t a, uint32_t b, uint32_t c) {
     batches_.back().indexCount += 3;
 }
 
-void DrawList::BeginBatch(SDL_Texture* texture) {
+void DrawList::BeginBatch(SDL_Texture* texture, const TextImage* image) {
     const bool clipped = !clips_.empty();
     const Rect clip = clipped ? clips_.back() : Rect{};
     auto same = [&](const Batch& b) {
-        return b.texture == texture && b.clipped == clipped &&
+        return b.texture == texture && b.image == image && b.clipped == clipped &&
                (!clipped || (b.clip.x == clip.x && b.clip.y == clip.y && b.clip.w == clip.w && b.clip.h == clip.h));
     };
-    if (batches_.empty() || !same(batches_.back())) batches_.push_back({texture, uint32_t(indices_.size()), 0, clipped, clip});
+    if (batches_.empty() || !same(batches_.back())) batches_.push_back({texture, image, uint32_t(indices_.size()), 0, clipped, clip});
 }
 
 void DrawList::PushClipRect(Rect r) {
@@ -166,7 +166,7 @@ void DrawList::Append(const DrawList& other) {
     const uint32_t indexBase = uint32_t(indices_.size());
     vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
     for (const Batch& b : other.batches_) {
-        BeginBatch(b.texture);  // before its indices: a new batch starts at the end of the list
+        BeginBatch(b.texture, b.image);  // before its indices: a new batch starts at the end of the list
         const size_t at = indices_.size();
         indices_.resize(at + b.indexCount);
         const int* in = other.indices_.data() + b.firstIndex;
@@ -182,7 +182,8 @@ void DrawList::Append(const DrawList& other) {
 }
 
 void DrawList::AppendPicture(const DrawList& other, std::shared_ptr<CachedPicture> picture, uint64_t version) {
-    const bool plain = other.batches_.size() == 1 && !other.batches_[0].texture && !other.batches_[0].clipped &&
+    const bool plain = other.batches_.size() == 1 && !other.batches_[0].texture && !other.batches_[0].image &&
+                       !other.batches_[0].clipped &&
                        other.pictures_.empty() && picture;
     const uint32_t firstIndex = uint32_t(indices_.size()), firstVertex = uint32_t(vertices_.size());
     Append(other);
@@ -558,9 +559,18 @@ void DrawList::AddPolyline(std::span<const Vec2> points, float width, const Affi
 
 void DrawList::AddTexturedQuad(SDL_Texture* texture, const Vec2 corners[4], Color tint, float u0, float v0, float u1,
                                float v1) {
+    PushQuad(texture, nullptr, corners, tint, u0, v0, u1, v1);
+}
+
+void DrawList::AddImageQuad(const TextImage* image, const Vec2 corners[4], Color tint) {
+    PushQuad(nullptr, image, corners, tint, 0, 0, 1, 1);
+}
+
+void DrawList::PushQuad(SDL_Texture* texture, const TextImage* image, const Vec2 corners[4], Color tint, float u0,
+                        float v0, float u1, float v1) {
     const std::span<const Vec2> c = Scaled(std::span<const Vec2>(corners, 4));
     if (CulledPixels(c, 0.f)) return;
-    BeginBatch(texture);
+    BeginBatch(texture, image);
     uint32_t a = PushVertex(c[0], tint, u0, v0);
     uint32_t b = PushVertex(c[1], tint, u1, v0);
     uint32_t d = PushVertex(c[2], tint, u1, v1);

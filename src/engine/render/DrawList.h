@@ -16,6 +16,7 @@
 // widens that rim (a soft drop shadow is an ellipse with a large feather).
 //
 // Batches: consecutive geometry with the same texture (null for plain colour) is one draw call.
+// A renderer filling its own surface draws text from `TextImage`s instead of SDL textures.
 //
 // Cost: the software path pays per triangle, so curves are split only as finely as their size
 // on screen needs, outlines are one expanded fill behind the shape, and with a cull rectangle
@@ -32,6 +33,13 @@ struct SDL_Texture;
 
 namespace engine {
 
+// A rasterised line of text as our own fill draws it: ARGB8888 with straight alpha, row after row.
+struct TextImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 class DrawList {
 public:
     // Same layout as SDL_Vertex, so the renderer hands the array over without copying.
@@ -42,6 +50,7 @@ public:
     };
     struct Batch {
         SDL_Texture* texture = nullptr;
+        const TextImage* image = nullptr;  // text quads for our own fill (texture null)
         uint32_t firstIndex = 0;
         uint32_t indexCount = 0;
         bool clipped = false;
@@ -168,6 +177,8 @@ public:
     // Quad with corners in order top-left, top-right, bottom-right, bottom-left of the texture.
     void AddTexturedQuad(SDL_Texture* texture, const Vec2 pixelCorners[4], Color tint, float u0 = 0, float v0 = 0,
                          float u1 = 1, float v1 = 1);
+    // The same for a line drawn by our own fill: the whole image over the quad.
+    void AddImageQuad(const TextImage* image, const Vec2 pixelCorners[4], Color tint);
 
     // --- path builders (local units), shared with outlines and hit shapes ----------------
     // `pixelsPerUnit` sets how finely curves are split.
@@ -204,7 +215,9 @@ private:
     }
     uint32_t PushVertex(Vec2 p, Color c, float u = 0, float v = 0);
     void PushTriangle(uint32_t a, uint32_t b, uint32_t c);
-    void BeginBatch(SDL_Texture* texture);
+    void BeginBatch(SDL_Texture* texture, const TextImage* image = nullptr);
+    void PushQuad(SDL_Texture* texture, const TextImage* image, const Vec2 pixelCorners[4], Color tint, float u0,
+                  float v0, float u1, float v1);
     // Interior fan plus rim of a convex ring laid out as (inner, outer) vertex pairs from `base`.
     void ConvexRingIndices(uint32_t base, uint32_t n);
     // Appends the (inner, outer) pairs of a convex fill offset by `offset` pixels along normals_.

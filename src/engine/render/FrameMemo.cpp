@@ -134,6 +134,7 @@ bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
     // Texture and clip of every part, in order (where a batch happens to be cut does not matter).
     struct Part {
         SDL_Texture* texture;
+        const TextImage* image;
         bool clipped;
         Rect clip;
         uint32_t at, count;
@@ -141,7 +142,7 @@ bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
     thread_local std::vector<Part> partsA;
     partsA.clear();
     EachBatchPart(a, sa.firstIndex, sa.endIndex, [&](const DrawList::Batch& x, uint32_t at, uint32_t count) {
-        partsA.push_back({x.texture, x.clipped, x.clip, at, count});
+        partsA.push_back({x.texture, x.image, x.clipped, x.clip, at, count});
     });
     size_t k = 0;
     bool same = true;
@@ -152,7 +153,7 @@ bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
             return;
         }
         const Part& p = partsA[k++];
-        same = p.texture == x.texture && p.clipped == x.clipped && (!p.clipped || SameClip(p.clip, x.clip)) &&
+        same = p.texture == x.texture && p.image == x.image && p.clipped == x.clipped && (!p.clipped || SameClip(p.clip, x.clip)) &&
                p.at == at && p.count == count;
     });
     return same && k == partsA.size();
@@ -316,7 +317,8 @@ FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t te
         return boxes_.empty() && wantRects ? Change::Some : Change::All;
     }
     Cover(boxes_, width, height, rects);
-    // Text reaching into a rectangle is drawn whole: the rectangles take all of it.
+    // Text drawn by SDL reaching into a rectangle is drawn whole: the rectangles take all of it
+    // (our own fill draws lines clipped like everything else).
     std::vector<PixelRect> textured;
     for (const DrawList::Batch& b : list.Batches())
         if (b.texture && b.indexCount) textured.push_back(BatchBounds(list, b, width, height));

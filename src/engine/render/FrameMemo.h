@@ -13,9 +13,10 @@
 // Drawables are told apart by the list's items (DrawList::BeginItem). Item k of this frame is
 // compared with item k of the last; when the count differs the whole frame is drawn. A pixel
 // outside every rectangle is covered by the same unchanged items in the same order as last
-// frame, so a whole redraw would give it the value it already has. Textured geometry (text) is
-// drawn by SDL, which knows no rectangles: a textured batch that reaches into a rectangle makes
-// the rectangles grow until they hold all of it.
+// frame, so a whole redraw would give it the value it already has. Geometry with an SDL texture
+// is drawn by SDL, which knows no rectangles: such a batch that reaches into a rectangle makes
+// the rectangles grow until they hold all of it. Text lines drawn by our own fill
+// (DrawList::AddImageQuad) are clipped like the rest.
 
 #include <cstdint>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -259,10 +260,14 @@ bool Drawn(const DrawList::Batch& b) { return b.indexCount > 0 && !(b.clipped &&
 
 }  // namespace
 
+bool Renderer::OwnFill() const {
+    return surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 void Renderer::Draw(const DrawList& list) {
     // Over our own surface, plain-colour batches are filled here; SDL's queue is flushed first
     // so what it still holds (the clear, text) lands underneath.
-    const bool ownFill = surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool ownFill = OwnFill();
     const raster::Target target{ownFill ? static_cast<uint32_t*>(surface_->pixels) : nullptr,
                                 ownFill ? surface_->pitch / 4 : 0, ownFill ? surface_->w : 0, ownFill ? surface_->h : 0};
     inPart_ = false;
@@ -275,7 +280,7 @@ void Renderer::Draw(const DrawList& list) {
             FrameMemo::Change change =
                 memo_.Compare(pendingClear_, list, textGeneration_, surface_->w, surface_->h, changed_);
             // Textures dropped while this list was built were drawn last frame: draw it all.
-            if (!graveyard_.empty() || !ownFill) change = FrameMemo::Change::All;
+            if (!graveyard_.empty() || !imageGraveyard_.empty() || !ownFill) change = FrameMemo::Change::All;
             if (change == FrameMemo::Change::Same) {
                 unchanged_ = true;
                 ++unchangedFrames_;
@@ -311,7 +316,8 @@ void Renderer::Draw(const DrawList& list) {
             continue;
         }
         if (ownFill && !b.texture) {
-            // The plain batches up to the next textured one, in bands of rows over the threads.
+            // The plain batches and text lines up to the next SDL texture, in bands of rows over
+            // the threads.
             size_t end = bi, indices = 0;
             for (; end < batches.size() && !batches[end].texture; ++end) indices += batches[end].indexCount;
             if (queued) SDL_RenderFlush(renderer_);
@@ -320,7 +326,7 @@ void Renderer::Draw(const DrawList& list) {
             pictures_.clear();
             pictureBatches_.clear();
             for (size_t k = bi; k < end; ++k) {
-                if (!Drawn(batches[k])) continue;
+                if (!Drawn(batches[k]) || batches[k].image) continue;
                 raster::PicturesToDraw(Clipped(target, batches[k]), list, batches[k].firstIndex, batches[k].indexCount,
                                        pictures_);
                 pictureBatches_.resize(pictures_.size(), k);
@@ -335,8 +341,14 @@ void Renderer::Draw(const DrawList& list) {
                 for (size_t i = 0; i < pictures_.size(); ++i) drawPicture(int(i));
             }
             auto fill = [&](raster::Target t) {
-                for (size_t k = bi; k < end; ++k)
-                    if (Drawn(batches[k])) raster::FillList(Clipped(t, batches[k]), list, batches[k].firstIndex, batches[k].indexCount);
+                for (size_t k = bi; k < end; ++k) {
+                    const DrawList::Batch& x = batches[k];
+                    if (!Drawn(x)) continue;
+                    if (x.image)
+                        raster::DrawImages(Clipped(t, x), list, x.firstIndex, x.indexCount, *x.image);
+                    else
+                        raster::FillList(Clipped(t, x), list, x.firstIndex, x.indexCount);
+                }
             };
             if (inPart_) {
                 // Each rectangle in bands of rows, over the threads when the run is heavy.
@@ -377,6 +389,7 @@ void Renderer::Draw(const DrawList& list) {
             continue;
         }
         ++bi;
+        if (b.image) continue;  // a line made for our fill, which this surface does not take
         if (inPart_) {
             // Text is drawn whole by SDL: only where it reaches a rectangle, which then holds it.
             const PixelRect box = BatchBounds(list, b, surface_->w, surface_->h);
@@ -403,12 +416,13 @@ void Renderer::Draw(const DrawList& list) {
         queued = true;
     }
     if (sdlClipped) SDL_RenderSetClipRect(renderer_, nullptr);
-    // Textures dropped from the text cache while this list was being built die only now.
+    // Lines dropped from the text cache while this list was being built die only now.
     if (!graveyard_.empty()) {
         SDL_RenderFlush(renderer_);
         for (SDL_Texture* t : graveyard_) SDL_DestroyTexture(t);
         graveyard_.clear();
     }
+    imageGraveyard_.clear();
 }
 
 void Renderer::Present() {
@@ -495,6 +509,7 @@ void Renderer::DropText() {
     textCache_.clear();
     lru_.clear();
     graveyard_.clear();
+    imageGraveyard_.clear();
     textBytes_ = 0;
     ++textGeneration_;
 }
@@ -504,6 +519,7 @@ void Renderer::Evict() {
         auto it = textCache_.find(lru_.back());
         if (it != textCache_.end()) {
             if (it->second.text.texture) graveyard_.push_back(it->second.text.texture);
+            if (it->second.image) imageGraveyard_.push_back(std::move(it->second.image));
             textBytes_ -= TextBytes(it->second.text);
             textCache_.erase(it);
             ++textGeneration_;
@@ -622,6 +638,28 @@ SDL_Surface* RenderRuns(const std::vector<Run>& runs, FontLibrary& fonts, int pi
     return line;
 }
 
+// The line's pixels for our own fill, as SDL would have held them in a texture.
+std::unique_ptr<TextImage> ToImage(SDL_Surface* line) {
+    SDL_Surface* argb = line->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? line
+                            : SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return nullptr;
+    if (SDL_MUSTLOCK(argb) && SDL_LockSurface(argb) != 0) {
+        if (argb != line) SDL_FreeSurface(argb);
+        return nullptr;
+    }
+    auto out = std::make_unique<TextImage>();
+    out->width = argb->w;
+    out->height = argb->h;
+    out->pixels.resize(size_t(argb->w) * size_t(argb->h));
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(out->pixels.data() + size_t(y) * size_t(argb->w),
+                    static_cast<const uint8_t*>(argb->pixels) + size_t(y) * size_t(argb->pitch), size_t(argb->w) * 4);
+    if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+    if (argb != line) SDL_FreeSurface(argb);
+    return out;
+}
+
 }  // namespace
 
 Vec2 Renderer::MeasureText(std::string_view utf8, int pixelSize, const TextStyle& style) {
@@ -654,12 +692,13 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
            std::to_string(outline ? Pack(style.outlineColor.WithAlpha(1)) : 0u);
     if (auto it = textCache_.find(key); it != textCache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
-        return it->second.text.texture ? &it->second.text : nullptr;
+        return it->second.text.texture || it->second.text.image ? &it->second.text : nullptr;
     }
 
     const std::vector<Run> runs = Runs(utf8, fonts_, pixelSize, style.bold);
     TextTexture result;
     result.pixelSize = pixelSize;
+    std::unique_ptr<TextImage> lineImage;
     if (fonts_.Get(runs[0].face, pixelSize, style.bold, 0)) {
         SDL_Surface* fill = RenderRuns(runs, fonts_, pixelSize, style.bold, 0, ToSdl(style.color, 1.f));
         SDL_Surface* image = fill;
@@ -673,7 +712,15 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
                 image = back;
             }
         }
-        if (image) {
+        if (image && OwnFill()) {
+            lineImage = ToImage(image);
+            SDL_FreeSurface(image);
+            if (lineImage) {
+                result.image = lineImage.get();
+                result.width = lineImage->width;
+                result.height = lineImage->height;
+            }
+        } else if (image) {
             result.texture = SDL_CreateTextureFromSurface(renderer_, image);
             result.width = image->w;
             result.height = image->h;
@@ -683,15 +730,15 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
                 SDL_SetTextureScaleMode(result.texture, SDL_ScaleModeLinear);
             }
         }
-        if (!result.texture) Log::Warning("Text \"{}\" could not be rasterised: {}", std::string(utf8), TTF_GetError());
+        if (!result.texture && !result.image) Log::Warning("Text \"{}\" could not be rasterised: {}", std::string(utf8), TTF_GetError());
     }
     ++textGeneration_;
     lru_.push_front(key);
-    auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin()});
+    auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin(), std::move(lineImage)});
     textBytes_ += TextBytes(result);
     Evict();
     // Eviction only drops from the back, and this entry is at the front.
-    return it->second.text.texture ? &it->second.text : nullptr;
+    return it->second.text.texture || it->second.text.image ? &it->second.text : nullptr;
 }
 
 // --- read back --------------------------------------------------------------------------
@@ -764,7 +811,10 @@ Vec2 RenderContext::DrawText(std::string_view text, float size, const TextStyle&
     }
     const Vec2 corners[4] = {m.Apply({left, top}), m.Apply({right, top}), m.Apply({right, bottom}),
                              m.Apply({left, bottom})};
-    list.AddTexturedQuad(t->texture, corners, Color(1, 1, 1, style.color.a) * tint);
+    if (t->image)
+        list.AddImageQuad(t->image, corners, Color(1, 1, 1, style.color.a) * tint);
+    else
+        list.AddTexturedQuad(t->texture, corners, Color(1, 1, 1, style.color.a) * tint);
     return box;
 }
 

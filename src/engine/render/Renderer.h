@@ -30,9 +30,11 @@ namespace engine {
 
 class RowBands;
 
-// A rasterised line of text. `width`/`height` are texture pixels, outline included.
+// A rasterised line of text. `width`/`height` are texture pixels, outline included. A renderer
+// filling its own surface keeps the line as an image for that fill (`image`, no texture).
 struct TextTexture {
     SDL_Texture* texture = nullptr;
+    const TextImage* image = nullptr;
     int width = 0;
     int height = 0;
     int pixelSize = 0;  // font size it was rasterised at
@@ -150,7 +152,10 @@ private:
     struct CacheEntry {
         TextTexture text;
         std::list<std::string>::iterator lru;
+        std::unique_ptr<TextImage> image;
     };
+    // Whether Draw fills plain batches and text lines itself (a renderer over its own surface).
+    bool OwnFill() const;
     void Evict();
     // Destroys every cached line (their textures belong to the current SDL renderer).
     void DropText();
@@ -172,6 +177,7 @@ private:
     std::unordered_map<std::string, CacheEntry> textCache_;
     std::list<std::string> lru_;  // front: most recently used
     std::vector<SDL_Texture*> graveyard_;  // evicted, destroyed after the next Draw
+    std::vector<std::unique_ptr<TextImage>> imageGraveyard_;  // likewise
     std::vector<int> rebased_;             // one batch's indices, relative to its first vertex
     // Software window: the clear waits for Draw, which may find the frame unchanged.
     FrameMemo memo_;

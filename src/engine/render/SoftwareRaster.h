@@ -51,6 +51,13 @@ void PicturesToDraw(const Target& target, const DrawList& list, size_t firstInde
                     std::vector<size_t>& out);
 void DrawPicture(const Target& target, const DrawList& list, size_t pictureIndex);
 
+// The text quads (DrawList::AddImageQuad) among `indexCount` indices from `firstIndex`, each
+// showing all of `image`, tinted by its vertex colour. An upright quad lands where SDL's
+// software renderer put a texture: corner and size cut to whole pixels; at the image's own
+// size its pixels are blended as SDL blended them, otherwise it is sampled bilinearly. Other
+// quads take the texel under each pixel centre.
+void DrawImages(const Target& target, const DrawList& list, size_t firstIndex, size_t indexCount, const TextImage& image);
+
 // One ring laid out as DrawList::Ring describes; false (nothing drawn) when it must go by
 // triangles instead.
 bool FillRing(const Target& target, const DrawList::Vertex* pairs, size_t points);

@@ -1,9 +1,9 @@
-// A frame drawn by the software renderer over several threads: plain fills in bands of rows
-// with text (drawn by SDL) between them must give the picture of drawing each part in turn on
-// one thread.
+// A frame drawn by the software renderer over several threads: plain fills and text lines in
+// bands of rows must give the picture of drawing each part in turn on one thread.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -80,4 +80,46 @@ TEST(FillThreadsTest, ThreadedFramesMatchDrawingEachPartInTurn) {
         }
     EXPECT_GT(white, 20u) << "text over the circles";
     EXPECT_GT(outline, 20u) << "text over the circles";
+}
+
+// A frame of nothing but labels (a crowd's strength numbers), heavy enough to be shared over the
+// threads: every band must hold exactly its rows of every line, whatever the line's size, tint
+// or turn, as one thread draws them.
+TEST(FillThreadsTest, AFrameOfLabelsIsTheSameOnAnyNumberOfThreads) {
+    auto frame = [](int threads) {
+        auto r = Renderer::Software(kW, kH);
+        r->SetFillThreads(threads);
+        DrawList list;
+        RenderContext ctx{list, r.get(), Affine2{}, 1.f};
+        ctx.yUp = false;
+        const TextStyle style{Color::Hex(0xFFE9A8), Color::Hex(0x2B2140), 1.5f, true};
+        for (int i = 0; i < 1200; ++i) {
+            const int n = i % 150;  // each line made once, drawn eight times
+            const float size = 9.f + float(n % 7) * 1.9f, turn = i % 11 == 0 ? 0.4f : 0.f;
+            ctx.tint = Color(1, 1, 1, i % 5 == 0 ? 0.6f : 1.f);
+            ctx.DrawText(std::to_string(n), size, style,
+                         Affine2::TRS({float(i * 37 % kW) + 0.3f, float(i * 53 % kH) + 0.6f}, turn, {1, 1}));
+        }
+        r->Clear(Color::Hex(0x102030));
+        r->Draw(list);
+        std::vector<uint32_t> out;
+        SDL_Surface* s = r->ReadPixels();
+        if (!s) return out;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) out.push_back(static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]);
+        SDL_FreeSurface(s);
+        return out;
+    };
+    const auto one = frame(1);
+    ASSERT_EQ(one.size(), size_t(kW * kH));
+    size_t inked = 0;
+    for (uint32_t p : one) inked += (p & 0xFFFFFFu) != 0x102030u;
+    EXPECT_GT(inked, one.size() / 2) << "the labels cover the frame";
+    for (int threads : {2, 4}) {
+        const auto many = frame(threads);
+        ASSERT_EQ(many.size(), one.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < one.size(); ++i) differing += one[i] != many[i];
+        EXPECT_EQ(differing, 0u) << threads << " threads";
+    }
 }

@@ -219,8 +219,12 @@ TEST(TextRenderTest, AnEllipsisInJapaneseReadsAsThreeDotsBoldOrNot) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(r->MeasureText("中…", 32, style).x, float(t->width)) << "measured as drawn, so wrapping is right";
         r->Clear(Color(0, 0, 0, 1));
-        SDL_Rect to{0, 0, t->width, t->height};
-        ASSERT_EQ(SDL_RenderCopy(r->Sdl(), t->texture, nullptr, &to), 0);
+        ASSERT_NE(t->image, nullptr);
+        DrawList list;
+        const float w = float(t->width), h = float(t->height);
+        const Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+        list.AddImageQuad(t->image, corners, Color(1, 1, 1, 1));
+        r->Draw(list);
         SDL_Surface* pixels = r->ReadPixels();
         ASSERT_NE(pixels, nullptr);
         const int afterKanji = int(r->MeasureText("中", 32, style).x) + 1;
@@ -238,14 +242,16 @@ TEST(TextRenderTest, CacheReusesLinesAndDropsTheOldest) {
     r->SetTextCacheCapacity(3);
     const TextTexture* first = r->Text("a", 20, TextStyle{});
     ASSERT_NE(first, nullptr);
-    SDL_Texture* firstTexture = first->texture;
-    EXPECT_EQ(r->Text("a", 20, TextStyle{})->texture, firstTexture);
+    const TextImage* firstLine = first->image;
+    ASSERT_NE(firstLine, nullptr);
+    EXPECT_EQ(r->Text("a", 20, TextStyle{})->image, firstLine);
     r->Text("b", 20, TextStyle{});
     r->Text("c", 20, TextStyle{});
     r->Text("a", 20, TextStyle{});  // "a" is now the most recent; "b" is the oldest
     r->Text("d", 20, TextStyle{});
     EXPECT_EQ(r->TextCacheSize(), 3u);
-    EXPECT_EQ(r->Text("a", 20, TextStyle{})->texture, firstTexture);
+    EXPECT_EQ(r->Text("a", 20, TextStyle{})->image, firstLine);
+    EXPECT_NE(r->Text("b", 20, TextStyle{})->image, nullptr) << "made again";
     EXPECT_EQ(r->Text("", 20, TextStyle{}), nullptr);
 }
 

@@ -184,22 +184,26 @@ TEST_F(UnchangedFrameTest, IsSkippedWhileTheWindowKeepsShowingItAndTheNextChange
 }
 
 TEST(FrameMemo, OnlyAnExactRepeatOfTheLastFrameIsTheSame) {
-    // Textures are compared by identity, never used.
+    // Textures and text images are compared by identity, never used.
     auto* textureA = reinterpret_cast<SDL_Texture*>(uintptr_t{0x1000});
     auto* textureB = reinterpret_cast<SDL_Texture*>(uintptr_t{0x2000});
-    // A frame: a red triangle, a textured quad, then a clipped triangle.
+    const TextImage imageA, imageB;
+    // A frame: a red triangle, a textured quad, a text line, then a clipped triangle.
     struct Frame {
         Color triangle = Color(0, 0, 1, 1);
         float x = 1;
         SDL_Texture* texture = nullptr;
+        const TextImage* image = nullptr;
         Rect clip{0, 0, 10, 10};
     };
     auto build = [&](Frame f, DrawList& l) {
         if (!f.texture) f.texture = textureA;
+        if (!f.image) f.image = &imageA;
         const Vec2 big[] = {{0, 0}, {40, 0}, {20, 30}};
         l.AddConvexPolygon(big, Affine2{}, Color(1, 0, 0, 1));
         const Vec2 quad[] = {{1, 1}, {9, 1}, {9, 9}, {1, 9}};
         l.AddTexturedQuad(f.texture, quad, Color(1, 1, 1, 1));
+        l.AddImageQuad(f.image, quad, Color(1, 1, 1, 1));
         l.PushClipRect(f.clip);
         const Vec2 tri[] = {{f.x, 1}, {9, 1}, {5, 9}};
         l.AddConvexPolygon(tri, Affine2{}, f.triangle);
@@ -219,6 +223,7 @@ TEST(FrameMemo, OnlyAnExactRepeatOfTheLastFrameIsTheSame) {
         {"a vertex colour", {.triangle = Color(0, 0, 0.5f, 1)}, clear, 7, false},
         {"a vertex position", {.x = 1.5f}, clear, 7, false},
         {"a texture", {.texture = textureB}, clear, 7, false},
+        {"a text image", {.image = &imageB}, clear, 7, false},
         {"a clip rectangle", {.clip = Rect{0, 0, 11, 10}}, clear, 7, false},
     };
     for (const Case& c : cases) {
@@ -258,7 +263,8 @@ void BuildPartScene(Renderer& r, const PartScene& s, DrawList& l) {
     if (const TextTexture* t = r.Text("128", 16, TextStyle{})) {
         const Vec2 corners[4] = {{30, 58}, {30.f + float(t->width), 58}, {30.f + float(t->width), 58.f + float(t->height)},
                                  {30, 58.f + float(t->height)}};
-        l.AddTexturedQuad(t->texture, corners, Color(1, 1, 1, 1));
+        ASSERT_NE(t->image, nullptr);
+        l.AddImageQuad(t->image, corners, Color(1, 1, 1, 1));
     }
     l.BeginItem();
     l.PushClipRect({70, 100, 30, 30});

@@ -49,16 +49,18 @@ struct TextBudget : ::testing::Test {
         line = size_t(t->width) * size_t(t->height) * 4;
         r->SetTextCacheBudget(3 * line);
     }
-    SDL_Texture* Line(const std::string& s) {
+    // The line's pixels (a software renderer keeps lines as images for its own fill).
+    const TextImage* Line(const std::string& s) {
         const TextTexture* t = r->Text(s, 20, TextStyle{});
-        return t ? t->texture : nullptr;
+        return t ? t->image : nullptr;
     }
     std::unique_ptr<Renderer> r;
     size_t line = 0;
 };
 
 TEST_F(TextBudget, DropsTheLeastRecentlyUsedLinesPastThePixelBudget) {
-    SDL_Texture* ones = Line("1111");
+    const TextImage* ones = Line("1111");
+    ASSERT_NE(ones, nullptr);
     Line("2222");
     Line("3333");
     EXPECT_EQ(Line("1111"), ones);  // the oldest is now "2222"
@@ -74,7 +76,7 @@ TEST_F(TextBudget, ALineLargerThanTheBudgetIsKeptWhileItIsTheNewest) {
     Line("1111");
     const TextTexture* big = r->Text("a line far wider than the whole budget", 48, TextStyle{});
     ASSERT_NE(big, nullptr);
-    ASSERT_NE(big->texture, nullptr);
+    ASSERT_NE(big->image, nullptr);
     const size_t bigBytes = size_t(big->width) * size_t(big->height) * 4;
     ASSERT_GT(bigBytes, 3 * line);
     EXPECT_EQ(r->TextCacheSize(), 1u);
