@@ -4,8 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "engine/render/SoftwareRaster.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::raster {
 
@@ -31,6 +37,42 @@ struct Tint {
     };
     const uint32_t alpha = (255u * a >> 8) + ((dst >> 24) * inv >> 8);
     return alpha << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+}
+
+struct PlainBlend {
+    uint32_t operator()(uint32_t dst, uint32_t src) const { return OverPlain(dst, src); }
+};
+
+// A row of an untinted line at its own size, as OverPlain blends each pixel.
+void RowPlain(uint32_t* dst, const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: products of 8-bit values fit 16-bit lanes, so `>> 8` of each is
+    // exactly the scalar one; transparent pixels keep dst and opaque ones copy src.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i a = _mm_srli_epi32(s4, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i opaque = _mm_cmpeq_epi32(a, full);
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i inv16 = _mm_sub_epi16(_mm_set1_epi16(255), a16);
+            s16 = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(alphaLane, _mm_set1_epi16(255)), s16), alphaLane);
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, a16), 8), _mm_srli_epi16(_mm_mullo_epi16(d16, inv16), 8));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s4, zero), _mm_unpacklo_epi8(d4, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s4, zero), _mm_unpackhi_epi8(d4, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        out = _mm_or_si128(_mm_andnot_si128(opaque, out), _mm_and_si128(opaque, s4));
+        out = _mm_or_si128(_mm_andnot_si128(clear, out), _mm_and_si128(clear, d4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i) dst[i] = OverPlain(dst[i], src[i]);
 }
 
 // Tinted: source channels and alpha scaled by the tint (÷255, rounded down), the colour then
@@ -68,31 +110,45 @@ void Axis(const Target& t, const Window& w, const TextImage& image, int dx, int 
         for (int y = y0; y < y1; ++y) {
             const uint32_t* src = image.pixels.data() + size_t(y - dy) * size_t(image.width) + (x0 - dx);
             uint32_t* dst = t.pixels + int64_t(y - t.originY) * t.pitch + (x0 - t.originX);
-            for (int x = x0; x < x1; ++x, ++dst, ++src) *dst = blend(*dst, *src);
+            if constexpr (std::is_same_v<Blend, PlainBlend>)
+                RowPlain(dst, src, x1 - x0);
+            else
+                for (int x = x0; x < x1; ++x, ++dst, ++src) *dst = blend(*dst, *src);
         }
         return;
     }
     // Scaled: each pixel centre sampled bilinearly between the four texels around it (edges
-    // clamped), straight alpha, 8 bits of weight per axis.
+    // clamped), straight alpha, 8 bits of weight per axis. Columns are worked out once a quad.
+    struct Tap {
+        int at, next;
+        uint32_t weight;
+    };
+    auto tap = [](int i, int d, double step, int size) {
+        const double f = std::clamp((i - d + 0.5) * step - 0.5, 0.0, double(size - 1));
+        const int at = int(f);
+        return Tap{at, std::min(at + 1, size - 1), uint32_t((f - at) * 256.0 + 0.5)};
+    };
+    thread_local std::vector<Tap> columns;
+    columns.clear();
     const double sx = double(image.width) / dw, sy = double(image.height) / dh;
+    for (int x = x0; x < x1; ++x) columns.push_back(tap(x, dx, sx, image.width));
     for (int y = y0; y < y1; ++y) {
-        const double fy = std::clamp((y - dy + 0.5) * sy - 0.5, 0.0, double(image.height - 1));
-        const int ty = int(fy), ty1 = std::min(ty + 1, image.height - 1);
-        const uint32_t wy = uint32_t((fy - ty) * 256.0 + 0.5);
-        const uint32_t* row0 = image.pixels.data() + size_t(ty) * size_t(image.width);
-        const uint32_t* row1 = image.pixels.data() + size_t(ty1) * size_t(image.width);
+        const Tap r = tap(y, dy, sy, image.height);
+        const uint32_t* row0 = image.pixels.data() + size_t(r.at) * size_t(image.width);
+        const uint32_t* row1 = image.pixels.data() + size_t(r.next) * size_t(image.width);
         uint32_t* dst = t.pixels + int64_t(y - t.originY) * t.pitch + (x0 - t.originX);
-        for (int x = x0; x < x1; ++x) {
-            const double fx = std::clamp((x - dx + 0.5) * sx - 0.5, 0.0, double(image.width - 1));
-            const int tx = int(fx), tx1 = std::min(tx + 1, image.width - 1);
-            const uint32_t wx = uint32_t((fx - tx) * 256.0 + 0.5);
-            const uint32_t p00 = row0[tx], p01 = row0[tx1], p10 = row1[tx], p11 = row1[tx1];
+        for (const Tap& c : columns) {
+            const uint32_t p00 = row0[c.at], p01 = row0[c.next], p10 = row1[c.at], p11 = row1[c.next];
+            if (((p00 | p01 | p10 | p11) >> 24) == 0) {  // clear all round: nothing to blend
+                ++dst;
+                continue;
+            }
             uint32_t out = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                auto c = [&](uint32_t p) { return (p >> shift) & 255u; };
-                const uint32_t top = c(p00) * (256 - wx) + c(p01) * wx;
-                const uint32_t bottom = c(p10) * (256 - wx) + c(p11) * wx;
-                out |= ((top * (256 - wy) + bottom * wy + (1u << 15)) >> 16) << shift;
+                auto ch = [&](uint32_t p) { return (p >> shift) & 255u; };
+                const uint32_t top = ch(p00) * (256 - c.weight) + ch(p01) * c.weight;
+                const uint32_t bottom = ch(p10) * (256 - c.weight) + ch(p11) * c.weight;
+                out |= ((top * (256 - r.weight) + bottom * r.weight + (1u << 15)) >> 16) << shift;
             }
             *dst = blend(*dst, out);
             ++dst;
@@ -165,7 +221,7 @@ void DrawImages(const Target& target, const DrawList& list, size_t first, size_t
         const Tint tint{c[0]->r, c[0]->g, c[0]->b, c[0]->a};
         if (tint.a == 0) continue;
         if (tint.Plain())
-            Quad(target, w, image, c, OverPlain);
+            Quad(target, w, image, c, PlainBlend{});
         else
             Quad(target, w, image, c, [&](uint32_t d, uint32_t s) { return OverTinted(d, s, tint); });
     }
