@@ -3,6 +3,7 @@
 // playing the recorded winning orders.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "battle/BattleScene.h"
+#include "battle/BattleScreens.h"
 #include "battle/GameController.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
@@ -19,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
 #include "level/LevelController.h"
+#include "meta/PopupEnemyInfo.h"
 #include "presentation/BloodEffectController.h"
 #include "presentation/MinusStrengthText.h"
 #include "tools/SimulateTool.h"
@@ -85,6 +88,21 @@ static void BM_TypicalLevelSoftwareRender(benchmark::State& state) { TypicalLeve
 BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_TypicalLevelSoftwareRenderOneThread(benchmark::State& state) { TypicalLevelSoftwareRender(state, 1); }
 BENCHMARK(BM_TypicalLevelSoftwareRenderOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The typical level with its codex page open over it (a panel, the enemy's preview and two
+// blocks of text): the screen a first visit of a level shows.
+static void BM_TypicalLevelCodexSoftwareRenderOneThread(benchmark::State& state) {
+    BuildLevel(TypicalSheet());
+    PopupEnemyInfo* codex = GameController::Instance()->Screens().popupEnemyInfo.Get();
+    if (codex && !codex->IsShown()) codex->CheckToShowNewEnemyInfo();
+    engine::Engine::Get().RunFor(1.5f);  // opened and settled
+    auto renderer = engine::Renderer::Software();
+    renderer->SetFillThreads(1);
+    for (auto _ : state) engine::SceneRenderer::Render(*renderer);
+    if (const char* shot = std::getenv("SPIRESIEGE_BENCH_SHOT")) renderer->SavePNG(std::string(shot) + ".codex.png");
+    state.counters["codex_shown"] = codex && codex->IsShown();
+    engine::Engine::Get().Reset();
+}
+BENCHMARK(BM_TypicalLevelCodexSoftwareRenderOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_TypicalLevelSoftwareRenderDoubleScale(benchmark::State& state) { TypicalLevelSoftwareRender(state, 0, 2.f); }
 BENCHMARK(BM_TypicalLevelSoftwareRenderDoubleScale)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -203,4 +203,15 @@ static void BM_CairoFrame300Characters(benchmark::State& state) {
     for (cairo_surface_t* s : pictures) cairo_surface_destroy(s);
 }
 BENCHMARK(BM_CairoFrame300Characters)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// RenderBench's 300 labels alone, each shown from Cairo's glyph cache every frame.
+static void BM_CairoFrame300Labels(benchmark::State& state) {
+    CairoFrame f;
+    for (auto _ : state) {
+        f.Clear();
+        for (int i = 0; i < 300; ++i) Label(f.cr, i, CharacterAt(i, 0));
+        cairo_surface_flush(f.surface);
+    }
+}
+BENCHMARK(BM_CairoFrame300Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -1,5 +1,5 @@
 // Software drawing cost of a busy battle screen: 300 characters of 30 shapes each plus 300
-// strength labels at 540×960, tessellation and rasterisation both.
+// strength labels at 540×960, tessellation and rasterisation both; and the 300 labels alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,7 +21,7 @@ using namespace engine;
 
 namespace {
 
-void BuildScene() {
+void BuildScene(bool characters = true) {
     Engine::Get().Reset();
     Node* cam = Node::Create("Camera");
     cam->AddComponent<Camera>();
@@ -29,7 +29,7 @@ void BuildScene() {
     for (int i = 0; i < 300; ++i) {
         Node* n = Node::Create("Character");
         n->SetPosition({-2.8f + float(i % 15) * 0.4f, -5.f + float(i / 15) * 0.5f, 0});
-        n->AddComponent<SpriteRenderer>(shapes)->sortingLayer = SortingLayer::Entity;
+        if (characters) n->AddComponent<SpriteRenderer>(shapes)->sortingLayer = SortingLayer::Entity;
         Node* label = Node::Create("Strength", n);
         label->SetLocalPosition({0, 0.9f, 0});
         label->AddComponent<TextLabel>(std::to_string(10 + i))->fontSize = 0.3f;
@@ -98,3 +98,21 @@ static void BM_Tessellate300Characters(benchmark::State& state) {
     state.counters["triangles"] = double(list.Indices().size() / 3);
 }
 BENCHMARK(BM_Tessellate300Characters)->Unit(benchmark::kMillisecond);
+
+// The 300 strength labels without their characters: what drawing text costs a frame.
+static void SoftwareFrame300Labels(benchmark::State& state, int threads) {
+    BuildScene(false);
+    auto renderer = Renderer::Software();
+    if (threads > 0) renderer->SetFillThreads(threads);
+    SceneRenderer::Render(*renderer);  // warm the text cache
+    for (auto _ : state) SceneRenderer::Render(*renderer);
+    if (const char* shot = std::getenv("SPIRESIEGE_BENCH_SHOT")) renderer->SavePNG(std::string(shot) + ".labels.png");
+    state.counters["fill_threads"] = renderer->FillThreads();
+    state.counters["text_lines"] = double(renderer->TextCacheSize());
+    state.counters["text_kb"] = double(renderer->TextCacheBytes()) / 1024.0;
+    Engine::Get().Reset();
+}
+static void BM_SoftwareFrame300Labels(benchmark::State& state) { SoftwareFrame300Labels(state, 0); }
+BENCHMARK(BM_SoftwareFrame300Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_SoftwareFrame300LabelsOneThread(benchmark::State& state) { SoftwareFrame300Labels(state, 1); }
+BENCHMARK(BM_SoftwareFrame300LabelsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -63,6 +63,8 @@ BENCHES = [
     "BM_SoftwareFrame300Characters", "BM_SoftwareFrame300CharactersOneThread",
     "BM_SoftwareFrame300CharactersMoving", "BM_SoftwareFrame300CharactersMovingOneThread",
     "BM_CairoFrame300Characters", "BM_CairoFrame300CharactersMoving",
+    "BM_SoftwareFrame300LabelsOneThread", "BM_SoftwareFrame300Labels", "BM_CairoFrame300Labels",
+    "BM_TypicalLevelCodexSoftwareRenderOneThread",
     "BM_HeavyLevelFrameUpdate", "BM_SimulateRecordedWinsInOneProcess",
 ]
 
@@ -200,6 +202,16 @@ def main():
                  "Cairo %s ms processor, each drawn once and painted" % spread(pc["cpu"]),
                  goal(med(p1["cpu"]) <= med(pc["cpu"])) +
                  ("" if med(p1["cpu"]) <= med(pc["cpu"]) else ", by %.1f×" % (med(p1["cpu"]) / med(pc["cpu"])))))
+    c1 = frame("BM_TypicalLevelCodexSoftwareRenderOneThread")
+    rows.append(("Typical level with the codex popup, software frame, 1 thread", "—",
+                 "%s ms processor" % spread(c1["cpu"]),
+                 "%.0f memsets of the frame" % (med(c1["cpu"]) / memset), "—"))
+    l1, l4, lc = frame("BM_SoftwareFrame300LabelsOneThread"), frame("BM_SoftwareFrame300Labels"), frame("BM_CairoFrame300Labels")
+    rows.append(("300 strength labels alone, software frame, 1 thread", "≤ Cairo",
+                 "%s ms processor; %s ms wall on %d threads" % (spread(l1["cpu"]), spread(l4["wall"]), int(l4["threads"] or 0)),
+                 "Cairo %s ms processor, the same numbers from its glyph cache (no outline)" % spread(lc["cpu"]),
+                 goal(med(l1["cpu"]) <= med(lc["cpu"])) +
+                 ("" if med(l1["cpu"]) <= med(lc["cpu"]) else ", by %.1f×" % (med(l1["cpu"]) / med(lc["cpu"])))))
     h = frame("BM_HeavyLevelFrameUpdate")
     rows.append(("Heavy-level update", "≤ 0.15 ms", "%s ms processor" % spread(h["cpu"], fmt="%.3f"), "—",
                  goal(med(h["cpu"]) <= 0.15) + ("" if med(h["cpu"]) <= 0.15 else ", by %.1f×" % (med(h["cpu"]) / 0.15))))
