@@ -225,6 +225,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Clear(Color c) {
+    ++frames_;
     if (presenter_) {
         pendingClear_ = c;
         clearPending_ = true;
@@ -254,6 +255,14 @@ raster::Target Clipped(raster::Target t, const DrawList::Batch& b) {
         t.clipY1 = int(std::ceil(b.clip.y + b.clip.h));
     }
     return t;
+}
+
+// What a batch costs to fill, in indices of plain geometry: a text quad blends its line's
+// pixels, about as many as 6 indices of shapes fill every 64 of them.
+size_t FillWeight(const DrawList::Batch& b) {
+    if (!b.image) return b.indexCount;
+    const size_t quads = b.indexCount / 6, pixels = size_t(b.image->width) * size_t(b.image->height);
+    return quads * std::max<size_t>(6, pixels / 64 * 6);
 }
 
 bool Drawn(const DrawList::Batch& b) { return b.indexCount > 0 && !(b.clipped && (b.clip.w <= 0 || b.clip.h <= 0)); }
@@ -319,7 +328,7 @@ void Renderer::Draw(const DrawList& list) {
             // The plain batches and text lines up to the next SDL texture, in bands of rows over
             // the threads.
             size_t end = bi, indices = 0;
-            for (; end < batches.size() && !batches[end].texture; ++end) indices += batches[end].indexCount;
+            for (; end < batches.size() && !batches[end].texture; ++end) indices += FillWeight(batches[end]);
             if (queued) SDL_RenderFlush(renderer_);
             queued = false;
             // Pictures to (re)draw first, one per thread, then the run composites them.
@@ -517,6 +526,10 @@ void Renderer::DropText() {
 void Renderer::Evict() {
     while ((textCache_.size() > capacity_ || textBytes_ > budget_) && lru_.size() > 1) {
         auto it = textCache_.find(lru_.back());
+        // Lines of the frame being drawn stay, however many: dropping them would make every
+        // frame rasterise its text again (a crowd of labels over the budget missed on each).
+        // Being the least recent, this one drawn in this frame means all of them were.
+        if (it != textCache_.end() && frames_ > 0 && it->second.usedIn == frames_) break;
         if (it != textCache_.end()) {
             if (it->second.text.texture) graveyard_.push_back(it->second.text.texture);
             if (it->second.image) imageGraveyard_.push_back(std::move(it->second.image));
@@ -692,6 +705,7 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
            std::to_string(outline ? Pack(style.outlineColor.WithAlpha(1)) : 0u);
     if (auto it = textCache_.find(key); it != textCache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
+        it->second.usedIn = frames_;
         return it->second.text.texture || it->second.text.image ? &it->second.text : nullptr;
     }
 
@@ -734,7 +748,7 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
     }
     ++textGeneration_;
     lru_.push_front(key);
-    auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin(), std::move(lineImage)});
+    auto [it, inserted] = textCache_.emplace(key, CacheEntry{result, lru_.begin(), std::move(lineImage), frames_});
     textBytes_ += TextBytes(result);
     Evict();
     // Eviction only drops from the back, and this entry is at the front.

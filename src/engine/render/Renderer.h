@@ -134,8 +134,10 @@ public:
     // Every distinct number and label is a line, and a long session meets thousands; the
     // busiest screens show about 0.5 MB of text.
     static constexpr size_t kDefaultTextBudget = size_t(2) << 20;
-    // Bytes of pixels the cached lines may hold together (4 per pixel). A line larger than the
-    // budget is still kept while it is the newest.
+    // Bytes of pixels the cached lines may hold together (4 per pixel). The lines asked for
+    // since the last Clear (the frame being drawn) are kept past the budget and the entry
+    // capacity, so a frame with more text than they hold does not rasterise it all again. A
+    // line larger than the budget is still kept while it is the newest.
     void SetTextCacheBudget(size_t bytes);
     size_t TextCacheSize() const { return textCache_.size(); }
     size_t TextCacheBytes() const { return textBytes_; }
@@ -153,6 +155,7 @@ private:
         TextTexture text;
         std::list<std::string>::iterator lru;
         std::unique_ptr<TextImage> image;
+        uint64_t usedIn = 0;  // the frame (Clear) that last asked for it
     };
     // Whether Draw fills plain batches and text lines itself (a renderer over its own surface).
     bool OwnFill() const;
@@ -190,6 +193,7 @@ private:
     std::vector<PixelRect> changed_;  // this frame's rectangles while it is drawn in part
     bool inPart_ = false;
     uint64_t textGeneration_ = 0;  // bumped when a text texture is made or dropped
+    uint64_t frames_ = 0;          // frames begun (Clear calls)
     std::vector<size_t> pictures_, pictureBatches_;  // one run's pictures to draw, and their batches
     int fillThreads_ = 1;
     std::unique_ptr<RowBands> bands_;      // started on the first frame worth splitting

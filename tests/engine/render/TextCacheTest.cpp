@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/render/FontLibrary.h"
 #include "engine/render/Renderer.h"
@@ -70,6 +71,25 @@ TEST_F(TextBudget, DropsTheLeastRecentlyUsedLinesPastThePixelBudget) {
     EXPECT_EQ(Line("1111"), ones) << "the recently used line was kept";
     EXPECT_EQ(r->TextCacheSize(), 3u);
     EXPECT_EQ(r->TextCacheBytes(), 3 * line);
+}
+
+// A crowd of labels holding more than the budget: dropping the oldest while the frame still
+// asks for them would make every frame rasterise every label again.
+TEST_F(TextBudget, AFrameWithMoreTextThanTheBudgetKeepsItsLinesForTheNext) {
+    const std::string names[5] = {"1111", "2222", "3333", "4444", "5555"};
+    std::vector<const TextImage*> first;
+    r->Clear(Color(0, 0, 0, 1));
+    for (const std::string& n : names) first.push_back(Line(n));
+    EXPECT_EQ(r->TextCacheSize(), 5u) << "a frame keeps what it draws";
+    r->Clear(Color(0, 0, 0, 1));
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Line(names[i]), first[i]) << names[i] << " drawn again from the cache";
+    r->Clear(Color(0, 0, 0, 1));
+    Line("1111");
+    Line("2222");
+    Line("6666");
+    EXPECT_EQ(r->TextCacheSize(), 3u) << "earlier frames' lines go once a new one needs the room";
+    EXPECT_EQ(r->TextCacheBytes(), 3 * line);
+    EXPECT_EQ(Line("1111"), first[0]);
 }
 
 TEST_F(TextBudget, ALineLargerThanTheBudgetIsKeptWhileItIsTheNewest) {
