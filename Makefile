@@ -46,9 +46,10 @@ test: deps
 	@$(MAKE) --no-print-directory web-in-test
 
 # The browser build's part of make test. WEB_TEST=auto (the default) runs it when emcc and
-# chromium are installed and the web libraries are already built (a first build of them costs
-# about 15 minutes of processor time, more than a test run can spare on two cores); WEB_TEST=1
-# runs it whatever it costs, WEB_TEST=0 never.
+# chromium are installed, the web libraries are already built (a first build of them costs
+# about 15 minutes of processor time) and at least four processors are ours: compiling the game
+# for the browser takes about 4.5 minutes on two, which would carry make test past its 20 minutes
+# there. WEB_TEST=1 runs it whatever it costs, WEB_TEST=0 never.
 WEB_TEST ?= auto
 WEB_SKIPPED = make test: the browser build is not tested
 web-in-test:
@@ -58,6 +59,8 @@ web-in-test:
 	    [ "$(WEB_TEST)" = auto ]; \
 	elif [ "$(WEB_TEST)" = auto ] && ! ./scripts/build-web-deps.sh --check >/dev/null 2>&1; then \
 	    echo "$(WEB_SKIPPED): its libraries are not built yet (make web && make web-test builds them once and tests it; WEB_TEST=1 makes make test do it)"; \
+	elif [ "$(WEB_TEST)" = auto ] && [ "$$(nproc)" -lt 4 ]; then \
+	    echo "$(WEB_SKIPPED): only $$(nproc) processors, too few to build it within make test's time (make web && make web-test tests it; WEB_TEST=1 makes make test do it)"; \
 	else $(MAKE) --no-print-directory web web-test ICON_GAME=$(TEST_DIR)/spiresiege-game; fi
 
 bench: deps
