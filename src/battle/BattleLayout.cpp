@@ -5,6 +5,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "battle/BeatableHints.h"
 #include "battle/GameController.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -173,6 +174,15 @@ BattleLayout BattleLayout::Capture() {
             Rect r = ScreenBox(toScreen * roof->GetNode()->LocalToWorld(), {b.x, b.y}, {b.x + b.w, b.y + b.h});
             if (Overlap(r, view)) layout.tops.push_back({span.index, r});
         }
+    for (Entity* e : gc->EnemyTowerOccupants()) {
+        const engine::SpriteRenderer* mark = BeatableHints::MarkOf(e);
+        if (!mark || !mark->IsActiveAndEnabled() || mark->shapes.empty()) continue;
+        const Rect b = mark->LocalBounds();
+        Rect r = ScreenBox(toScreen * mark->GetNode()->LocalToWorld(), {b.x, b.y}, {b.x + b.w, b.y + b.h});
+        if (!Overlap(r, view)) continue;
+        const engine::TextLabel* label = e->strengthText.Get();
+        layout.marks.push_back({label ? label->text : std::string(), r, label && label->IsActiveAndEnabled()});
+    }
     auto addTower = [&](Tower* tower, int index) {
         if (!tower) return;
         for (int i = 0; i < tower->FloorCount(); ++i) {
@@ -221,6 +231,12 @@ std::vector<std::string> BattleLayout::Faults(const BattleLayout& layout, Checks
             if (!Inside(t.rect, view)) out.push_back("badge " + name(t) + " is cut by the screen's edge");
             if (t.rect.x < t.towerLeft - kTowerSlack || t.rect.x + t.rect.w > t.towerRight + kTowerSlack)
                 out.push_back("badge " + name(t) + " reaches past the sides of " + TowerName(t.tower));
+        }
+        // A mark belongs to its number: whole on screen with it, or gone with it.
+        for (const Mark& m : layout.marks) {
+            const std::string mark = "the mark of \"" + m.badge + "\" " + RectText(m.rect);
+            if (!m.badgeShown) out.push_back(mark + " stands alone: its badge is hidden");
+            else if (!Inside(m.rect, view)) out.push_back(mark + " is cut by the screen's edge");
         }
         // Badges of one floor above one another share their centre line.
         for (size_t i = 0; i < texts.size(); ++i)

@@ -37,18 +37,26 @@ struct BattleLayout {
         bool tappable = false;  // a tap there would start a turn now
         bool playable = false;  // it would once the turn in progress is over
     };
+    // The tick or cross beside an enemy's strength badge, while it is drawn.
+    struct Mark {
+        std::string badge;        // the number it marks
+        engine::Rect rect;
+        bool badgeShown = false;  // its badge's number shows this frame
+    };
     engine::Vec2 view{540.f, 960.f};
     std::vector<engine::Rect> hud;
     std::optional<engine::Rect> levelLabel;  // the HUD's level badge, when it shows
     std::vector<Text> texts;
     std::vector<FloorBox> floors;
     std::vector<Top> tops;
+    std::vector<Mark> marks;
 
     static BattleLayout Capture();
 
     // What a player would find unreadable in this frame, one line each (empty: readable):
     // overlapping texts; a badge cut by the screen's edge, or standing beyond its tower's
-    // sides; strength badges of one floor stacked out of line; a floor that can be played that
+    // sides; a badge's mark cut by the edge or standing alone where its badge is hidden;
+    // strength badges of one floor stacked out of line; a floor that can be played that
     // is not wholly on screen or lies under the interface; with `tops`, a tower's roof or flag under
     // the level label (checked when a level starts).
     struct Checks {

@@ -33,7 +33,7 @@ public:
     engine::SpriteRenderer* sprite = nullptr;
 };
 
-HintMark* MarkOf(Node* label, bool create) {
+HintMark* FindMark(Node* label, bool create) {
     for (auto& child : label->Children())
         if (child->Name() == kMarkName)
             if (auto* m = child->GetComponent<HintMark>()) return m;
@@ -70,13 +70,16 @@ void Apply(Entity* e, BeatableHints::Cue cue) {
     if (!label) return;
     Node* node = label->GetNode();
     auto* plate = node->GetComponent<engine::SpriteRenderer>();
-    HintMark* mark = MarkOf(node, cue != BeatableHints::Cue::NONE);
+    HintMark* mark = FindMark(node, cue != BeatableHints::Cue::NONE);
     if (!mark) return;
     if (mark->cue != cue) {
         mark->cue = cue;
         if (cue != BeatableHints::Cue::NONE) mark->sprite->shapes = MarkShapes(cue);
         mark->GetNode()->SetActive(cue != BeatableHints::Cue::NONE);
     }
+    // The mark shows only with its number: the badge layout hides a badge with no room on
+    // screen (a tower at the edge), and a mark left there would stand alone.
+    mark->sprite->SetEnabled(label->IsEnabled());
     if (!plate || plate->shapes.empty()) return;
     Shape& face = plate->shapes[0];
     face.fill = cue == BeatableHints::Cue::NONE      ? mark->plateColor
@@ -103,8 +106,14 @@ bool BeatableHints::Enabled() { return PPrefWrapper::GetInt(GameConstant::PPrefK
 
 BeatableHints::Cue BeatableHints::Shown(const Entity* entity) {
     engine::TextLabel* label = entity ? entity->strengthText.Get() : nullptr;
-    HintMark* mark = label ? MarkOf(label->GetNode(), false) : nullptr;
+    HintMark* mark = label ? FindMark(label->GetNode(), false) : nullptr;
     return mark && mark->GetNode()->ActiveSelf() ? mark->cue : Cue::NONE;
+}
+
+const engine::SpriteRenderer* BeatableHints::MarkOf(const Entity* entity) {
+    engine::TextLabel* label = entity ? entity->strengthText.Get() : nullptr;
+    HintMark* mark = label ? FindMark(label->GetNode(), false) : nullptr;
+    return mark ? mark->sprite : nullptr;
 }
 
 void BeatableHints::LateUpdate() {

@@ -14,6 +14,9 @@
 #include <vector>
 
 class Entity;
+namespace engine {
+class SpriteRenderer;
+}
 class Player;
 
 class BeatableHints : public engine::Component {
@@ -32,6 +35,8 @@ public:
     void LateUpdate() override;
     // What the badge of `entity` shows now (tests and tools).
     static Cue Shown(const Entity* entity);
+    // The mark riding on the badge of `entity`, if it has one (shown or not).
+    static const engine::SpriteRenderer* MarkOf(const Entity* entity);
 
 private:
     std::vector<engine::Ref<Entity>> marked;  // the badges marked last frame

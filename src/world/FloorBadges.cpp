@@ -74,10 +74,14 @@ float SideWidth(const std::string& text, float fit) {
     return FloorBadges::TextWidth(text, FloorBadges::kFontSize * f) + FloorBadges::kPadding * f + IconWidth(fit);
 }
 
-// Shows or hides a badge's number and plate (presentation only).
+// Shows or hides a badge's number and plate (presentation only), and whatever rides on the
+// badge (the beatable mark on its rim): a hidden badge leaves nothing of itself behind.
 void Show(const Badge& b, bool on) {
     if (b.text) b.text->SetEnabled(on);
     if (b.plate) b.plate->SetEnabled(on && b.Valid());
+    if (b.node)
+        for (auto& child : b.node->Children())
+            if (auto* rider = child->GetComponent<engine::SpriteRenderer>()) rider->SetEnabled(on);
 }
 
 // The hero between take-off and landing: attached to the point he flies to, not on it yet.

@@ -163,6 +163,7 @@ TEST(BattleLayoutFaults, BadgesAreWholeOverTheirTowerInAColumnAndRoofsClearTheLe
         std::vector<BattleLayout::Text> texts;
         std::vector<BattleLayout::Top> tops;
         const char* fault;  // nullptr: readable
+        std::vector<BattleLayout::Mark> marks = {};
     } cases[] = {
         {"whole, over its tower", {badge("450", {400.f, 500.f, 60.f, 30.f})}, {}, nullptr},
         {"cut by the right edge (a tower half on screen)", {badge("450", {500.f, 500.f, 60.f, 30.f}, 0, 620.f)}, {},
@@ -178,6 +179,10 @@ TEST(BattleLayoutFaults, BadgesAreWholeOverTheirTowerInAColumnAndRoofsClearTheLe
          nullptr},
         {"a roof clear of the label", {}, {{0, {300.f, 100.f, 180.f, 100.f}}}, nullptr},
         {"a flag under the label", {}, {{0, {300.f, 60.f, 180.f, 140.f}}}, "under the level label"},
+        {"a mark on a shown badge", {badge("450", {400.f, 500.f, 60.f, 30.f})}, {}, nullptr, {{"450", {394.f, 496.f, 13.f, 13.f}, true}}},
+        {"a mark left where its badge is hidden", {}, {}, "stands alone", {{"450", {465.f, 496.f, 13.f, 13.f}, false}}},
+        {"a mark cut by the left edge", {}, {}, "cut by the screen's edge",
+         {{"450", {-4.f, 496.f, 13.f, 13.f}, true}}},
     };
     for (const Case& c : cases) {
         BattleLayout layout;
@@ -185,6 +190,7 @@ TEST(BattleLayoutFaults, BadgesAreWholeOverTheirTowerInAColumnAndRoofsClearTheLe
         layout.hud = {*layout.levelLabel};
         layout.texts = c.texts;
         layout.tops = c.tops;
+        layout.marks = c.marks;
         BattleLayout::Checks checks;
         checks.tops = true;
         auto faults = BattleLayout::Faults(layout, checks);
