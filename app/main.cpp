@@ -310,22 +310,26 @@ int main(int argc, char** argv) {
     if (*levels.check) return RunLevelsCheck(levels.sheet, levels.json, std::cout, std::cerr);
     if (*proofs.solve) {
         proofs.solveCommand.geometry = MeasureGameGeometry();
+        proofs.solveCommand.timings = MeasureGameTimings();
         proofs.solveCommand.captiveLevels = CaptiveLevels();
         return RunLevelsSolve(proofs.solveCommand, std::cout, std::cerr);
     }
     if (*proofs.curve) {
         proofs.curveCommand.geometry = MeasureGameGeometry();
+        proofs.curveCommand.timings = MeasureGameTimings();
         proofs.curveCommand.captiveLevels = CaptiveLevels();
         return RunLevelsCurve(proofs.curveCommand, std::cout, std::cerr);
     }
     if (*proofs.tune) {
         proofs.tuneCommand.geometry = MeasureGameGeometry();
+        proofs.tuneCommand.timings = MeasureGameTimings();
         proofs.tuneCommand.captiveLevels = CaptiveLevels();
         return RunLevelsTune(proofs.tuneCommand, std::cout, std::cerr);
     }
     if (*proofs.generate) {
         if (proofs.generateCommand.sheet.empty()) proofs.generateCommand.sheet = ShippedSheetPath();
         proofs.generateCommand.geometry = MeasureGameGeometry();
+        proofs.generateCommand.timings = MeasureGameTimings();
         proofs.generateCommand.captiveLevels = CaptiveLevels();
         return RunLevelsGenerate(proofs.generateCommand, std::cout, std::cerr);
     }

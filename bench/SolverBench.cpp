@@ -30,6 +30,7 @@ const std::vector<LevelData>& Shipped() {
 // A winning order of a late level, played turn after turn on the model.
 void BM_ModelTurn(benchmark::State& state) {
     solver::BattleModel::SetGeometry(MeasureGameGeometry());
+    solver::BattleModel::SetTimings(MeasureGameTimings());
     const LevelData& level = Shipped()[size_t(state.range(0)) - 1];
     const solver::LevelReport report = solver::LevelSolver::Solve(level, int(state.range(0)), {});
     int64_t turns = 0;
@@ -45,6 +46,7 @@ BENCHMARK(BM_ModelTurn)->Arg(40)->Arg(48)->Unit(benchmark::kMicrosecond);
 // The same order through simulate: the real scene, every animation, headless.
 void BM_GameTurn(benchmark::State& state) {
     solver::BattleModel::SetGeometry(MeasureGameGeometry());
+    solver::BattleModel::SetTimings(MeasureGameTimings());
     const LevelData& level = Shipped()[size_t(state.range(0)) - 1];
     const solver::LevelReport report = solver::LevelSolver::Solve(level, int(state.range(0)), {});
     SimulateOptions options;
@@ -64,6 +66,7 @@ BENCHMARK(BM_GameTurn)->Arg(40)->Arg(48)->Unit(benchmark::kMillisecond);
 // `levels solve` of the whole shipped sheet on two cores.
 void BM_SolveShippedSheet(benchmark::State& state) {
     solver::BattleModel::SetGeometry(MeasureGameGeometry());
+    solver::BattleModel::SetTimings(MeasureGameTimings());
     std::vector<int> numbers;
     for (size_t i = 0; i < Shipped().size(); ++i) numbers.push_back(int(i) + 1);
     solver::SolveOptions options;

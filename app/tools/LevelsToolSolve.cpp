@@ -87,6 +87,7 @@ std::vector<solver::LevelReport> SolveSheet(const SolveCommand& command, const s
             numbers.push_back(int(i) + 1);
         }
     solver::BattleModel::SetGeometry(command.geometry);
+    solver::BattleModel::SetTimings(command.timings);
     solver::SolveOptions options;
     options.threads = command.threads;
     options.captiveLevels = command.captiveLevels;
@@ -256,6 +257,7 @@ int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::os
     }
     const LevelData& model = (*levels)[size_t(command.from - 1)];
     solver::BattleModel::SetGeometry(command.geometry);
+    solver::BattleModel::SetTimings(command.timings);
     solver::SolveOptions options;
     options.threads = command.threads;
     options.captiveLevels = command.captiveLevels;
@@ -349,6 +351,7 @@ int RunLevelsTune(const TuneCommand& command, std::ostream& out, std::ostream& e
         return 2;
     }
     solver::BattleModel::SetGeometry(command.geometry);
+    solver::BattleModel::SetTimings(command.timings);
     LevelData level = (*levels)[size_t(command.level - 1)];
     const bool captive = Captive(command.captiveLevels, command.level);
     const double before = solver::LevelSolver::SensibleWinRate(level, captive, 300000, 2000, 1).value;

@@ -21,6 +21,7 @@ struct SolveCommand {
     bool json = false;
     int threads = 0;            // 0: every core
     solver::Geometry geometry;  // the scene's layout (ModelGeometry measures the game's)
+    solver::Timings timings;   // when its steps take place (MeasureGameTimings)
     std::vector<int> captiveLevels;  // levels with a captive (ModelGeometry's CaptiveLevels)
 };
 int RunLevelsSolve(const SolveCommand& command, std::ostream& out, std::ostream& err);
@@ -46,6 +47,7 @@ struct GenerateCommand {
     int number = 0;      // the first block's level number; 0: after the sheet's last
     int floors = 0;      // floors per tower, about; 0: the source level's
     solver::Geometry geometry;
+    solver::Timings timings;   // when its steps take place (MeasureGameTimings)
     std::vector<int> captiveLevels;
 };
 int RunLevelsGenerate(const GenerateCommand& command, std::ostream& out, std::ostream& err);
@@ -59,6 +61,7 @@ struct TuneCommand {
     double target = -1;
     double tolerance = 0.05;
     solver::Geometry geometry;
+    solver::Timings timings;   // when its steps take place (MeasureGameTimings)
     std::vector<int> captiveLevels;
 };
 int RunLevelsTune(const TuneCommand& command, std::ostream& out, std::ostream& err);

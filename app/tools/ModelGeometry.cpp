@@ -1,5 +1,7 @@
 #include "tools/ModelGeometry.h"
 
+#include <cmath>
+
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
 #include "engine/Engine.h"
@@ -10,11 +12,19 @@
 #include "engine/audio/Audio.h"
 #include "level/LevelController.h"
 #include "meta/captives/Captives.h"
+#include "presentation/AnimationDefine.h"
+#include "presentation/SkeletonAnimator.h"
 #include "world/Arrow.h"
+#include "world/Bee.h"
+#include "world/BoneArcher.h"
 #include "world/DualDragon.h"
 #include "world/Floor.h"
+#include "world/NineTail.h"
 #include "world/Player.h"
+#include "world/Priest.h"
+#include "world/StarStrikeObject.h"
 #include "world/Tower.h"
+#include "world/Vampire.h"
 
 namespace {
 
@@ -31,10 +41,9 @@ float ArrowSpeed(const char* templateName) {
     return v;
 }
 
-}  // namespace
-
-solver::Geometry MeasureGameGeometry() {
-    solver::Geometry g;
+// Builds the probe level headless, hands its controller to `read`, and resets the engine.
+template <class Read>
+void WithProbeLevel(Read read) {
     engine::Log::Capture quiet;  // the probe level's own log lines are nobody's concern
     const bool synthesis = engine::Audio::SynthesisEnabled();
     engine::Audio::SetSynthesisEnabled(false);
@@ -50,9 +59,68 @@ solver::Geometry MeasureGameGeometry() {
             auto* gc = GameController::Instance();
             return gc && gc->HasLevel();
         }, 10.f);
-        GameController* gc = GameController::Instance();
-        Tower* mine = gc ? gc->MyTower() : nullptr;
-        Tower* enemy = gc && !gc->EnemyTowers().empty() ? gc->EnemyTowers().front().Get() : nullptr;
+        if (GameController* gc = GameController::Instance()) read(*gc);
+    }
+    eng.Reset();
+    store.CloseToMemory();
+    engine::Audio::SetSynthesisEnabled(synthesis);
+}
+
+// Seconds as the headless loop plays them: whole frames.
+double Frames(double seconds) { return std::round(seconds * 60.0) / 60.0; }
+
+// The length of one of an entity's animations at speed 1, or 0 when its rig lacks it.
+float AnimationSeconds(Entity* e, Entity::ActionAnimation anim) {
+    SkeletonAnimator* animator = e ? e->skeletonAnimator.Get() : nullptr;
+    engine::SkeletonAnimation* skeleton = animator ? animator->GetSkeletonAnimation() : nullptr;
+    const engine::Animation* a = skeleton ? skeleton->FindAnimation(AnimationDefine::GetAnimation(anim)) : nullptr;
+    return a ? a->duration : 0.f;
+}
+
+template <class T>
+T* Make(const char* templateName) {
+    engine::Node* n = engine::Prefabs::Instantiate(templateName, nullptr);
+    return n ? n->GetComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+solver::Timings MeasureGameTimings() {
+    solver::Timings t;
+    // What the kinds wait for, in their own code.
+    t.floorMove = Frames(Tower::kMoveSeconds);
+    t.starFall = Frames(StarStrikeObject::kFallSeconds);
+    t.absorb = Frames(NineTail::kAbsorbDelay);
+    t.legacy = Frames(BoneArcher::kFirstWait + BoneArcher::kSecondWait);
+    t.priestBuff = Frames(Priest::kNoteWait + Priest::kBuffWait);
+    t.visitBlow = Frames(Vampire::kFlySeconds + Vampire::kBiteDelay);
+    t.sting = Frames(Bee::kFlySeconds + Bee::kStingDelay);
+    WithProbeLevel([&](GameController& gc) {
+        // Each reaction from its template and its rig, as the level builds them.
+        if (auto* archer = Make<RangeEnemy>("Entity/ARCHER")) t.shotDelay = Frames(archer->delayWhenAttack);
+        if (auto* dragon = Make<DualDragon>("Entity/DUAL_DRAGON_1"))
+            if (float first = AnimationSeconds(dragon, dragon->GetAttackAnimName()); first > 0.f) t.secondHeadStart = Frames(first);
+        if (auto* vampire = Make<Vampire>("Entity/VAMPIRE_1"))
+            if (float bite = AnimationSeconds(vampire, Entity::ActionAnimation::Attack2); bite > 0.f)
+                t.vampireBlood = Frames(2.f * Vampire::kFlySeconds + bite / Vampire::kBiteSpeed);
+        // The hero's jump lands on its last part, played at triple speed half a second in.
+        engine::Engine::Get().RunFrames(3);  // the hero wears his skin from his first frame
+        if (Player* hero = gc.Hero()) {
+            if (float land = AnimationSeconds(hero, Entity::ActionAnimation::Jump_3); land > 0.f) {
+                t.jump = Frames(0.5 + land / 3.0);
+                t.jumpBack = t.jump;
+            }
+            if (float strike = AnimationSeconds(hero, Entity::ActionAnimation::Attack_1); strike > 0.f) t.strike = Frames(strike);
+        }
+    });
+    return t;
+}
+
+solver::Geometry MeasureGameGeometry() {
+    solver::Geometry g;
+    WithProbeLevel([&](GameController& gc) {
+        Tower* mine = gc.MyTower();
+        Tower* enemy = !gc.EnemyTowers().empty() ? gc.EnemyTowers().front().Get() : nullptr;
         Floor* home0 = mine ? mine->GetFloor(0) : nullptr;
         Floor* home1 = mine ? mine->GetFloor(1) : nullptr;
         Floor* e0 = enemy ? enemy->GetFloor(0) : nullptr;
@@ -85,10 +153,7 @@ solver::Geometry MeasureGameGeometry() {
             g.captiveShift = point->TransformPoint({Player::kBesideCaptiveX, 0.f}).x - point->TransformPoint({0.f, 0.f}).x;
             if (float v = ArrowSpeed("Projectile/Arrow"); v > 0.f) g.shotSpeed = v;
         }
-    }
-    eng.Reset();
-    store.CloseToMemory();
-    engine::Audio::SetSynthesisEnabled(synthesis);
+    });
     return g;
 }
 

@@ -18,14 +18,11 @@ Geometry& CurrentGeometry() {
     static Geometry geometry;
     return geometry;
 }
+Timings& CurrentTimings() {
+    static Timings timings;
+    return timings;
+}
 constexpr float kFrame = 1.f / 60.f;
-
-// When each reaction's blow lands, in seconds after the reactions start.
-constexpr double kShotDelay = 0.2;
-constexpr double kSecondHeadStart = 0.6;  // the first head's strike animation
-constexpr double kPriestBuff = 0.5;
-constexpr double kVampireBlood = 0.75;
-constexpr double kVisitBlow = 1.2;
 
 bool IsEnemyRole(Kind k) { return k != Kind::BONUS && k != Kind::SPELL && k != Kind::PET; }
 bool IsRanged(Kind k) {
@@ -79,19 +76,61 @@ struct Where {
 
 // One tap's bookkeeping while it resolves.
 struct Turn {
-    explicit Turn(State& state) : s(state) {}
+    Turn(State& state, Timeline* timeline) : s(state), tl(timeline) {}
     State& s;
+    Timeline* tl;
+    const Timings& tm = CurrentTimings();
+    double now = 0;  // the scene's time of the step being resolved
     int32_t gain = 0;
     int32_t armorGain = 0;
     bool petAdopted = false;
     bool wait = false;
+    uint16_t striker = kHeroId;  // who deals the blows being resolved
     struct Legacy {
         int tower, floor;
         int32_t amount;
+        double at;  // the fall's time
     };
     std::vector<Legacy> legacies;
     std::vector<uint16_t> rises;
-    std::vector<std::pair<uint16_t, int32_t>> absorbs;
+    struct Absorb {
+        uint16_t fox;
+        int32_t amount;
+        double at;
+    };
+    std::vector<Absorb> absorbs;
+
+    // --- the timeline ----------------------------------------------------------------------------
+    const Unit* Peek(uint16_t id) const {
+        for (const auto& tower : s.towers)
+            for (const auto& floor : tower.floors)
+                for (const auto& u : floor.units)
+                    if (u.id == id) return &u;
+        return nullptr;
+    }
+    int32_t Shows(uint16_t target) const {
+        if (target == kHeroId) return s.hero;
+        if (target == kPetId) return s.pet;
+        const Unit* u = Peek(target);
+        return u ? u->strength : 0;
+    }
+    void Emit(double time, Beat beat, uint16_t actor, uint16_t target, int32_t amount = 0, int tower = -1, int floor = -1) {
+        if (!tl) return;
+        TurnEvent e;
+        e.time = time;
+        e.beat = beat;
+        e.actor = actor;
+        e.target = target;
+        e.tower = tower;
+        e.floor = floor;
+        e.amount = amount;
+        e.shows = Shows(target);
+        if (target != kHeroId && target != kPetId)
+            if (const Unit* u = Peek(target)) e.shield = u->shield;
+        e.armor = s.armor;
+        e.pet = s.hasPet ? s.pet : -1;
+        tl->events.push_back(e);
+    }
 
     Unit* At(const Where& w) { return &s.towers[size_t(w.tower)].floors[size_t(w.floor)].units[size_t(w.index)]; }
 
@@ -122,17 +161,30 @@ struct Turn {
         }
         s.armor = Add(s.armor, -int64_t(amount));
     }
-    void ApplyGain() {
+    // A blow on the hero, on the timeline; his fall is a death.
+    void HeroStruck(double time, Beat beat, uint16_t actor, int32_t amount, bool struck) {
+        const bool wasAlive = s.alive;
+        if (struck) HeroBlow(amount);
+        else HeroDamage(amount);
+        Emit(time, beat, actor, kHeroId, amount);
+        if (wasAlive && !s.alive) Emit(time, Beat::DEATH, actor, kHeroId);
+    }
+    // Returns whether a gain was paid.
+    bool ApplyGain() {
         if (armorGain != 0) {
             s.armor = armorGain;
+            Emit(now, Beat::GAIN_PAID, kHeroId, kHeroId, armorGain);
             armorGain = 0;
-            return;
+            return true;
         }
         if (gain != 0) {
             s.hero = Add(s.hero, gain);
-            gain = 0;
             if (s.hasPet) s.pet = int32_t((int64_t(10) * s.hero) / 100);
+            Emit(now, Beat::GAIN_PAID, kHeroId, kHeroId, gain);
+            gain = 0;
+            return true;
         }
+        return false;
     }
 
     // --- deaths ------------------------------------------------------------------------------------
@@ -169,13 +221,14 @@ struct Turn {
         for (auto& tower : s.towers)
             for (auto& floor : tower.floors)
                 for (auto& u : floor.units) {
-                    if (u.kind == Kind::NINE_TAIL && !u.sleeping && u.id != dying.id) absorbs.push_back({u.id, dying.origin});
+                    if (u.kind == Kind::NINE_TAIL && !u.sleeping && u.id != dying.id) absorbs.push_back({u.id, dying.origin, now});
                     if (u.kind == Kind::LICH_KING && !u.sleeping && (u.alive || u.id == dying.id))
                         if (!acting || u.origin > acting->origin || (u.origin == acting->origin && u.id < acting->id)) acting = &u;
                 }
         if (!acting || acting->id == dying.id) return;
         if (NameContains(dying.type, "BONE_ARCHER") || NameContains(dying.type, "BOMBER")) return;
         int level = BossLevel(acting->origin);
+        const uint16_t lich = acting->id;
         Unit bone = level == 0 ? MakeUnit(s, EntityType::LICH_KING_BONE_1, 100, "")
                                : MakeUnit(s, EntityType::LICH_KING_BONE_2, level == 1 ? 500 : 1500, "");
         auto& units = s.towers[size_t(t)].floors[size_t(f)].units;
@@ -188,6 +241,7 @@ struct Turn {
             units.erase(it);
         }
         Insert(t, f, index, bone);
+        Emit(now, Beat::BONE_RAISED, lich, bone.id, bone.strength, t, f);
     }
 
     void EnemyDeath(int t, int f, uint16_t id) {
@@ -204,6 +258,8 @@ struct Turn {
         Unit& u = *At(w);
         const int t = w.tower, f = w.floor;
         const uint16_t id = u.id;
+        // An item is taken, not felled (ITEM_TAKEN is the hero's side of it).
+        if (IsEnemyRole(u.kind)) Emit(now, Beat::DEATH, striker, id, 0, t, f);
         switch (u.kind) {
             case Kind::WEREWOLF:
                 if (!u.risen) {
@@ -223,6 +279,7 @@ struct Turn {
                     auto& units = s.towers[size_t(t)].floors[size_t(f)].units;
                     units.erase(units.begin() + w.index);
                     Insert(t, f, w.index, heir);
+                    Emit(now, Beat::HEIR, id, heir.id, heir.strength, t, f);
                     AnnounceDeath(dying, t, f);
                     return;
                 }
@@ -239,7 +296,7 @@ struct Turn {
             case Kind::BONE_ARCHER: {
                 int32_t amount = u.origin;
                 EnemyDeath(t, f, id);
-                legacies.push_back({t, f, amount});
+                legacies.push_back({t, f, amount, now});
                 return;
             }
             default: EnemyDeath(t, f, id); return;
@@ -250,9 +307,12 @@ struct Turn {
         Unit& u = *At(w);
         if (!u.alive) return;
         int32_t power = u.strength;
+        const uint16_t id = u.id;
         u.alive = false;
-        LeaveFloor(w.tower, w.floor, u.id);
-        if (blast) HeroBlow(power);
+        Emit(now, Beat::DEATH, striker, id, 0, w.tower, w.floor);
+        LeaveFloor(w.tower, w.floor, id);
+        if (blast) HeroStruck(now, Beat::BLAST, id, power, true);
+        else Emit(now, Beat::BLAST, id, kHeroId, 0);
     }
 
     // A blow by amount: arrows, stars, the pet's fire.
@@ -263,27 +323,38 @@ struct Turn {
             return;
         }
         u.strength = Add(u.strength, -int64_t(amount));
+        Emit(now, Beat::BLOW, striker, u.id, amount, w.tower, w.floor);
         if (u.strength <= 0) Die(w);
     }
 
     // The hero's strike on an enemy.
     void StruckByHero(const Where& w) {
         Unit& u = *At(w);
+        striker = kHeroId;
         if (u.kind == Kind::SHIELD && u.shield > 0) {
             u.shield = Add(u.shield, -int64_t(s.hero));
+            Emit(now, Beat::BLOW, kHeroId, u.id, s.hero, w.tower, w.floor);
             return;
         }
         if (IsRanged(u.kind) || s.armor > 0) {
             Hit(w, s.hero, false);
             return;
         }
+        Emit(now, Beat::BLOW, kHeroId, u.id, s.hero, w.tower, w.floor);
         if (u.strength < s.hero) Die(w);
     }
 
+    // The enemy's blows in an exchange, each a strike after the one before.
     void StrikeBack(const Unit& u) {
         if (!StrikesBack(u.kind)) return;
-        HeroBlow(u.strength);
-        if (u.kind == Kind::DUAL_SWORD && s.alive) HeroBlow(u.strength);
+        const uint16_t id = u.id;
+        const int32_t power = u.strength;
+        now += tm.strike;
+        HeroStruck(now, Beat::BLOW, id, power, true);
+        if (u.kind == Kind::DUAL_SWORD && s.alive) {
+            now += tm.strike;
+            HeroStruck(now, Beat::BLOW, id, power, true);
+        }
     }
 
     void Star(int32_t power) {
@@ -301,6 +372,7 @@ struct Turn {
                     break;
                 }
         int32_t total = power;
+        now += tm.starFall;
         for (int f : targets) {
             std::vector<uint16_t> struck;
             for (auto& u : s.towers[size_t(t)].floors[size_t(f)].units)
@@ -327,18 +399,23 @@ struct Turn {
             case Kind::SPELL: {
                 int32_t power = u.origin;
                 gain = 0;
+                Emit(now, Beat::ITEM_TAKEN, kHeroId, id, power, w.tower, w.floor);
                 Die(w);
+                striker = id;
                 Star(power);
+                striker = kHeroId;
                 return;
             }
             case Kind::PET:
                 gain = 0;
+                Emit(now, Beat::ITEM_TAKEN, kHeroId, id, u.strength, w.tower, w.floor);
                 Die(w);
                 petAdopted = true;
                 return;
             case Kind::BONUS: {
                 int32_t value = u.strength;
                 bool armor = NameContains(u.type, "ARMOR");
+                Emit(now, Beat::ITEM_TAKEN, kHeroId, id, value, w.tower, w.floor);
                 Die(w);
                 if (armor) armorGain = value;
                 else gain = value;
@@ -348,24 +425,29 @@ struct Turn {
         }
         if (s.hasPet) {
             int32_t worth = u.origin;
+            now += tm.strike;
+            striker = kPetId;
             Hit(w, s.pet, false);
+            striker = kHeroId;
             Where after = Find(id);
             if (!after || !At(after)->alive) {
                 gain = worth;
+                now += tm.gain;
                 return;
             }
         }
-        Where now = Find(id);
-        if (!now) return;
-        Unit& target = *At(now);
+        Where where = Find(id);
+        if (!where) return;
+        Unit& target = *At(where);
         if (target.kind == Kind::BOMBER) {
-            Explode(now, true);
+            Explode(where, true);
             gain = 0;
             return;
         }
         int32_t worth = target.origin;
         int32_t blood = target.kind == Kind::VAMPIRE ? target.blood : 0;
-        StruckByHero(now);
+        now += tm.strike;
+        StruckByHero(where);
         Where after = Find(id);
         if (after && At(after)->alive) {
             StrikeBack(*At(after));
@@ -374,6 +456,7 @@ struct Turn {
         // Killed (possibly already replaced on its floor).
         s.stung.erase(std::remove(s.stung.begin(), s.stung.end(), id), s.stung.end());
         gain = Add(worth, blood);
+        now += tm.gain;
     }
 
     void Exchange(int t, int f) {
@@ -385,6 +468,7 @@ struct Turn {
             if (!s.alive) return;
         } else if (first.kind == Kind::BUTTERFLY && !first.dodged) {
             first.dodged = true;
+            Emit(now, Beat::DODGE, first.id, kHeroId, 0, t, f);
             return;
         }
         HeroAttack({t, f, 0});
@@ -398,6 +482,7 @@ struct Turn {
                 u.strength = Add(u.strength, int64_t(u.origin) * 10);
                 u.origin = u.strength;
                 u.alive = true;
+                Emit(now, Beat::RISE, id, id, u.strength, w.tower, w.floor);
             }
         for (const auto& l : legacies) {
             auto& floors = s.towers[size_t(l.tower)].floors;
@@ -406,12 +491,14 @@ struct Turn {
             if (!IsEnemyRole(heir.kind)) continue;
             heir.strength = Add(heir.strength, l.amount);
             heir.origin = heir.strength;
+            Emit(l.at + tm.legacy, Beat::LEGACY, kHeroId, heir.id, l.amount, l.tower, l.floor);
         }
-        for (auto [id, amount] : absorbs)
-            if (Where w = Find(id); w && At(w)->alive) {
+        for (const auto& a : absorbs)
+            if (Where w = Find(a.fox); w && At(w)->alive) {
                 Unit& fox = *At(w);
-                fox.strength = Add(fox.strength, amount);
+                fox.strength = Add(fox.strength, a.amount);
                 fox.origin = fox.strength;
+                Emit(a.at + tm.absorb, Beat::ABSORPTION, a.fox, a.fox, a.amount, w.tower, w.floor);
             }
     }
 
@@ -439,13 +526,13 @@ struct Turn {
                 const Unit& bee = *At(w);
                 if (bee.alive && bee.strength > -1 && (!strongest || bee.strength > strongest->strength)) strongest = &bee;
             }
-        if (strongest) HeroDamage(strongest->strength / 10);
+        if (strongest) HeroStruck(now, Beat::POISON_TICK, strongest->id, strongest->strength / 10, false);
     }
 
     struct Event {
         double time;
         int order;
-        enum Type { SHOT, HEAD, BLOOD, BITE, STING, BUFF } type;
+        enum Type { FIRE, SHOT, HEAD, BLOOD, BITE, STING, BUFF } type;
         uint16_t id;
         int32_t amount;
     };
@@ -455,8 +542,10 @@ struct Turn {
         return std::ceil(dist / (CurrentGeometry().shotSpeed * kFrame) - 1e-4f) / 60.0;
     }
 
+    // The reactions start together at `now`.
     void Reactions(int heroFloor) {
         const Geometry& g = CurrentGeometry();
+        const double start = now;
         const int t = s.front;
         if (size_t(t) >= s.towers.size()) return;
         std::vector<Event> events;
@@ -473,23 +562,26 @@ struct Turn {
                 switch (u.kind) {
                     case Kind::SHOOTER:
                     case Kind::BONE_ARCHER:
-                        events.push_back({kShotDelay + Flight(dx + g.launcherX, dy + g.launcherY), order, Event::SHOT, u.id, u.strength});
+                        events.push_back({tm.shotDelay, order, Event::FIRE, u.id, 0});
+                        events.push_back({tm.shotDelay + Flight(dx + g.launcherX, dy + g.launcherY), order, Event::SHOT, u.id, u.strength});
                         break;
                     case Kind::DUAL_DRAGON:
-                        events.push_back({kShotDelay + Flight(dx + g.launcherX, dy + g.launcherY), order, Event::HEAD, u.id, 0});
-                        events.push_back({kSecondHeadStart + kShotDelay + Flight(dx + g.secondHeadX, dy + g.secondHeadY), order,
+                        events.push_back({tm.shotDelay, order, Event::FIRE, u.id, 0});
+                        events.push_back({tm.secondHeadStart + tm.shotDelay, order, Event::FIRE, u.id, 0});
+                        events.push_back({tm.shotDelay + Flight(dx + g.launcherX, dy + g.launcherY), order, Event::HEAD, u.id, 0});
+                        events.push_back({tm.secondHeadStart + tm.shotDelay + Flight(dx + g.secondHeadX, dy + g.secondHeadY), order,
                                           Event::HEAD, u.id, 0});
                         break;
                     case Kind::VAMPIRE:
-                        events.push_back({kVampireBlood, order, Event::BLOOD, u.id, 0});
-                        events.push_back({kVisitBlow, order, Event::BITE, u.id, u.strength});
+                        events.push_back({tm.vampireBlood, order, Event::BLOOD, u.id, 0});
+                        events.push_back({tm.visitBlow, order, Event::BITE, u.id, u.strength});
                         wait = true;
                         break;
                     case Kind::BEE:
-                        events.push_back({kVisitBlow, order, Event::STING, u.id, 0});
+                        events.push_back({tm.sting, order, Event::STING, u.id, 0});
                         wait = true;
                         break;
-                    case Kind::PRIEST: events.push_back({kPriestBuff, order, Event::BUFF, u.id, u.strength}); break;
+                    case Kind::PRIEST: events.push_back({tm.priestBuff, order, Event::BUFF, u.id, u.strength}); break;
                     default: break;
                 }
             }
@@ -498,11 +590,15 @@ struct Turn {
         });
         for (const Event& e : events) {
             Where w = Find(e.id);
+            const double at = start + e.time;
             switch (e.type) {
-                case Event::SHOT:
-                case Event::BITE: HeroDamage(e.amount); break;
+                case Event::FIRE:
+                    if (w) Emit(at, Beat::SHOT_FIRED, e.id, kHeroId, 0, w.tower, w.floor);
+                    break;
+                case Event::SHOT: HeroStruck(at, Beat::SHOT_LANDED, e.id, e.amount, false); break;
+                case Event::BITE: HeroStruck(at, Beat::BITE, e.id, e.amount, false); break;
                 case Event::HEAD:
-                    if (w) HeroDamage(At(w)->strength);
+                    if (w) HeroStruck(at, Beat::SHOT_LANDED, e.id, At(w)->strength, false);
                     break;
                 case Event::BLOOD:
                     if (w) {
@@ -511,12 +607,13 @@ struct Turn {
                         v.blood = Add(v.blood, blood);
                         v.strength = Add(v.strength, blood);
                         v.origin = v.strength;
+                        Emit(at, Beat::BLOOD, e.id, e.id, blood, w.tower, w.floor);
                     }
                     break;
                 case Event::STING:
                     if (w) {
                         if (std::find(s.stung.begin(), s.stung.end(), e.id) == s.stung.end()) s.stung.push_back(e.id);
-                        HeroDamage(At(w)->strength);
+                        HeroStruck(at, Beat::STING, e.id, At(w)->strength, false);
                     }
                     break;
                 case Event::BUFF: {
@@ -528,6 +625,7 @@ struct Turn {
                         if (!IsEnemyRole(near.kind)) continue;
                         near.strength = Add(near.strength, e.amount);
                         near.origin = near.strength;
+                        Emit(at, Beat::BUFF, e.id, near.id, e.amount, w.tower, w.floor);
                     }
                     break;
                 }
@@ -579,6 +677,7 @@ Kind KindOf(EntityType type) {
 }
 
 void BattleModel::SetGeometry(const Geometry& g) { CurrentGeometry() = g; }
+void BattleModel::SetTimings(const Timings& t) { CurrentTimings() = t; }
 
 std::string Tap::Token() const { return (mine ? "p" : "e") + std::to_string(floor); }
 
@@ -629,13 +728,19 @@ std::vector<Tap> BattleModel::Moves(const State& s) {
     return moves;
 }
 
-TurnResult BattleModel::Play(State& s, const Tap& tap) {
+TurnResult BattleModel::Play(State& s, const Tap& tap, Timeline* timeline) {
+    if (timeline) *timeline = {};
     if (IsOver(s) || tap.floor < 0) return {Outcome::REFUSED, false};
     int t = tap.mine ? s.mine : s.front;
     if (size_t(t) >= s.towers.size() || size_t(tap.floor) >= s.towers[size_t(t)].floors.size()) return {Outcome::REFUSED, false};
     if (!tap.mine && tap.floor >= kLockFloor) return {Outcome::REFUSED, false};
     const int f = tap.floor;
-    Turn turn(s);
+    Turn turn(s, timeline);
+    // A tap on the floor the hero stands on fights there without a jump.
+    if (!(tap.mine && f == s.heroFloor)) {
+        turn.Emit(0, Beat::JUMP, kHeroId, kHeroId, 0, t, f);
+        turn.now = turn.tm.jump;
+    }
     turn.Exchange(t, f);
     turn.Settle();
     if (turn.petAdopted) turn.wait = true;
@@ -645,6 +750,16 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
         if (turn.petAdopted) {
             s.hasPet = true;
             s.pet = int32_t((int64_t(10) * s.hero) / 100);
+            turn.Emit(turn.now, Beat::PET_ADOPTED, kHeroId, kPetId, s.pet);
+        }
+        if (timeline) {
+            // Steps of one moment keep the order they resolved in.
+            std::stable_sort(timeline->events.begin(), timeline->events.end(),
+                             [](const TurnEvent& x, const TurnEvent& y) { return x.time < y.time; });
+            timeline->end = std::max(turn.now, timeline->events.empty() ? 0 : timeline->events.back().time);
+            // The outcome closes the turn, once its last step has shown.
+            if (o == Outcome::WON) turn.Emit(timeline->end, Beat::WON, kHeroId, kHeroId);
+            if (o == Outcome::LOST) turn.Emit(timeline->end, Beat::LOST, kHeroId, kHeroId);
         }
         result.outcome = o;
         result.needsWait = turn.wait;
@@ -657,23 +772,64 @@ TurnResult BattleModel::Play(State& s, const Tap& tap) {
     if (s.won) return finish(Outcome::WON);
     if (t == s.mine) {
         if (!turn.legacies.empty() || !turn.rises.empty()) turn.wait = true;
+        // He stays on the floor he fought on (an enemy floor when that fight took its tower).
+        s.heroFloor = f;
         turn.ApplyGain();
         return finish(Outcome::PLAYING);
     }
     TowerState& home = s.towers[size_t(s.mine)];
     int heroFloor = Turn::LandingFloor(home);
-    turn.ApplyGain();
+    turn.Emit(turn.now, Beat::JUMP_BACK, kHeroId, kHeroId, 0, s.mine, heroFloor);
+    turn.now += turn.tm.jumpBack;
+    const bool paid = turn.ApplyGain();
+    double reactionsAt = turn.now + (paid ? turn.tm.count : 0.0);
     TowerState& fought = s.towers[size_t(t)];
     if (size_t(f) < fought.floors.size() && fought.floors[size_t(f)].units.empty()) {
         fought.floors.erase(fought.floors.begin() + f);
+        turn.Emit(turn.now, Beat::FLOOR_REMOVED, kHeroId, kHeroId, 0, t, f);
         turn.RecheckSleep(t);
         home.floors.insert(home.floors.begin(), FloorState{});
         ++heroFloor;
         if (s.mine == 0 && s.captive >= 0) ++s.captive;
+        turn.Emit(turn.now, Beat::TOWER_GROWN, kHeroId, kHeroId, 0, s.mine, int(home.floors.size()));
+        reactionsAt = std::max(reactionsAt, turn.now + turn.tm.floorMove);
     }
+    s.heroFloor = heroFloor;
+    turn.now = reactionsAt;
     turn.Poison();
     turn.Reactions(heroFloor);
     return finish(s.alive ? Outcome::PLAYING : Outcome::LOST);
+}
+
+const char* BeatName(Beat beat) {
+    switch (beat) {
+        case Beat::JUMP: return "jump";
+        case Beat::BLOW: return "blow";
+        case Beat::DODGE: return "dodge";
+        case Beat::DEATH: return "death";
+        case Beat::RISE: return "rise";
+        case Beat::HEIR: return "heir";
+        case Beat::BONE_RAISED: return "bone raised";
+        case Beat::BLAST: return "blast";
+        case Beat::ITEM_TAKEN: return "item taken";
+        case Beat::PET_ADOPTED: return "pet adopted";
+        case Beat::JUMP_BACK: return "jump back";
+        case Beat::FLOOR_REMOVED: return "floor removed";
+        case Beat::TOWER_GROWN: return "tower grown";
+        case Beat::GAIN_PAID: return "gain paid";
+        case Beat::POISON_TICK: return "poison tick";
+        case Beat::SHOT_FIRED: return "shot fired";
+        case Beat::SHOT_LANDED: return "shot landed";
+        case Beat::BLOOD: return "blood";
+        case Beat::BITE: return "bite";
+        case Beat::STING: return "sting";
+        case Beat::BUFF: return "buff";
+        case Beat::LEGACY: return "legacy";
+        case Beat::ABSORPTION: return "absorption";
+        case Beat::WON: return "won";
+        case Beat::LOST: return "lost";
+    }
+    return "?";
 }
 
 namespace {

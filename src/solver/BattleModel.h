@@ -3,20 +3,24 @@
 // one call that resolves a whole tap the way the running game does (jump, exchange, jump back,
 // floor removal and growth, poison, the enemies' reactions). Used by the level tools and tests.
 //
-// Timing the model assumes (the game chains these through animations and delayed calls):
+// Timing the model assumes (the game chains these through animations and delayed calls; the
+// numbers are `Timings`, read from the scene's kinds and rigs):
 //  - a turn is played out completely before the next tap: a bee's sting and a vampire's bite
-//    (1 s after they reach the hero), a nine-tail's absorption (1 s after a death), a bone
-//    archer's legacy (0.5 s), a werewolf's rising and a hatched pet settling on the hero all land
-//    within the turn; a turn that leaves such a step pending asks for a wait before the next tap
+//    (after they reach the hero), a nine-tail's absorption (after a death), a bone archer's
+//    legacy, a werewolf's rising and a hatched pet settling on the hero all land within the
+//    turn; a turn that leaves such a step pending asks for a wait before the next tap
 //    (`TurnResult::needsWait`, a `w` token in a solution);
 //  - poison ticks once per turn on an enemy floor, after the hero's gain and before the reactions;
 //  - on the captive's floor the hero lands `Geometry::captiveShift` to the right, which shortens
 //    the shots' flights;
-//  - the reactions start together; their blows land in time order: shots 0.2 s after the start
-//    plus the flight at 9 units per second from the shooter to the hero, the two-headed dragon's
-//    second head 0.6 s later, a priest's buff at 0.5 s, a vampire's blood at 0.75 s, its bite and
-//    a bee's sting at 1.2 s. A vampire bites with the strength it arrived with; a two-headed
-//    dragon's heads and a bee hit with the strength they have when the blow lands.
+//  - the reactions start together; their blows land in time order: shots `shotDelay` after the
+//    start plus the flight from the shooter to the hero, the two-headed dragon's second head
+//    `secondHeadStart` later, a priest's buff, a vampire's blood at home, its bite and a bee's
+//    sting. A vampire bites with the strength it arrived with; a two-headed dragon's heads and a
+//    bee hit with the strength they have when the blow lands.
+//
+// `Play` can also write the turn's timeline: every step a player sees, in the order and at the
+// time the scene shows it, with the values its badges show afterwards.
 
 #include <cstdint>
 #include <string>
@@ -74,6 +78,7 @@ struct State {
     int mine = 0;                    // the tower the hero belongs to
     int front = 1;                   // the nearest enemy tower still standing
     int captive = -1;                // the floor of tower 0 a captive stands on (it moves up as floors are added), or -1
+    int heroFloor = 0;               // the floor of the hero's tower he stands on (not part of the identity)
     uint16_t nextId = 1;
 
     uint64_t Hash() const;
@@ -110,6 +115,82 @@ struct Geometry {
     float captiveShift = 0.5f;  // on the captive's floor the hero lands this much further right
 };
 
+// When the scene's steps take place, in seconds. The defaults are the scene's at the time of
+// writing; the tools read the running game's own (app/tools/ModelGeometry) and set them. The
+// reactions' times decide which blow lands first, so they are whole frames, as the scene plays.
+struct Timings {
+    // The visit, each from the step before it.
+    double jump = 0.6;       // an accepted tap to the landing on the tapped floor
+    double strike = 0.6;     // the start of a strike to its blow
+    double gain = 0.3;       // a kill to the exchange's end (the gain waits for the landing)
+    double count = 0.5;      // a gain counted up on the hero's badge
+    double starFall = 0.75;  // a star strike's stars reaching their floors
+    double jumpBack = 0.6;   // the exchange's end to the landing at home
+    double floorMove = 0.3;  // a cleared floor sliding out, the hero's tower growing
+    // After a death or the blow that caused it.
+    double absorb = 1.0;     // a nine-tail takes the fallen's worth
+    double legacy = 0.5;     // a bone archer's worth reaches the one behind it
+    // The reactions, from their start.
+    double shotDelay = 0.2;
+    double secondHeadStart = 0.6;  // the first head's strike
+    double priestBuff = 0.5;
+    double vampireBlood = 0.75;    // the vampire drinks, back home
+    double visitBlow = 1.2;        // a vampire's bite
+    double sting = 1.2;            // a bee's sting
+};
+
+// One step of a turn as the player sees it.
+enum class Beat : uint8_t {
+    JUMP,           // the hero sets off for the tapped floor (tower, floor)
+    BLOW,           // actor strikes target by amount; shows: the target's strength after
+    DODGE,          // the butterfly flies off the first visit
+    DEATH,          // target falls
+    RISE,           // a fallen werewolf stands again with shows
+    HEIR,           // a goblin's heir takes its place (target: the heir)
+    BONE_RAISED,    // the lich king's bone (target) stands where the fallen stood
+    BLAST,          // a bomber goes off; amount reaches the hero unless a star set it off
+    ITEM_TAKEN,     // an item (target) is taken: amount is its value
+    PET_ADOPTED,    // the egg hatches onto the hero
+    JUMP_BACK,      // the hero leaves for home (tower, floor)
+    FLOOR_REMOVED,  // the cleared floor slides out (tower, floor)
+    TOWER_GROWN,    // the hero's tower gains a floor at the bottom (floor: its floors now)
+    GAIN_PAID,      // the hero's strength (or armour) becomes shows
+    POISON_TICK,    // the strongest sting's poison takes amount
+    SHOT_FIRED,     // actor shoots (a shooter, a bone archer, each dragon head)
+    SHOT_LANDED,    // actor's shot takes amount
+    BLOOD,          // a vampire drinks amount at home
+    BITE,           // a vampire's bite takes amount
+    STING,          // a bee's sting takes amount (its poison works from now on)
+    BUFF,           // a priest (actor) lends amount to target
+    LEGACY,         // a fallen bone archer's worth reaches target
+    ABSORPTION,     // a nine-tail (target) takes amount
+    WON,
+    LOST,
+};
+const char* BeatName(Beat beat);
+
+inline constexpr uint16_t kHeroId = 0;
+inline constexpr uint16_t kPetId = 0xFFFF;  // the hero's pet as an actor
+
+struct TurnEvent {
+    double time = 0;  // seconds after the accepted tap
+    Beat beat = Beat::JUMP;
+    uint16_t actor = 0;   // a unit's id; 0 is the hero
+    uint16_t target = 0;  // a unit's id; 0 is the hero
+    int tower = -1, floor = -1;
+    int32_t amount = 0;
+    int32_t shows = 0;   // the target's strength afterwards (the hero's, or the pet's, when it is the target)
+    int32_t shield = 0;  // the target's shield afterwards
+    // On a step that reaches the hero or his pet (target 0 or kPetId):
+    int32_t armor = 0;  // the hero's armour afterwards
+    int32_t pet = -1;   // the hero's pet afterwards, -1 without one
+};
+
+struct Timeline {
+    std::vector<TurnEvent> events;  // in time order; steps at one moment in the order they resolve
+    double end = 0;                 // the last step's time
+};
+
 // The waiting token a solution inserts after a turn that asks for one.
 inline constexpr const char* kWaitToken = "w1.5";
 
@@ -117,13 +198,14 @@ class BattleModel {
 public:
     // `captive`: the level has a captive, who stands on the second floor of the hero's tower.
     static State Build(const LevelData& level, bool captive = false);
-    static TurnResult Play(State& state, const Tap& tap);
+    static TurnResult Play(State& state, const Tap& tap, Timeline* timeline = nullptr);
     // Taps worth trying: every floor of the hero's tower with an item, every unlocked floor of
     // the nearest enemy tower (empty ones too: clearing them grows the hero's tower).
     static std::vector<Tap> Moves(const State& state);
     static bool IsOver(const State& s) { return s.won || !s.alive; }
     // Set before any state is built or played (not while other threads play).
     static void SetGeometry(const Geometry& g);
+    static void SetTimings(const Timings& t);
     static constexpr int kLockFloor = 4;
     static constexpr int kSleepFloor = 4;
 };

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "support/BattleCorpusFile.h"
 #include "engine/PreferenceStore.h"
 #include "level/EditUtils.h"
 #include "solver/BattleModel.h"
@@ -41,55 +42,7 @@ namespace {
 
 constexpr int kShards = 8;
 constexpr uint64_t kSeed = 1;
-const fs::path kCorpusDir = fs::path(SS_TEST_DATA_DIR) / "corpus";
-
-struct Case {
-    std::string sheet;  // "campaign" or "random": tests/data/corpus/<sheet>.csv
-    int level = 1;
-    std::string taps;
-    json result;  // simulate's report when recorded
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The corpus is one JSON object per line, gzip-compressed: a report repeats the same keys
-// thousands of times.
-std::vector<Case> ReadCorpus(std::string& error) {
-    std::vector<Case> cases;
-    const fs::path path = kCorpusDir / "reports.jsonl.gz";
-    gzFile in = gzopen(path.c_str(), "rb");
-    if (!in) {
-        error = "cannot open " + path.string();
-        return cases;
-    }
-    std::string text;
-    char buffer[1 << 16];
-    int n = 0;
-    while ((n = gzread(in, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-    const bool failed = n < 0;
-    gzclose(in);
-    if (failed) {
-        error = "cannot read " + path.string();
-        return cases;
-    }
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty()) continue;
-        json j = json::parse(line, nullptr, false);
-        if (j.is_discarded()) {
-            error = "a line of " + path.string() + " does not parse";
-            return {};
-        }
-        cases.push_back({j.at("sheet").get<std::string>(), j.at("level").get<int>(), j.at("taps").get<std::string>(), j.at("result")});
-    }
-    return cases;
-}
+using namespace corpus;
 
 // With `playback`, the model plays the order alongside and the scene is compared with it.
 json Simulate(const Case& c, std::string& error, Playback* playback = nullptr) {
@@ -277,6 +230,7 @@ void WriteReports(std::vector<Case>& cases) {
 // SS_CORPUS_FRESH=1 draws a new corpus from the shipped campaign instead.
 TEST(BattleCorpusRecord, DISABLED_WriteTheCorpus) {
     solver::BattleModel::SetGeometry(MeasureGameGeometry());
+    solver::BattleModel::SetTimings(MeasureGameTimings());
     fs::create_directories(kCorpusDir);
     if (!std::getenv("SS_CORPUS_FRESH") && fs::exists(kCorpusDir / "reports.jsonl.gz")) {
         std::string error;

@@ -38,7 +38,10 @@ LevelData One(const std::vector<std::string>& rows) {
 
 class SensiblePlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { solver::BattleModel::SetGeometry(MeasureGameGeometry()); }
+    void SetUp() override {
+        solver::BattleModel::SetGeometry(MeasureGameGeometry());
+        solver::BattleModel::SetTimings(MeasureGameTimings());
+    }
 };
 
 TEST_F(SensiblePlayerTest, SmallLevelsHaveTheRatesAPlayerWhoReadsTheNumbersMeets) {

@@ -57,10 +57,12 @@ public:
     }
 
 private:
-    // The model's shot timings depend on where the scene puts things: measured once.
+    // The model's shot timings depend on where the scene puts things and how long its steps
+    // take: measured once.
     static void UseGameGeometry() {
         static const bool measured = [] {
             solver::BattleModel::SetGeometry(MeasureGameGeometry());
+            solver::BattleModel::SetTimings(MeasureGameTimings());
             return true;
         }();
         (void)measured;
