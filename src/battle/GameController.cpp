@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "battle/TapFeedback.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -139,123 +140,36 @@ void GameController::OnTouchFloor(Floor* floor) {
     VisitFloor(floor);
 }
 
-void GameController::VisitFloor(Floor* floor) {
-    Player* hero = field_.player.Get();
-    if (!hero) return;
-    // The player may have panned to look at a farther tower: the turn plays where the hero is.
-    if (auto* cam = CameraController::Instance()) cam->ShowTowersInPlay();
-    if (hero->GetCurrentFloor() == floor) {
-        BattleStep(floor);
-        return;
-    }
-    if (NPC* captive = field_.npc.Get()) captive->HideText();
-    Ref<GameController> self(this);
-    Ref<Floor> target(floor);
-    hero->JumpToFloor(floor, [self, target] {
-        GameController* gc = self.Get();
-        Floor* f = target.Get();
-        if (gc && f) gc->BattleStep(f);
-    });
-}
+void GameController::VisitFloor(Floor* floor) { turns_.Play(*this, floor); }
 
-void GameController::BattleStep(Floor* floor) {
-    Player* hero = field_.player.Get();
-    if (!hero) return;
-    floor->AddPlayer(hero, true);
-    Ref<GameController> self(this);
-    Ref<Floor> fought(floor);
-    floor->Combat([self, fought] {
-        GameController* gc = self.Get();
-        if (gc) gc->OnExchangeEnd(fought.GetEvenIfDestroying());
-    });
-}
-
-void GameController::AfterExchange(Floor* floor) {
-    Player* hero = field_.player.Get();
-    if (!hero || !hero->IsAlive) return;  // the hero's death callback runs the loss
-    if (outcome_.Completed()) {
-        outcome_.DoWin();
-        return;
-    }
-    if (outcome_.TakeComingSoonDue()) outcome_.ShowComingSoon();  // the turn goes on behind the panel
-    Ref<GameController> self(this);
-    Tower* mine = field_.myTower.Get();
-    BloodEffectController* blood = BloodEffectController::Instance();
-    if (floor == field_.lastMyFloor.Get() || (mine && mine->ContainsFloor(floor))) {
-        if (blood) blood->MoveBloodToPlayer();
-        hero->AddStrengthAfterJump([self] {
-            if (auto* gc = self.Get()) gc->SetIsFighting(false, 0.f);
-        });
-        return;
-    }
-    Ref<Floor> fought(floor);
-    field_.lastMyFloor = mine ? mine->GetAvailableJumpbackFloor() : nullptr;
-    if (blood) blood->MoveBloodToPlayer();
-    hero->JumpBackToFloor(field_.lastMyFloor.Get(), [self, fought] {
-        GameController* gc = self.Get();
-        if (!gc) return;
-        Player* p = gc->Field().player.Get();
-        Floor* home = gc->Field().lastMyFloor.Get();
-        if (!p) return;
-        if (home) home->AddPlayer(p, false);
-        auto trigger = std::make_shared<bool>(false);
-        Floor* f = fought.Get();
-        Tower* mineNow = gc->Field().myTower.Get();
-        if (f && !(mineNow && mineNow->ContainsFloor(f)) && f->IsEmpty()) {
-            *trigger = true;
-            if (Tower* owner = f->parentTower.Get()) {
-                owner->RemoveFloor(f, [self] {
-                    GameController* g = self.Get();
-                    if (!g) return;
-                    g->EnemyActionAfterMCJumpBack([self] {
-                        if (auto* g2 = self.Get()) g2->SetIsFighting(false, 0.f);
-                    });
-                });
-            }
-            gc->AddFloorForPlayerTower();
-        }
-        p->AddStrengthAfterJump([self, trigger] {
-            GameController* g = self.Get();
-            if (!g) return;
-            if (Player* hero2 = g->Field().player.Get())
-                if (auto* effects = hero2->GetComponent<EffectControl>()) effects->_Update();
-            if (*trigger) return;
-            g->EnemyActionAfterMCJumpBack([self] {
-                if (auto* g2 = self.Get()) g2->SetIsFighting(false, 0.f);
-            });
-        });
-    });
-}
-
-void GameController::EnemyActionAfterMCJumpBack(Action callback) {
-    if (field_.enemyTowers.empty() || !field_.enemyTowers.front().Get()) {
-        if (callback) callback();
-        return;
-    }
+std::vector<engine::Completion> GameController::StartReactions() {
+    std::vector<engine::Completion> reactions;
+    Tower* nearest = field_.enemyTowers.empty() ? nullptr : field_.enemyTowers.front().Get();
+    if (!nearest) return reactions;
     std::vector<Ref<Enemy>> reacting;
-    Tower* nearest = field_.enemyTowers.front().Get();
     for (auto& fr : nearest->floors)
         if (Floor* f = fr.Get())
             for (Entity* e : f->Enemies())
                 if (auto* enemy = dynamic_cast<Enemy*>(e)) reacting.push_back(enemy);
-    if (reacting.empty()) {
-        if (callback) callback();
-        return;
+    // Every reaction has its completion before the first starts: one may end at once.
+    reactions.resize(reacting.size());
+    for (size_t i = 0; i < reacting.size(); ++i) {
+        if (Enemy* e = reacting[i].Get()) e->ActionAfterMCJumpBack(reactions[i].Callback());
+        else reactions[i].Fire();
     }
-    auto done = std::make_shared<size_t>(0);
-    const size_t total = reacting.size();
-    auto shared = std::make_shared<Action>(std::move(callback));
-    for (auto& ref : reacting) {
-        // Each reaction counts once, even if it were to call back twice.
-        auto counted = std::make_shared<bool>(false);
-        auto countOne = [done, total, shared, counted] {
-            if (*counted) return;
-            *counted = true;
-            if (++*done == total && *shared) (*shared)();
-        };
-        if (Enemy* e = ref.Get()) e->ActionAfterMCJumpBack(countOne);
-        else countOne();
-    }
+    return reactions;
+}
+
+namespace {
+engine::Routine AfterReactions(std::vector<engine::Completion> reactions, Action callback) {
+    const bool all = co_await engine::All(std::move(reactions));
+    if (!all) engine::Log::Error(TurnPlayer::kStuckLine, "the reactions");
+    if (callback) callback();
+}
+}  // namespace
+
+void GameController::EnemyActionAfterMCJumpBack(Action callback) {
+    StartRoutine(AfterReactions(StartReactions(), std::move(callback)));
 }
 
 void GameController::OnCompleteTower() {

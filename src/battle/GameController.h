@@ -9,7 +9,9 @@
 #include "battle/BattleOutcome.h"
 #include "battle/BattleScreens.h"
 #include "battle/LevelLife.h"
+#include "battle/TurnPlayer.h"
 #include "engine/Component.h"
+#include "engine/Routine.h"
 #include "foundation/Singleton.h"
 #include "level/LevelData.h"
 #include "world/BattleContext.h"
@@ -78,6 +80,9 @@ public:
 
     // --- turn resolution ---------------------------------------------------------------------------
     Floor* AddFloorForPlayerTower();
+    // Starts every reaction of the nearest enemy tower's occupants; each completes once.
+    std::vector<engine::Completion> StartReactions();
+    // The same with a callback once the last has completed (or never can).
     void EnemyActionAfterMCJumpBack(Action callback);
     virtual void OnCompleteTower();
 
@@ -86,13 +91,11 @@ protected:
     // the tutorial builds its occupants more plainly and has no loss.
     virtual Entity* CreateLevelOccupant(const EntityData& data) { return level_.CreateEntity(data); }
     virtual bool HeroDeathLosesLevel() const { return true; }
-    // The hero comes to the floor (jumping unless he stands on it) and fights its first
-    // occupant; OnExchangeEnd follows.
+    // Plays the turn of an accepted tap on `floor` (TurnPlayer).
     void VisitFloor(Floor* floor);
-    void BattleStep(Floor* floor);
-    // Where a finished exchange goes: the battle's turn resolution, or the tutorial's own.
-    virtual void OnExchangeEnd(Floor* floor) { AfterExchange(floor); }
-    void AfterExchange(Floor* floor);
+    // A finished exchange: true when a subclass ends the turn itself (the tutorial), else the
+    // battle's turn goes on.
+    virtual bool OnExchangeEnd(Floor* /*floor*/) { return false; }
     // The tutorial plays its own turn on the same level.
     BattleField& Field() { return field_; }
     const BattleField& Field() const { return field_; }
@@ -101,11 +104,14 @@ protected:
     int acceptedTaps = 0;
 
 private:
-    // The level's life builds the field and asks the hooks above how.
+    // The level's life builds the field and asks the hooks above how; it ends the turn with
+    // the level. The turn moves the hero home.
     friend class LevelLife;
+    friend class TurnPlayer;
 
     BattleField field_;
     LevelLife level_{*this};
     BattleOutcome outcome_{*this};
     BattleScreens screens_{*this};
+    TurnPlayer turns_;
 };

@@ -41,6 +41,7 @@ const Vec3 kCaptiveOffset{-0.4f, 0.f, 0.f};
 void LevelLife::LoadNewLevel() {
     if (auto* t = TimeController::Instance()) t->Reset();
     owner_.Outcome().Reset();
+    owner_.turns_.Cancel();  // the level goes, and the turn in progress with it
     Tween::KillAll(false);
     ResetAndInitGame();
     if (auto* p = owner_.Screens().popupLose.Get()) p->Hide();
@@ -236,6 +237,7 @@ void LevelLife::Restart() {
 }
 
 void LevelLife::RestartLevel() {
+    owner_.turns_.Cancel();  // the level goes, and the turn in progress with it
     Tween::KillAll(false);
     // The rebuilt level starts unwon: a last tower that fell to a blast that also killed the hero
     // must not hand the level to the next exchange.

@@ -58,7 +58,10 @@ public:
     int HintLoopsStarted() const { return hintLoops; }
 
 private:
-    void OnExchangeEnd(Floor* floor) override { AfterTutorialExchange(floor); }
+    bool OnExchangeEnd(Floor* floor) override {
+        AfterTutorialExchange(floor);
+        return true;
+    }
     void AfterTutorialExchange(Floor* floor);
     engine::Routine HintLoop();
     void PlayEnding();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -33,6 +34,11 @@ protected:
         for (auto& f : files) std::filesystem::remove(f);
     }
     nlohmann::json Simulate(const std::string& sheet, int level, const std::string& taps, const std::string& dataDir = "") {
+        return SimulateWith(sheet, level, taps, nullptr, dataDir);
+    }
+    // The same with a hook after each token (see SimulateOptions::afterToken).
+    nlohmann::json SimulateWith(const std::string& sheet, int level, const std::string& taps,
+                                std::function<void(size_t)> afterToken, const std::string& dataDir = "") {
         namespace fs = std::filesystem;
         fs::path file = fs::temp_directory_path() /
                         ("ss-sim-" + std::to_string(::getpid()) + "-" + std::to_string(files.size()) + "-" +
@@ -45,6 +51,7 @@ protected:
         o.taps = taps;
         o.dataDir = dataDir;
         o.seed = 7;
+        o.afterToken = std::move(afterToken);
         std::ostringstream out, err;
         int code = RunSimulate(o, out, err);
         EXPECT_EQ(code, 0) << err.str();
