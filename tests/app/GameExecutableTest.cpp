@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/DataDirLock.h"
 #include "support/HostileFiles.h"
@@ -42,6 +43,20 @@ protected:
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // The two ways into the data directory: the game itself and simulate.
+    struct StartCommand {
+        const char* name;
+        std::string args;
+    };
+    std::vector<StartCommand> StartCommands() const {
+        const std::string sheet = std::string(SS_TEST_DATA_DIR) + "/levels/two-levels.csv";
+        return {
+            {"the game", "--headless --frames 2 --data-dir " + dir.string()},
+            {"simulate", "simulate --sheet " + sheet + " --level 1 --data-dir " + dir.string()},
+        };
+    }
+
     fs::path dir;
 };
 }  // namespace
@@ -68,15 +83,7 @@ TEST_F(DataDirTest, OneHolderAtATimeAndTheLockEndsWithItsHolder) {
 TEST_F(DataDirTest, ASecondCopyOnTheSameDirectoryStopsAndNamesIt) {
     auto held = DataDirLock::Acquire(dir);
     ASSERT_EQ(held.status, DataDirLock::Status::Locked) << held.message;
-    std::string sheet = std::string(SS_TEST_DATA_DIR) + "/levels/two-levels.csv";
-    struct Case {
-        const char* name;
-        std::string args;
-    } cases[] = {
-        {"the game", "--headless --frames 2 --data-dir " + dir.string()},
-        {"simulate", "simulate --sheet " + sheet + " --level 1 --data-dir " + dir.string()},
-    };
-    for (const Case& c : cases) {
+    for (const StartCommand& c : StartCommands()) {
         GameRun r = RunGame(c.args);
         EXPECT_EQ(r.code, 1) << c.name << ": " << r.output;
         EXPECT_NE(r.output.find("is in use"), std::string::npos) << c.name << ": " << r.output;
@@ -125,15 +132,7 @@ TEST_F(DataDirTest, ALockThatCannotBeTakenStopsTheGameBeforeItWrites) {
     fs::create_directories(dir);
     // A lock file that cannot be opened, whoever runs the test (root passes permission checks).
     fs::create_symlink(dir / "missing" / "lock", dir / DataDirLock::kFileName);
-    std::string sheet = std::string(SS_TEST_DATA_DIR) + "/levels/two-levels.csv";
-    struct Case {
-        const char* name;
-        std::string args;
-    } cases[] = {
-        {"the game", "--headless --frames 2 --data-dir " + dir.string()},
-        {"simulate", "simulate --sheet " + sheet + " --level 1 --data-dir " + dir.string()},
-    };
-    for (const Case& c : cases) {
+    for (const StartCommand& c : StartCommands()) {
         GameRun r = RunGame(c.args);
         EXPECT_EQ(r.code, 1) << c.name << ": " << r.output;
         EXPECT_NE(r.output.find("cannot open the lock file " + (dir / DataDirLock::kFileName).string()),
