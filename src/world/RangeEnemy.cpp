@@ -49,8 +49,9 @@ void RangeEnemy::ActionAfterMCJumpBack(Action callback) { AttackPlayer(std::move
 
 OnceAction RangeEnemy::BeginReaction(Action callback) {
     pendingReaction();  // a reaction still open from before ends now, never twice
-    pendingReaction = OnceAction(std::move(callback));
-    return pendingReaction;
+    OnceAction done(std::move(callback));
+    pendingReaction = done.Watched();
+    return done;
 }
 
 void RangeEnemy::VisitHero(Action callback, Vec3 offset, ActionAnimation attack, float speed,
@@ -89,6 +90,12 @@ void RangeEnemy::VisitHero(Action callback, Vec3 offset, ActionAnimation attack,
             if (onArrive) onArrive(*e, heroRef);
             if (!e->PlayAnim(attack, flyHome, false, speed)) flyHome();
         });
+}
+
+// A destroyed enemy ends its reaction as soon as it is marked: its own tweens and projectiles,
+// which hold the reaction, are dropped before OnDestroy comes.
+void RangeEnemy::OnDisable() {
+    if (IsDestroying()) pendingReaction();
 }
 
 void RangeEnemy::OnDestroy() {

@@ -30,6 +30,7 @@ public:
     void ReceiveDamage(Entity* attacker, Action callback) override;
     using Enemy::ReceiveDamage;
     void ActionAfterMCJumpBack(Action callback) override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // The melee attack of every entity (approach and strike).
@@ -43,7 +44,8 @@ protected:
     // the hero loses `damage` (this enemy's strength at impact when negative), then `impact` runs.
     void ShootAtHero(const std::string& templateName, engine::Ref<engine::Node> launcher, float delay, int damage,
                      OnceAction impact);
-    // Keeps the turn's callback until the reaction ends; a destroyed enemy fires it.
+    // Starts a reaction: the returned completion is the chain's to hold; the enemy only watches
+    // it (a destroyed enemy fires it), so a chain cut short leaves nothing holding the turn.
     OnceAction BeginReaction(Action callback);
     // The melee visit of the fliers (bee, vampire): fly to the hero plus `offset` in 0.2 s; on
     // arrival run `onArrive` (which schedules its own blow) and play `attack` once at `speed`;
@@ -53,5 +55,5 @@ protected:
                    std::function<void(RangeEnemy&)> atHome);
     static constexpr float kVisitFlySeconds = 0.2f;
 
-    OnceAction pendingReaction;
+    OnceAction::Watch pendingReaction;
 };

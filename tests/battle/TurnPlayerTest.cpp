@@ -21,14 +21,16 @@ TEST_F(TurnPlayerTest, AStepThatCanNeverCompleteIsReportedAndTheTurnReleased) {
         const char* step;
         const char* cutAt;  // seconds after the tap: every tween and delayed call is killed then
     };
-    // The hero lands at 0.6 s, the exchange ends near 1.9 s and he is home again near 2.4 s.
-    const Case cases[] = {{"the jump", "0.3"}, {"the exchange", "0.9"}, {"the jump home", "2.1"}};
+    // The hero lands at 0.6 s, the exchange ends near 1.9 s, he is home again near 2.4 s and the
+    // archer aims from about 2.5 s: its launch cut there leaves a reaction that nothing will end.
+    const Case cases[] = {
+        {"the jump", "0.3"}, {"the exchange", "0.9"}, {"the jump home", "2.1"}, {"the reactions", "2.6"}};
     for (const Case& c : cases) {
         engine::Log::Capture log;
         nlohmann::json r = SimulateWith(kSheet, 1, std::string("e0~") + c.cutAt + ",w0.2,e0", [](size_t token) {
             if (token == 0) engine::Tween::KillAll(false);
         });
-        EXPECT_EQ(log.Count(fmt::format(TurnPlayer::kStuckLine, c.step)), 1u) << c.step;
+        EXPECT_EQ(log.Count(fmt::format(TurnPlayer::kStuckLine, c.step)), 1u) << c.step << " at " << c.cutAt;
         ASSERT_EQ(r["taps"].size(), 3u) << c.step;
         EXPECT_EQ(r["taps"][2]["accepted"], true) << c.step << ": the turn was released, the next tap starts one";
         EXPECT_EQ(r["stuckAt"], nullptr) << c.step;

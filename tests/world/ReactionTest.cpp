@@ -2,6 +2,7 @@
 // otherwise the turn never ends and no tap is accepted again.
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "world/Enemy.h"
 #include "world/KindsFixture.h"
 #include "world/Priest.h"
@@ -40,12 +41,15 @@ TEST_F(ReactionTest, ADestroyedEnemyStillEndsItsReaction) {
     for (const Case& c : cases) {
         SetUp();
         Build(100000, {{{c.kind, 10}, {EntityType::SWORD_1, 10}}});
+        engine::Log::Capture log;
         auto calls = StartReactions();
         RunFor(c.destroyAfter);
         ASSERT_EQ(*calls, 0) << ToString(c.kind) << ": still reacting at " << c.destroyAfter;
         engine::Node::Destroy(At(0, 0)->GetNode());
         RunFor(3.f);
         EXPECT_EQ(*calls, 1) << ToString(c.kind) << " destroyed after " << c.destroyAfter << " s";
+        EXPECT_EQ(log.Count("A turn could not end"), 0u)
+            << ToString(c.kind) << " destroyed after " << c.destroyAfter << " s: its reaction ended, it was not lost";
         TearDown();
     }
 }
