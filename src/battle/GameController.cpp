@@ -140,7 +140,7 @@ void GameController::OnTouchFloor(Floor* floor) {
     VisitFloor(floor);
 }
 
-void GameController::VisitFloor(Floor* floor) { turns_.Play(*this, floor); }
+void GameController::VisitFloor(Floor* floor) { turns_.Play(*this, floor, model_.Resolve(*this, floor)); }
 
 std::vector<engine::Completion> GameController::StartReactions() {
     std::vector<engine::Completion> reactions;

@@ -9,6 +9,7 @@
 #include "battle/BattleOutcome.h"
 #include "battle/BattleScreens.h"
 #include "battle/LevelLife.h"
+#include "battle/LevelModel.h"
 #include "battle/TurnPlayer.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -43,6 +44,10 @@ public:
     BattleOutcome& Outcome() { return outcome_; }
     BattleScreens& Screens() { return screens_; }
     const BattleScreens& Screens() const { return screens_; }
+    // The rules model of the running level: built with it, each accepted tap resolved on it first.
+    const LevelModel& Model() const { return model_; }
+    // The timeline of the turn in progress (or the last turn), null when the model gave none.
+    const solver::Timeline* TurnTimeline() const { return turns_.Timeline(); }
 
     // --- what stands in the running level ---------------------------------------------------------
     Tower* MyTower() const;
@@ -91,7 +96,7 @@ protected:
     // the tutorial builds its occupants more plainly and has no loss.
     virtual Entity* CreateLevelOccupant(const EntityData& data) { return level_.CreateEntity(data); }
     virtual bool HeroDeathLosesLevel() const { return true; }
-    // Plays the turn of an accepted tap on `floor` (TurnPlayer).
+    // Resolves the accepted tap on `floor` on the model and plays its turn (TurnPlayer).
     void VisitFloor(Floor* floor);
     // A finished exchange: true when a subclass ends the turn itself (the tutorial), else the
     // battle's turn goes on.
@@ -113,5 +118,6 @@ private:
     LevelLife level_{*this};
     BattleOutcome outcome_{*this};
     BattleScreens screens_{*this};
+    LevelModel model_;
     TurnPlayer turns_;
 };

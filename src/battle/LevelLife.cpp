@@ -58,6 +58,7 @@ void LevelLife::RemoveAllOldLevel() {
     if (Node* holder = towerHolder.Get()) Utils::DestroyAllChild(holder);
     if (Player* p = field.player.Get()) Node::Destroy(p->GetNode());
     field.Clear();
+    owner_.model_.Clear();
     hasLevel_ = false;
 }
 
@@ -173,6 +174,7 @@ void LevelLife::InitLevel(const LevelData& data) {
     }
     owner_.InitNPCData();
     if (auto* blood = BloodEffectController::Instance()) blood->SetMaxStrength(maxStrength);
+    owner_.model_.Build(owner_, data);
     hasLevel_ = true;
 }
 

@@ -40,7 +40,9 @@ struct TurnPlayer::Scope {
     }
 };
 
-void TurnPlayer::Play(GameController& controller, Floor* floor) {
+void TurnPlayer::Play(GameController& controller, Floor* floor, const solver::Timeline* timeline) {
+    hasTimeline_ = timeline != nullptr;
+    timeline_ = timeline ? *timeline : solver::Timeline{};
     turn_ = controller.StartRoutine(Turn(Ref<GameController>(&controller), Ref<Floor>(floor)));
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "solver/BattleModel.h"
 
 class GameController;
 class Floor;
@@ -23,7 +24,11 @@ public:
     static constexpr const char* kStuckLine = "A turn could not end ({}); the next tap is taken";
 
     // Plays the turn of an accepted tap on `floor`; the controller marked itself fighting.
-    void Play(GameController& controller, Floor* floor);
+    // `timeline`: the turn as the rules model resolved it (null when none is kept), held for
+    // the turn's steps.
+    void Play(GameController& controller, Floor* floor, const solver::Timeline* timeline);
+    // The timeline of the turn in progress (or the last one), null when the model gave none.
+    const solver::Timeline* Timeline() const { return hasTimeline_ ? &timeline_ : nullptr; }
     // Stops the turn in progress without a report.
     void Cancel();
 
@@ -31,5 +36,7 @@ private:
     struct Scope;
     static engine::Routine Turn(engine::Ref<GameController> controller, engine::Ref<Floor> floor);
     engine::RoutineHandle turn_;
+    solver::Timeline timeline_;
+    bool hasTimeline_ = false;
     bool cancelling_ = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The battle rules without a scene: towers, floors, occupants and the hero as plain values, and
 // one call that resolves a whole tap the way the running game does (jump, exchange, jump back,
-// floor removal and growth, poison, the enemies' reactions). Used by the level tools and tests.
+// floor removal and growth, poison, the enemies' reactions). The battle keeps one beside its
+// running level (battle/LevelModel); the level tools and tests use it too.
 //
 // Timing the model assumes (the game chains these through animations and delayed calls; the
 // numbers are `Timings`, read from the scene's kinds and rigs):
@@ -101,7 +102,7 @@ struct TurnResult {
 
 // Where the battle scene puts things, in world units: what a shot's flight time depends on. The
 // defaults are the scene's at the time of writing; the tools measure the running game's own
-// (app/tools/ModelGeometry) and set them before solving.
+// (battle/ModelMeasures) and set them before solving; the battle sets its running level's.
 struct Geometry {
     float towerDistance = 2.5f;  // from a floor of the hero's tower to the same floor of the next
     float storey = 1.77f;        // from one floor to the next
@@ -116,7 +117,7 @@ struct Geometry {
 };
 
 // When the scene's steps take place, in seconds. The defaults are the scene's at the time of
-// writing; the tools read the running game's own (app/tools/ModelGeometry) and set them. The
+// writing; the battle and the tools read the running game's own (battle/ModelMeasures) and set them. The
 // reactions' times decide which blow lands first, so they are whole frames, as the scene plays.
 struct Timings {
     // The visit, each from the step before it.

@@ -4,6 +4,9 @@
 // It rides on a run that is made anyway (the corpus, the winning orders), so the scene plays each
 // order once and the model's side costs microseconds.
 //
+// The game keeps its own model of the level beside the scene (`GameController::Model`): it must
+// be the model built here when the level stands, and hold the same state after every turn.
+//
 // A turn is compared once it has settled: after its tap, or after the wait that follows the tap
 // when there is one. The level as built is compared before the first tap. Comparing stops at the
 // end of the game, at a token the model does not play (a timed tap, which stops mid-turn, a press
@@ -16,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/GameController.h"
+#include "battle/LevelModel.h"
 #include "level/LevelData.h"
 #include "solver/BattleModel.h"
 #include "support/BattleView.h"
@@ -26,7 +31,7 @@ class Playback {
 public:
     // The level's number decides whether a captive stands in the hero's tower.
     Playback(const LevelData& level, int levelNumber, const std::string& taps)
-        : model_(solver::BattleModel::Build(level, HasCaptive(levelNumber))) {
+        : model_(LevelModel::StateOf(level, HasCaptive(levelNumber))) {
         UseGameGeometry();
         std::stringstream ss(taps);
         std::string item;
@@ -105,6 +110,11 @@ private:
         if (stopped_) return;
         const BattleView expected = BattleView::OfModel(model_), shown = BattleView::OfScene();
         ++compared_;
+        const GameController* gc = GameController::Instance();
+        if (!gc || !gc->Model().Kept()) return Fail(when + ": the game keeps no model of the level");
+        if (gc->Model().State().Key() != model_.Key())
+            return Fail(when + ": the game's model differs\n  tests " + expected.Describe() + "\n  game  " +
+                        BattleView::OfModel(gc->Model().State()).Describe());
         if (!expected.SameOutcome(shown))
             return Fail(when + ": the model has " + expected.Outcome() + ", the scene " + shown.Outcome() + "\n  model " +
                         expected.Describe() + "\n  scene " + shown.Describe());

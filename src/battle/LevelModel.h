@@ -1,0 +1,40 @@
+#pragma once
+// The battle's rules beside the running level: the rules model's state of the level as it was
+// built, and every accepted tap resolved on it before the scene plays the turn. The turn's
+// timeline (its steps, their times and the values they show) is what the turn player plays.
+
+#include "level/LevelData.h"
+#include "solver/BattleModel.h"
+
+class GameController;
+class Floor;
+
+class LevelModel {
+public:
+    // The state of a level built from `data`; `captive`: a captive stands in the hero's tower.
+    // The game and the tests build it here alike.
+    static solver::State StateOf(const LevelData& data, bool captive);
+
+    // The level `gc` has just built from `data`: reads the scene's places and times into the
+    // model, then builds its state (the captive as placed).
+    void Build(GameController& gc, const LevelData& data);
+    // The level is gone: nothing is kept until the next is built.
+    void Clear();
+
+    // Resolves the accepted tap on `floor` (of the hero's tower or the nearest enemy tower) and
+    // returns its turn's timeline, or null when no model is kept or the model refuses the tap
+    // (said once a level: the scene then plays the turn on its own).
+    const solver::Timeline* Resolve(GameController& gc, const Floor* floor);
+
+    bool Kept() const { return kept_; }
+    const solver::State& State() const { return state_; }
+    // The last resolved turn's timeline.
+    const solver::Timeline& LastTimeline() const { return timeline_; }
+
+    static constexpr const char* kRefusedLine = "The battle model refuses the tap {} the scene took; it is not kept for this level";
+
+private:
+    solver::State state_;
+    solver::Timeline timeline_;
+    bool kept_ = false;
+};
