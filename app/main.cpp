@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
     simulate->add_option("--level", sim.level, "Level number, from 1")->required();
     simulate->add_option("--taps", sim.taps, "Comma-separated tokens (see below); empty: the level as built");
     simulate->add_option("--data-dir", sim.dataDir, "Preference store to use (default: in memory)");
-    simulate->add_option("--seed", simSeed, "Seed of the game's random choices");
+    simulate->add_option("--seed", simSeed,
+                         "Seed of the game's random choices (" + std::to_string(SimulateOptions::kDefaultSeed) + ")");
     simulate->add_option("--screenshot", sim.screenshot, "Write the final frame to this PNG file");
     simulate->add_option("--language", sim.language, "Show the texts in this language (English or Japanese)");
     simulate->add_option("--turn-limit", sim.turnLimitSeconds, "Simulated seconds after which a turn is stuck (120)")

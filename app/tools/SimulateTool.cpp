@@ -728,7 +728,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& out, std::ostream&
         err << "simulate: level " << options.level << " is not in the sheet (1 to " << total << ")\n";
         return kExitBadArguments;
     }
-    if (options.seed) Utils::Seed(*options.seed);
+    Utils::Seed(options.seed.value_or(SimulateOptions::kDefaultSeed));
     // Nothing is heard here: skip making the sounds.
     struct SynthesisOff {
         bool was = engine::Audio::SynthesisEnabled();

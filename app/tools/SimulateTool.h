@@ -14,7 +14,10 @@ struct SimulateOptions {
     int level = 1;
     std::string taps;  // comma-separated tokens; empty: report the level as built
     std::string dataDir;
+    // The game's random choices (the hero's attack, a loss text's drift) come from this seed;
+    // without one a run plays from kDefaultSeed, so two runs of one order always agree.
     std::optional<uint64_t> seed;
+    static constexpr uint64_t kDefaultSeed = 1;
     std::string screenshot;  // when set, the final frame is written there as PNG
     std::string language;    // "English" or "Japanese"; empty: the stored (else default) language
     float turnLimitSeconds = 120.f;  // simulated seconds after which a turn counts as stuck

@@ -61,18 +61,12 @@ protected:
         return o;
     }
 
-    // The run's wall-clock figure aside, everything simulate reports is the game's.
-    static json Comparable(json report) {
-        report.erase("simSeconds");
-        return report;
-    }
-
     json InProcess(const std::string& name) {
         const SimulateOptions o = Game(DataDir(name));
         BuildSettings::Load(o.dataDir);  // as the game's simulate command reads them
         std::ostringstream out, err;
         RunSimulate(o, out, err);
-        return Comparable(json::parse(out.str(), nullptr, false));
+        return json::parse(out.str(), nullptr, false);
     }
 
     json FreshProcess(const std::string& name) {
@@ -86,7 +80,7 @@ protected:
             while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
             pclose(pipe);
         }
-        return Comparable(json::parse(text, nullptr, false));
+        return json::parse(text, nullptr, false);
     }
 
     void DesignersGame() {

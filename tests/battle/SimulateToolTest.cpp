@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/Assets.h"
+#include "foundation/Utils.h"
 #include "services/AnalyticsLog.h"
 #include "support/SimHarness.h"
 
@@ -238,6 +240,25 @@ TEST(SimulateSeed, OnlyPlainDecimalNumbersThatFit) {
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseSeed(c.text), c.seed) << c.text;
+}
+
+// Without --seed a run plays as every other run of its order, whatever random state the process
+// is in (a fresh process draws a new one): on level 2 the hero's attack, picked at random, makes
+// the lost turn 3.917 or 4.017 s long.
+TEST_F(SimulateToolTest, ARunWithoutASeedPlaysAsEveryOtherRunOfItsOrder) {
+    SimulateOptions o;
+    o.sheet = engine::AssetPath("levels/ExcelLevelDesign.csv").string();
+    o.level = 2;
+    o.taps = "e1,w2";
+    std::vector<json> reports;
+    for (uint64_t before : {1u, 2u}) {
+        Utils::Seed(before);
+        std::ostringstream out, err;
+        ASSERT_EQ(RunSimulate(o, out, err), 0) << err.str();
+        reports.push_back(json::parse(out.str()));
+        engine::Engine::Get().Reset();
+    }
+    EXPECT_TRUE(reports[0] == reports[1]) << json::diff(reports[0], reports[1]).dump(1);
 }
 
 // Level 1 is won in one short turn; the turn on level 2 ends only after the archer's shot.
