@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Timers.h"
+#include "engine/audio/Audio.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
 
@@ -178,6 +179,7 @@ void Engine::Reset() {
     RoutineScheduler::Get().Clear();
     Input::Clear();
     UIEventSystem::Reset();
+    Audio::EndGameMusic();
     Time::Reset();
     fixedAccumulator_ = 0;
     quit_ = false;

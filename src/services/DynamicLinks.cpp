@@ -1,5 +1,12 @@
 #include "services/DynamicLinks.h"
 
+#include "engine/Engine.h"
+
+namespace {
+// The subscribers are the game's; the launch link is the process's (main sets it).
+const engine::ResetHook kForgetSubscribers("DynamicLinks", [] { DynamicLinks::ForgetSubscribers(); });
+}  // namespace
+
 void DynamicLinks::Subscribe(Handler handler) {
     if (!handler) return;
     handlers_.push_back(handler);
@@ -19,6 +26,8 @@ bool DynamicLinks::ClearLaunchLink() {
     launchLink_.reset();
     return true;
 }
+
+void DynamicLinks::ForgetSubscribers() { handlers_.clear(); }
 
 void DynamicLinks::ResetForTests() {
     handlers_.clear();

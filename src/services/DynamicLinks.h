@@ -23,6 +23,8 @@ public:
     // launch request holds no link afterwards.
     static bool ClearLaunchLink();
 
+    // Drops every handler subscribed so far (a game's end); the launch link stays.
+    static void ForgetSubscribers();
     static void ResetForTests();
 
 private:

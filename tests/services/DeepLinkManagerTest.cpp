@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/platform/UrlOpener.h"
@@ -51,6 +52,21 @@ TEST(DeepLinkParse, CommandsAndTheirPieces) {
         EXPECT_EQ(d.address, c.address);
         EXPECT_EQ(d.skinName, c.skin);
     }
+}
+
+// A subscription is its game's: the game's reset ends it, while the launch link, which main sets
+// for the process, stays for the next game's subscriber.
+TEST(DynamicLinksTest, AGamesSubscriptionsEndWithItsReset) {
+    DynamicLinks::ResetForTests();
+    DynamicLinks::SetLaunchLink("https://spire.example/gameupdate");
+    std::vector<std::string> heard;
+    DynamicLinks::Subscribe([&heard](const std::string& link) { heard.push_back(link); });
+    ASSERT_EQ(heard.size(), 1u) << "the launch link reaches a new subscriber";
+    engine::Engine::Get().Reset();
+    DynamicLinks::Deliver("https://spire.example/openurl_https://example.org/");
+    EXPECT_EQ(heard.size(), 1u) << "the last game's subscriber heard the next game's link";
+    EXPECT_TRUE(DynamicLinks::LaunchLink());
+    DynamicLinks::ResetForTests();
 }
 
 class DeepLinkManagerTest : public EngineTest {

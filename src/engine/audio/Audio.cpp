@@ -288,6 +288,11 @@ void Audio::SetMusicVolume(float volume) {
     if (s.open) Mix_Volume(kMusicChannel, ToMixVolume(s.musicVolume));
 }
 
+void Audio::EndGameMusic() {
+    StopMusic();
+    S().musicPaused = false;
+}
+
 bool Audio::IsMusicPlaying() { return S().open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) == 0; }
 
 bool Audio::IsMusicPaused() { return S().open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) != 0; }

@@ -92,6 +92,9 @@ public:
     static void SetMusicVolume(float volume);
     static bool IsMusicPlaying();
     static bool IsMusicPaused();
+    // Ends a game's music (Engine::Reset): stops it, forgets its pause, and music it asked for
+    // by name that is still being made stays quiet. The device stays open.
+    static void EndGameMusic();
 };
 
 }  // namespace engine

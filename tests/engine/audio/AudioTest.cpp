@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/audio/AudioSynth.h"
@@ -129,6 +130,41 @@ TEST_F(AudioTest, NamedMusicIsMadeOffTheMainThread) {
     Audio::StopMusic();
     Audio::PlayMusic(std::string("win"), 0.5f);
     EXPECT_TRUE(Audio::IsMusicPlaying()) << "a clip already made plays at once";
+}
+
+// A game's music ends with the game (Engine::Reset): the next game in the process hears only the
+// music it asks for, neither the last game's nor paused by the last game's pause.
+TEST_F(AudioTest, AGamesMusicEndsWithItsReset) {
+    auto drainUntilMade = [] {
+        for (int i = 0; i < 2000 && !Audio::IsMade("win"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            MainThread::Drain();
+        }
+        return Audio::IsMade("win");
+    };
+    struct Case {
+        const char* what;
+        void (*lastGame)();
+        bool nextGameAsks;  // the next game asks for "win" after the reset
+    } cases[] = {
+        {"playing", [] { Audio::PlayMusic(Audio::Clip("music"), 0.5f); }, false},
+        {"paused", [] {
+             Audio::PlayMusic(Audio::Clip("music"), 0.5f);
+             Audio::PauseMusic();
+         }, true},
+    };
+    for (const auto& c : cases) {
+        Audio::Shutdown();
+        ASSERT_TRUE(Audio::Init());
+        c.lastGame();
+        Engine::Get().Reset();
+        if (c.nextGameAsks) {
+            Audio::PlayMusic(std::string("win"), 0.5f);  // made off the thread: starts once made
+            ASSERT_TRUE(drainUntilMade()) << c.what;
+        }
+        EXPECT_EQ(Audio::IsMusicPlaying(), c.nextGameAsks) << c.what;
+        EXPECT_FALSE(Audio::IsMusicPaused()) << c.what;
+    }
 }
 
 // Clips prepared ahead (a scene's loading) are made on workers and taken by their first play:
