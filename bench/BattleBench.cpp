@@ -88,6 +88,37 @@ static void BM_TypicalLevelSoftwareRender(benchmark::State& state) { TypicalLeve
 BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_TypicalLevelSoftwareRenderOneThread(benchmark::State& state) { TypicalLevelSoftwareRender(state, 1); }
 BENCHMARK(BM_TypicalLevelSoftwareRenderOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The typical level as it plays: each iteration is the next frame (the scene steps 1/60 s
+// outside the timing, so characters breathe, motes drift, effects run) drawn the way the
+// software window draws it, keeping what did not change since the frame before. The counters
+// say how much of each frame was drawn. The rows above draw one still frame again and again in
+// full: the cost of a whole redraw (a window's first frame, an expose, a camera move).
+static void TypicalLevelSoftwareFrames(benchmark::State& state, int threads) {
+    BuildLevel(TypicalSheet());
+    auto renderer = engine::Renderer::Software();
+    renderer->SetFillThreads(threads);
+    renderer->SetRedrawInPart(true);
+    auto& engine = engine::Engine::Get();
+    engine::SceneRenderer::Render(*renderer);  // the first frame is drawn whole
+    const uint64_t pixels0 = renderer->DrawnPixels(), part0 = renderer->PartFrames(), same0 = renderer->UnchangedFrames();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.Step(engine::Engine::kHeadlessDelta);
+        state.ResumeTiming();
+        engine::SceneRenderer::Render(*renderer);
+        ++frames;
+    }
+    const double framePixels = double(renderer->FrameWidth()) * double(renderer->FrameHeight());
+    state.counters["pixels_drawn_share"] = frames ? double(renderer->DrawnPixels() - pixels0) / (double(frames) * framePixels) : 0;
+    state.counters["frames_in_part"] = double(renderer->PartFrames() - part0);
+    state.counters["frames_unchanged"] = double(renderer->UnchangedFrames() - same0);
+    state.counters["fill_threads"] = renderer->FillThreads();
+    engine.Reset();
+}
+static void BM_TypicalLevelPlayingSoftwareFrameOneThread(benchmark::State& state) { TypicalLevelSoftwareFrames(state, 1); }
+BENCHMARK(BM_TypicalLevelPlayingSoftwareFrameOneThread)->Unit(benchmark::kMillisecond);
+
 // The typical level with its codex page open over it (a panel, the enemy's preview and two
 // blocks of text): the screen a first visit of a level shows.
 static void BM_TypicalLevelCodexSoftwareRenderOneThread(benchmark::State& state) {

@@ -270,20 +270,23 @@ PixelRect BatchBounds(const DrawList& list, const DrawList::Batch& batch, int wi
 }
 
 FrameMemo::Change FrameMemo::Compare(Color clear, const DrawList& list, uint64_t textGeneration, int width,
-                                     int height, std::vector<PixelRect>& rects) {
-    return Diff(clear, list, textGeneration, width, height, &rects);
+                                     int height, std::vector<PixelRect>& rects, size_t layerItems,
+                                     std::vector<PixelRect>* below) {
+    return Diff(clear, list, textGeneration, width, height, &rects, layerItems, below);
 }
 
 bool FrameMemo::Same(Color clear, const DrawList& list, uint64_t textGeneration) {
-    return Diff(clear, list, textGeneration, width_, height_, nullptr) == Change::Same;
+    return Diff(clear, list, textGeneration, width_, height_, nullptr, 0, nullptr) == Change::Same;
 }
 
 FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t textGeneration, int width, int height,
-                                  std::vector<PixelRect>* wanted) {
+                                  std::vector<PixelRect>* wanted, size_t layerItems, std::vector<PixelRect>* below) {
     thread_local std::vector<PixelRect> unused;
     std::vector<PixelRect>& rects = wanted ? *wanted : unused;
     const bool wantRects = wanted != nullptr;
     rects.clear();
+    if (below) below->clear();
+    firstChanged_ = lastChanged_ = 0;
     SpansOf(list, newSpans_);
     newPictures_.clear();
     for (const DrawList::Picture& p : list.Pictures())
@@ -300,13 +303,17 @@ FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t te
     const Frame last{vertices_.data(), indices_.data(), batches_.data(), batches_.size(), rings_.data(),
                      pictures_.data()};
     boxes_.clear();
+    belowBoxes_.clear();
     size_t changed = 0;
     for (size_t k = 0; k < newSpans_.size(); ++k) {
         if (SameItem(now, newSpans_[k], last, spans_[k])) continue;
-        ++changed;
+        if (changed++ == 0) firstChanged_ = k;
+        lastChanged_ = k;
         if (!wantRects) break;
+        const size_t from = boxes_.size();
         PieceBounds(last, vertices_.size(), spans_[k], width, height, boxes_);
         PieceBounds(now, list.Vertices().size(), newSpans_[k], width, height, boxes_);
+        if (below && k < layerItems) belowBoxes_.insert(belowBoxes_.end(), boxes_.begin() + std::ptrdiff_t(from), boxes_.end());
     }
     if (changed == 0) {
         Remember(clear, list, textGeneration, width, height);
@@ -338,6 +345,9 @@ FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t te
         rects.clear();
         return Change::All;
     }
+    // Where the lower layer is redrawn: all its changes, maybe a little more (redrawing a layer
+    // anywhere gives it the pixels it had).
+    if (below && !belowBoxes_.empty()) Cover(belowBoxes_, width, height, *below);
     return Change::Some;
 }
 
@@ -347,6 +357,7 @@ void FrameMemo::Remember(Color clear, const DrawList& list, uint64_t textGenerat
     clear_ = clear;
     textGeneration_ = textGeneration;
     width_ = width, height_ = height;
+    endIndex_ = uint32_t(list.Indices().size());
     vertices_.assign(list.Vertices().begin(), list.Vertices().end());
     indices_.assign(list.Indices().begin(), list.Indices().end());
     batches_.assign(list.Batches().begin(), list.Batches().end());

@@ -49,9 +49,19 @@ public:
     static constexpr size_t kMaxRects = 16;
 
     // How this frame differs from the remembered one (Some: only inside `rects`, which it
-    // fills); this frame becomes the remembered one.
+    // fills); this frame becomes the remembered one. With `below` (a frame kept in two layers,
+    // the first `layerItems` items and the rest): `below` gets, inside `rects`, the
+    // rectangles where items before `layerItems` changed.
     Change Compare(Color clear, const DrawList& list, uint64_t textGeneration, int width, int height,
-                   std::vector<PixelRect>& rects);
+                   std::vector<PixelRect>& rects, size_t layerItems = 0, std::vector<PixelRect>* below = nullptr);
+    // Of the last Compare that found a change among the items: the first and the last item
+    // that changed (items as SpansOf counts them: geometry before the first BeginItem is one).
+    size_t FirstChanged() const { return firstChanged_; }
+    size_t LastChanged() const { return lastChanged_; }
+    // Items of the remembered frame, and the index where item `k` starts (the end of the
+    // indices for k past the last).
+    size_t Items() const { return spans_.size(); }
+    uint32_t ItemStart(size_t k) const { return k < spans_.size() ? spans_[k].firstIndex : endIndex_; }
     // True when this frame equals the remembered one; otherwise it becomes the remembered one.
     bool Same(Color clear, const DrawList& list, uint64_t textGeneration);
     // The next frame is drawn whatever it holds (the pixels were lost or changed behind our back).
@@ -68,13 +78,15 @@ public:
 
 private:
     Change Diff(Color clear, const DrawList& list, uint64_t textGeneration, int width, int height,
-                std::vector<PixelRect>* rects);
+                std::vector<PixelRect>* rects, size_t layerItems, std::vector<PixelRect>* below);
     void Remember(Color clear, const DrawList& list, uint64_t textGeneration, int width, int height);
 
     bool valid_ = false;
     Color clear_;
     uint64_t textGeneration_ = 0;
     int width_ = 0, height_ = 0;
+    uint32_t endIndex_ = 0;
+    size_t firstChanged_ = 0, lastChanged_ = 0;
     std::vector<DrawList::Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<DrawList::Batch> batches_;
@@ -84,7 +96,7 @@ private:
     // Scratch for this frame's items and the boxes of those that changed.
     std::vector<Span> newSpans_;
     std::vector<PictureRun> newPictures_;
-    std::vector<PixelRect> boxes_;
+    std::vector<PixelRect> boxes_, belowBoxes_;
 };
 
 }  // namespace engine

@@ -128,6 +128,7 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, in
                                    : nullptr;
         if (frame) {
             drawn->presenter_ = r;
+            drawn->presenterKeeps_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
             drawn->frame_ = frame;
             drawn->frameScaleFixed_ = fillScale > 0;
             SDL_RenderSetLogicalSize(r, width, height);
@@ -226,7 +227,7 @@ Renderer::~Renderer() {
 
 void Renderer::Clear(Color c) {
     ++frames_;
-    if (presenter_) {
+    if (KeepsFrames()) {
         pendingClear_ = c;
         clearPending_ = true;
         return;
@@ -273,6 +274,157 @@ bool Renderer::OwnFill() const {
     return surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+void Renderer::FillRun(const raster::Target& target, const DrawList& list, size_t bi, size_t end, uint32_t from,
+                       uint32_t to, const std::vector<PixelRect>* rects) {
+    const auto& batches = list.Batches();
+    // Each batch's part inside [from, to): where a kept layer ends, a batch may be cut in two.
+    auto part = [&](const DrawList::Batch& x, uint32_t& first, uint32_t& count) {
+        first = std::max(x.firstIndex, from);
+        const uint32_t last = std::min(x.firstIndex + x.indexCount, to);
+        count = last > first ? last - first : 0;
+        return count > 0 && Drawn(x);
+    };
+    size_t indices = 0;
+    for (size_t k = bi; k < end; ++k) indices += FillWeight(batches[k]);
+    // Pictures to (re)draw first, one per thread, then the run composites them.
+    pictures_.clear();
+    pictureBatches_.clear();
+    for (size_t k = bi; k < end; ++k) {
+        uint32_t first, count;
+        if (!part(batches[k], first, count) || batches[k].image) continue;
+        raster::PicturesToDraw(Clipped(target, batches[k]), list, first, count, pictures_);
+        pictureBatches_.resize(pictures_.size(), k);
+    }
+    auto drawPicture = [&](int i) {
+        raster::DrawPicture(Clipped(target, batches[pictureBatches_[size_t(i)]]), list, pictures_[size_t(i)]);
+    };
+    if (fillThreads_ > 1 && pictures_.size() > 1) {
+        if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
+        bands_->Run(int(pictures_.size()), drawPicture);
+    } else {
+        for (size_t i = 0; i < pictures_.size(); ++i) drawPicture(int(i));
+    }
+    auto fill = [&](raster::Target t) {
+        for (size_t k = bi; k < end; ++k) {
+            const DrawList::Batch& x = batches[k];
+            uint32_t first, count;
+            if (!part(x, first, count)) continue;
+            if (x.image)
+                raster::DrawImages(Clipped(t, x), list, first, count, *x.image);
+            else
+                raster::FillList(Clipped(t, x), list, first, count);
+        }
+    };
+    if (rects) {
+        // Each rectangle in bands of rows, over the threads when the run is heavy.
+        constexpr int kRows = 64;
+        struct Piece {
+            int x0, x1, y0, y1;
+        };
+        // Shared with the worker threads: one list, read by all of them.
+        std::vector<Piece> pieces;
+        for (const PixelRect& r : *rects)
+            for (int y = r.y0; y < r.y1; y += kRows) pieces.push_back({r.x0, r.x1, y, std::min(r.y1, y + kRows)});
+        auto piece = [&](int i) {
+            raster::Target t = target;
+            const Piece& p = pieces[size_t(i)];
+            t.bandX0 = p.x0, t.bandX1 = p.x1, t.bandY0 = p.y0, t.bandY1 = p.y1;
+            fill(t);
+        };
+        if (fillThreads_ > 1 && indices >= kSplitIndices && pieces.size() > 1) {
+            if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
+            bands_->Run(int(pieces.size()), piece);
+        } else {
+            for (size_t i = 0; i < pieces.size(); ++i) piece(int(i));
+        }
+    } else if (fillThreads_ > 1 && indices >= kSplitIndices) {
+        if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
+        const int bandCount = 2 * bands_->Threads();
+        const int rows = (target.height + bandCount - 1) / bandCount;
+        bands_->Run(bandCount, [&](int band) {
+            raster::Target t = target;
+            t.bandY0 = band * rows;
+            t.bandY1 = std::min(target.height, (band + 1) * rows);
+            fill(t);
+        });
+    } else {
+        fill(target);
+    }
+}
+
+namespace {
+
+void FillRects(const raster::Target& t, const std::vector<PixelRect>& rects, uint32_t pixel) {
+    for (const PixelRect& r : rects)
+        for (int y = r.y0; y < r.y1; ++y) std::fill_n(t.pixels + int64_t(y) * t.pitch + r.x0, r.x1 - r.x0, pixel);
+}
+
+void CopyRects(const raster::Target& from, const raster::Target& to, const std::vector<PixelRect>& rects) {
+    for (const PixelRect& r : rects)
+        for (int y = r.y0; y < r.y1; ++y)
+            std::memcpy(to.pixels + int64_t(y) * to.pitch + r.x0, from.pixels + int64_t(y) * from.pitch + r.x0,
+                        size_t(r.x1 - r.x0) * 4);
+}
+
+}  // namespace
+
+void Renderer::DrawLayered(const DrawList& list, FrameMemo::Change change, const raster::Target& target) {
+    if (change == FrameMemo::Change::Same) return;
+    const int w = target.width, h = target.height;
+    if (layer_.size() != size_t(w) * size_t(h)) {
+        layer_.assign(size_t(w) * size_t(h), 0u);
+        layerValid_ = false;
+    }
+    const raster::Target layer{layer_.data(), w, w, h};
+    const SDL_Color c = ToSdl(pendingClear_, 1.f);
+    const uint32_t clearPixel = SDL_MapRGBA(surface_->format, c.r, c.g, c.b, 255);
+    const size_t batches = list.Batches().size();
+    const std::vector<PixelRect> whole{PixelRect{0, 0, w, h}};
+    if (change == FrameMemo::Change::All) {
+        // Drawn in full, the lower layer kept on the way.
+        layerItems_ = std::min(layerItems_, memo_.Items());
+        const uint32_t split = memo_.ItemStart(layerItems_);
+        drawnPixels_ += uint64_t(w) * uint64_t(h);
+        FillRects(target, whole, clearPixel);
+        FillRun(target, list, 0, batches, 0, split, nullptr);
+        CopyRects(target, layer, whole);
+        FillRun(target, list, 0, batches, split, UINT32_MAX, nullptr);
+        layerValid_ = true;
+        layerSlack_ = 0;
+        return;
+    }
+    // Only inside the rectangles. The upper layer starts at the topmost item that changed, so
+    // around it (a popup's animated picture, a breathing character) everything underneath is
+    // copied instead of filled; changes lower down redraw the lower layer where they are. When
+    // the topmost change has been elsewhere for kLayerPatience frames running, the layer is
+    // made again at the lowest of those.
+    const size_t top = memo_.LastChanged();
+    // None yet (the first frames, or only the clear colour kept below): made at once.
+    const bool chosen = layerValid_ && layerItems_ > 0;
+    bool rebuild = !layerValid_ || (!chosen && top > 0);
+    if (chosen && top == layerItems_) {
+        layerSlack_ = 0;
+    } else if (chosen) {
+        lowestTop_ = layerSlack_ == 0 ? top : std::min(lowestTop_, top);
+        rebuild = ++layerSlack_ >= kLayerPatience;
+    }
+    if (rebuild) {
+        layerItems_ = chosen ? lowestTop_ : top;
+        layerSlack_ = 0;
+        FillRects(layer, whole, clearPixel);
+        FillRun(layer, list, 0, batches, 0, memo_.ItemStart(layerItems_), nullptr);
+        layerValid_ = true;
+    } else if (!below_.empty()) {
+        FillRects(layer, below_, clearPixel);
+        FillRun(layer, list, 0, batches, 0, memo_.ItemStart(layerItems_), &below_);
+    }
+    inPart_ = true;
+    ++partFrames_;
+    for (const PixelRect& r : changed_) drawnPixels_ += uint64_t(r.Area());
+    CopyRects(layer, target, changed_);
+    FillRun(target, list, 0, batches, memo_.ItemStart(layerItems_), UINT32_MAX, &changed_);
+}
+
 void Renderer::Draw(const DrawList& list) {
     // Over our own surface, plain-colour batches are filled here; SDL's queue is flushed first
     // so what it still holds (the clear, text) lands underneath.
@@ -280,14 +432,18 @@ void Renderer::Draw(const DrawList& list) {
     const raster::Target target{ownFill ? static_cast<uint32_t*>(surface_->pixels) : nullptr,
                                 ownFill ? surface_->pitch / 4 : 0, ownFill ? surface_->w : 0, ownFill ? surface_->h : 0};
     inPart_ = false;
-    if (presenter_) {
+    if (KeepsFrames()) {
         unchanged_ = false;
         if (!clearPending_) {
             memo_.Forget();  // drawn over whatever is there: no longer a frame we know
+            layerValid_ = false;
         } else {
             clearPending_ = false;
-            FrameMemo::Change change =
-                memo_.Compare(pendingClear_, list, textGeneration_, surface_->w, surface_->h, changed_);
+            // Every batch ours (no SDL texture): the frame can be kept in two layers.
+            const bool layered = ownFill && std::none_of(list.Batches().begin(), list.Batches().end(),
+                                                         [](const DrawList::Batch& b) { return b.texture != nullptr; });
+            FrameMemo::Change change = memo_.Compare(pendingClear_, list, textGeneration_, surface_->w, surface_->h,
+                                                     changed_, layered && layerValid_ ? layerItems_ : 0, &below_);
             // Textures dropped while this list was built were drawn last frame: draw it all.
             if (!graveyard_.empty() || !imageGraveyard_.empty() || !ownFill) change = FrameMemo::Change::All;
             if (change == FrameMemo::Change::Same) {
@@ -295,22 +451,16 @@ void Renderer::Draw(const DrawList& list) {
                 ++unchangedFrames_;
                 return;
             }
-            if (change == FrameMemo::Change::Some) {
-                // Only inside the rectangles: cleared there, then everything that reaches them.
-                inPart_ = true;
-                ++partFrames_;
+            if (layered) {
                 SDL_RenderFlush(renderer_);
-                const SDL_Color c = ToSdl(pendingClear_, 1.f);
-                const uint32_t clearPixel = SDL_MapRGBA(surface_->format, c.r, c.g, c.b, 255);
-                for (const PixelRect& r : changed_) {
-                    drawnPixels_ += uint64_t(r.Area());
-                    for (int y = r.y0; y < r.y1; ++y)
-                        std::fill_n(target.pixels + int64_t(y) * target.pitch + r.x0, r.x1 - r.x0, clearPixel);
-                }
-            } else {
-                drawnPixels_ += uint64_t(surface_->w) * uint64_t(surface_->h);
-                ClearNow(pendingClear_);
+                DrawLayered(list, change, target);
+                EndDraw();
+                return;
             }
+            // SDL draws its textures unclipped, over whatever is there: such a frame is drawn whole.
+            layerValid_ = false;
+            drawnPixels_ += uint64_t(surface_->w) * uint64_t(surface_->h);
+            ClearNow(pendingClear_);
         }
     }
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.Vertices().data());
@@ -327,84 +477,16 @@ void Renderer::Draw(const DrawList& list) {
         if (ownFill && !b.texture) {
             // The plain batches and text lines up to the next SDL texture, in bands of rows over
             // the threads.
-            size_t end = bi, indices = 0;
-            for (; end < batches.size() && !batches[end].texture; ++end) indices += FillWeight(batches[end]);
+            size_t end = bi;
+            while (end < batches.size() && !batches[end].texture) ++end;
             if (queued) SDL_RenderFlush(renderer_);
             queued = false;
-            // Pictures to (re)draw first, one per thread, then the run composites them.
-            pictures_.clear();
-            pictureBatches_.clear();
-            for (size_t k = bi; k < end; ++k) {
-                if (!Drawn(batches[k]) || batches[k].image) continue;
-                raster::PicturesToDraw(Clipped(target, batches[k]), list, batches[k].firstIndex, batches[k].indexCount,
-                                       pictures_);
-                pictureBatches_.resize(pictures_.size(), k);
-            }
-            auto drawPicture = [&](int i) {
-                raster::DrawPicture(Clipped(target, batches[pictureBatches_[size_t(i)]]), list, pictures_[size_t(i)]);
-            };
-            if (fillThreads_ > 1 && pictures_.size() > 1) {
-                if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
-                bands_->Run(int(pictures_.size()), drawPicture);
-            } else {
-                for (size_t i = 0; i < pictures_.size(); ++i) drawPicture(int(i));
-            }
-            auto fill = [&](raster::Target t) {
-                for (size_t k = bi; k < end; ++k) {
-                    const DrawList::Batch& x = batches[k];
-                    if (!Drawn(x)) continue;
-                    if (x.image)
-                        raster::DrawImages(Clipped(t, x), list, x.firstIndex, x.indexCount, *x.image);
-                    else
-                        raster::FillList(Clipped(t, x), list, x.firstIndex, x.indexCount);
-                }
-            };
-            if (inPart_) {
-                // Each rectangle in bands of rows, over the threads when the run is heavy.
-                constexpr int kRows = 64;
-                struct Piece {
-                    int x0, x1, y0, y1;
-                };
-                // Shared with the worker threads: one list, read by all of them.
-                std::vector<Piece> pieces;
-                for (const PixelRect& r : changed_)
-                    for (int y = r.y0; y < r.y1; y += kRows) pieces.push_back({r.x0, r.x1, y, std::min(r.y1, y + kRows)});
-                auto piece = [&](int i) {
-                    raster::Target t = target;
-                    const Piece& p = pieces[size_t(i)];
-                    t.bandX0 = p.x0, t.bandX1 = p.x1, t.bandY0 = p.y0, t.bandY1 = p.y1;
-                    fill(t);
-                };
-                if (fillThreads_ > 1 && indices >= kSplitIndices && pieces.size() > 1) {
-                    if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
-                    bands_->Run(int(pieces.size()), piece);
-                } else {
-                    for (size_t i = 0; i < pieces.size(); ++i) piece(int(i));
-                }
-            } else if (fillThreads_ > 1 && indices >= kSplitIndices) {
-                if (!bands_) bands_ = std::make_unique<RowBands>(fillThreads_);
-                const int bandCount = 2 * bands_->Threads();
-                const int rows = (target.height + bandCount - 1) / bandCount;
-                bands_->Run(bandCount, [&](int band) {
-                    raster::Target t = target;
-                    t.bandY0 = band * rows;
-                    t.bandY1 = std::min(target.height, (band + 1) * rows);
-                    fill(t);
-                });
-            } else {
-                fill(target);
-            }
+            FillRun(target, list, bi, end, 0, UINT32_MAX, nullptr);
             bi = end;
             continue;
         }
         ++bi;
         if (b.image) continue;  // a line made for our fill, which this surface does not take
-        if (inPart_) {
-            // Text is drawn whole by SDL: only where it reaches a rectangle, which then holds it.
-            const PixelRect box = BatchBounds(list, b, surface_->w, surface_->h);
-            if (std::none_of(changed_.begin(), changed_.end(), [&](const PixelRect& r) { return r.Intersects(box); }))
-                continue;
-        }
         if (b.clipped || sdlClipped) {
             if (b.clipped) {
                 SDL_Rect r{int(std::floor(b.clip.x)), int(std::floor(b.clip.y)), int(std::ceil(b.clip.w)), int(std::ceil(b.clip.h))};
@@ -425,6 +507,10 @@ void Renderer::Draw(const DrawList& list) {
         queued = true;
     }
     if (sdlClipped) SDL_RenderSetClipRect(renderer_, nullptr);
+    EndDraw();
+}
+
+void Renderer::EndDraw() {
     // Lines dropped from the text cache while this list was being built die only now.
     if (!graveyard_.empty()) {
         SDL_RenderFlush(renderer_);
@@ -434,17 +520,27 @@ void Renderer::Draw(const DrawList& list) {
     imageGraveyard_.clear();
 }
 
+void Renderer::ClearIfPending() {
+    if (!clearPending_) return;  // cleared, nothing drawn
+    clearPending_ = false;
+    memo_.Forget();
+    unchanged_ = false;
+    inPart_ = false;
+    ClearNow(pendingClear_);
+}
+
+void Renderer::SetRedrawInPart(bool on) {
+    if (on == redrawInPart_ || presenter_) return;
+    ClearIfPending();
+    redrawInPart_ = on;
+    memo_.Forget();
+}
+
 void Renderer::Present() {
+    ClearIfPending();
     if (!presenter_) {
         SDL_RenderPresent(renderer_);
         return;
-    }
-    if (clearPending_) {  // cleared, nothing drawn
-        clearPending_ = false;
-        memo_.Forget();
-        unchanged_ = false;
-        inPart_ = false;
-        ClearNow(pendingClear_);
     }
     if (unchanged_) return;  // the window still shows this picture
     SDL_RenderFlush(renderer_);
@@ -456,6 +552,20 @@ void Renderer::Present() {
         }
     } else {
         SDL_UpdateTexture(frame_, nullptr, surface_->pixels, surface_->pitch);
+    }
+    int outW = 0, outH = 0;
+    if (inPart_ && presenterKeeps_ && SDL_GetRendererOutputSize(presenter_, &outW, &outH) == 0 && outW == surface_->w &&
+        outH == surface_->h) {
+        // SDL's software renderer draws into the window's own pixels, which still show the
+        // last frame: only the rectangles are copied there, pixel for pixel.
+        SDL_RenderSetLogicalSize(presenter_, 0, 0);
+        for (const PixelRect& r : changed_) {
+            const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            SDL_RenderCopy(presenter_, frame_, &rect, &rect);
+        }
+        SDL_RenderSetLogicalSize(presenter_, width_, height_);
+        SDL_RenderPresent(presenter_);
+        return;
     }
     SDL_SetRenderDrawColor(presenter_, 0, 0, 0, 255);
     SDL_RenderClear(presenter_);
@@ -758,6 +868,7 @@ const TextTexture* Renderer::Text(std::string_view utf8, int pixelSize, const Te
 // --- read back --------------------------------------------------------------------------
 
 SDL_Surface* Renderer::ReadPixels() {
+    ClearIfPending();
     int w = width_, h = height_;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -29,6 +29,9 @@ struct SDL_Window;
 namespace engine {
 
 class RowBands;
+namespace raster {
+struct Target;
+}
 
 // A rasterised line of text. `width`/`height` are texture pixels, outline included. A renderer
 // filling its own surface keeps the line as an image for that fill (`image`, no texture).
@@ -100,6 +103,14 @@ public:
     // present): the window keeps showing it. Call when the shown pixels were lost (exposed,
     // resized) so the next frame is drawn and presented in full.
     void Invalidate();
+    // A renderer over its own surface that draws one list a frame (Clear, Draw, Present) may
+    // keep its frames as the software window does: an unchanged frame is not filled again and
+    // a frame where some drawables changed is redrawn only inside the rectangles they covered.
+    // The pixels are those of a whole frame. Off by default (a caller drawing several lists
+    // over one Clear, or over its own pixels, wants every list drawn whole); always on for
+    // the software window.
+    void SetRedrawInPart(bool on);
+    bool RedrawsInPart() const { return KeepsFrames(); }
     // Frames skipped that way since the renderer was made.
     uint64_t UnchangedFrames() const { return unchangedFrames_; }
     // A software window redraws a frame where only some drawables changed inside the rectangles
@@ -163,6 +174,17 @@ private:
     // Destroys every cached line (their textures belong to the current SDL renderer).
     void DropText();
     void ClearNow(Color color);
+    // Our fill's batches [bi, end), their indices in [from, to) only, over the whole target or
+    // only inside `rects`, in bands over the threads when heavy enough.
+    void FillRun(const raster::Target& target, const DrawList& list, size_t bi, size_t end, uint32_t from, uint32_t to,
+                 const std::vector<PixelRect>* rects);
+    // A frame kept in two layers (every batch ours): see layer_.
+    void DrawLayered(const DrawList& list, FrameMemo::Change change, const raster::Target& target);
+    // The end of every Draw: textures and lines dropped while the list was built go now.
+    void EndDraw();
+    // A Clear that no Draw followed is done now (before showing or reading the frame).
+    void ClearIfPending();
+    bool KeepsFrames() const { return presenter_ || redrawInPart_; }
     static int FramePixels(int logical, float scale) { return int(float(logical) * scale + 0.5f); }
 
     SDL_Renderer* renderer_ = nullptr;
@@ -170,6 +192,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* presenter_ = nullptr;  // software window: shows frame_, the offscreen surface
     SDL_Texture* frame_ = nullptr;
+    bool presenterKeeps_ = false;  // the presenter is SDL's software renderer, drawing into the window's pixels
     int width_ = kLogicalWidth;
     int height_ = kLogicalHeight;
     FontLibrary fonts_;
@@ -191,7 +214,20 @@ private:
     uint64_t partFrames_ = 0;
     uint64_t drawnPixels_ = 0;
     std::vector<PixelRect> changed_;  // this frame's rectangles while it is drawn in part
+    // A frame kept in part is kept in two layers: layer_ holds the remembered frame's first
+    // layerItems_ items over the clear colour (everything under the topmost thing that moves),
+    // so a rectangle is redrawn by copying it from there and filling only the items above.
+    // Where an item below changed (below_), the layer is redrawn there first. It is taken on
+    // the way through every frame drawn in full (one copy of the frame).
+    static constexpr int kLayerPatience = 30;
+    std::vector<uint32_t> layer_;
+    std::vector<PixelRect> below_;
+    size_t layerItems_ = 0;
+    bool layerValid_ = false;
+    int layerSlack_ = 0;
+    size_t lowestTop_ = 0;
     bool inPart_ = false;
+    bool redrawInPart_ = false;
     uint64_t textGeneration_ = 0;  // bumped when a text texture is made or dropped
     uint64_t frames_ = 0;          // frames begun (Clear calls)
     std::vector<size_t> pictures_, pictureBatches_;  // one run's pictures to draw, and their batches

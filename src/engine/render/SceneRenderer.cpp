@@ -15,9 +15,20 @@ namespace engine {
 
 void SceneRenderer::Render(Renderer& renderer) {
     static DrawList list;
+    renderer.Clear(ClearColor());
+    Build(renderer, list);
+    renderer.Draw(list);
+    list.Clear();
+}
+
+Color SceneRenderer::ClearColor() {
+    Camera* cam = Camera::Main();
+    return cam ? cam->backgroundColor : Color::Hex(0x1B1630);
+}
+
+void SceneRenderer::Build(Renderer& renderer, DrawList& list) {
     list.Clear();
     Camera* cam = Camera::Main();
-    renderer.Clear(cam ? cam->backgroundColor : Color::Hex(0x1B1630));
     // Laid out in logical pixels whatever the frame's size; the list scales to the frame.
     const Vec2 screen{float(renderer.Width()), float(renderer.Height())};
     list.SetOutputScale(renderer.FrameScale());
@@ -41,8 +52,6 @@ void SceneRenderer::Render(Renderer& renderer) {
     }
     RenderContext ui{list, &renderer, Affine2{}, 1.f};
     UI::Draw(ui, screen);
-    renderer.Draw(list);
-    list.Clear();
 }
 
 }  // namespace engine

@@ -243,7 +243,7 @@ TEST(FrameMemo, OnlyAnExactRepeatOfTheLastFrameIsTheSame) {
 
 // A small scene, drawable by drawable as the scene renderer lays it out: a still gradient sky,
 // squares moving under a still translucent disc and under a still text line, a clipped shape
-// moving inside its clip, a blinking patch, and sometimes one drawable more.
+// moving inside its clip, a blinking patch over it, and sometimes one drawable more.
 struct PartScene {
     float x = 10;
     bool blink = false;
@@ -271,7 +271,7 @@ void BuildPartScene(Renderer& r, const PartScene& s, DrawList& l) {
     l.AddEllipse({s.x + 30, 115}, {18, 9}, Affine2{}, Color(0.8f, 0.5f, 0.1f, 0.9f));
     l.PopClipRect();
     l.BeginItem();
-    l.AddRect({100, 145}, {12, 12}, Affine2{}, s.blink ? Color(1, 1, 1, 1) : Color(0.3f, 0.1f, 0.3f, 1));
+    l.AddRect({86, 110}, {12, 12}, Affine2{}, s.blink ? Color(1, 1, 1, 1) : Color(0.3f, 0.1f, 0.3f, 1));
     // A still crowd of dots, enough geometry for the fill to be shared over the threads.
     l.BeginItem();
     for (int i = 0; i < 240; ++i)
@@ -282,50 +282,66 @@ void BuildPartScene(Renderer& r, const PartScene& s, DrawList& l) {
     }
 }
 
-// A window that redraws only around what changed shows, frame after frame, exactly what the
-// headless renderer draws in full.
+// The frames of the part scene: the squares and the clipped shape move, the patch blinks now and
+// then; one frame comes twice; a drawable comes and goes; then for a while only the patch
+// changes (the topmost change settles elsewhere, so the kept lower layer is made again higher
+// up), and at last the squares move again under it.
+std::vector<PartScene> PartFrames() {
+    std::vector<PartScene> frames;
+    for (int i = 0; i < 14; ++i) frames.push_back({10.f + 4.5f * float(i), i / 3 % 2 == 1, i == 9});
+    frames.insert(frames.begin() + 5, frames[4]);  // one frame again, unchanged
+    for (int i = 0; i < 40; ++i) frames.push_back({frames.back().x, i % 2 == 0, false});
+    for (int i = 1; i <= 3; ++i) frames.push_back({frames.back().x + 3.f * float(i), false, false});
+    return frames;
+}
+
+// A renderer that redraws only around what changed (the software window, or one over its own
+// surface asked to) gives, frame after frame, exactly what the headless renderer draws in full,
+// and the window shows it.
 TEST(SoftwareWindow, FramesRedrawnInPartEqualWholeFrames) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     constexpr int kW = 120, kH = 160;
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, kW, kH, 0);  // shown 1:1
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    {
-        auto windowed = Renderer::ForWindow(window, false, kW, kH);
+    const std::vector<PartScene> frames = PartFrames();
+    for (const bool inWindow : {true, false}) {
+        SCOPED_TRACE(inWindow ? "the software window" : "a renderer over its own surface");
+        auto kept = inWindow ? Renderer::ForWindow(window, false, kW, kH) : Renderer::Software(kW, kH);
         auto whole = Renderer::Software(kW, kH);
-        ASSERT_TRUE(windowed && whole);
-        windowed->SetFillThreads(3);  // the rectangles are shared over the threads too
-        std::vector<PartScene> frames;
-        for (int i = 0; i < 14; ++i) frames.push_back({10.f + 4.5f * float(i), i / 3 % 2 == 1, i == 9});
-        frames.insert(frames.begin() + 5, frames[4]);  // one frame again, unchanged
+        ASSERT_TRUE(kept && whole);
+        if (!inWindow) kept->SetRedrawInPart(true);
+        EXPECT_TRUE(kept->RedrawsInPart());
+        EXPECT_FALSE(whole->RedrawsInPart());
+        kept->SetFillThreads(3);  // the rectangles are shared over the threads too
         const Color clear(0.1f, 0.3f, 0.8f, 1);
         for (size_t f = 0; f < frames.size(); ++f) {
-            for (Renderer* r : {windowed.get(), whole.get()}) {
+            for (Renderer* r : {kept.get(), whole.get()}) {
                 DrawList list;
                 BuildPartScene(*r, frames[f], list);
                 r->Clear(clear);
                 r->Draw(list);
                 r->Present();
             }
-            SDL_Surface* a = windowed->ReadPixels();
+            SDL_Surface* a = kept->ReadPixels();
             SDL_Surface* b = whole->ReadPixels();
-            SDL_Surface* shown = SDL_GetWindowSurface(window);
-            ASSERT_TRUE(a && b && shown);
+            SDL_Surface* shown = inWindow ? SDL_GetWindowSurface(window) : nullptr;
+            ASSERT_TRUE(a && b && (shown || !inWindow));
             int differ = 0, shownDiffer = 0;
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) {
                     differ += At(a, x, y) != At(b, x, y);
-                    shownDiffer += (At(shown, x, y) & 0xFFFFFF) != (At(b, x, y) & 0xFFFFFF);
+                    if (shown) shownDiffer += (At(shown, x, y) & 0xFFFFFF) != (At(b, x, y) & 0xFFFFFF);
                 }
             EXPECT_EQ(differ, 0) << "frame " << f;
             EXPECT_EQ(shownDiffer, 0) << "frame " << f << " as the window shows it";
             SDL_FreeSurface(a);
             SDL_FreeSurface(b);
         }
-        EXPECT_EQ(windowed->UnchangedFrames(), 1u);
+        EXPECT_EQ(kept->UnchangedFrames(), 1u);
         // Every frame but the first, the repeat and the two where a drawable came and went.
-        EXPECT_EQ(windowed->PartFrames(), frames.size() - 4);
-        EXPECT_LT(windowed->DrawnPixels(), uint64_t(kW * kH) * (frames.size() - 1) / 2) << "most pixels were left alone";
+        EXPECT_EQ(kept->PartFrames(), frames.size() - 4);
+        EXPECT_LT(kept->DrawnPixels(), uint64_t(kW * kH) * (frames.size() - 1) / 2) << "most pixels were left alone";
     }
     SDL_DestroyWindow(window);
 }
