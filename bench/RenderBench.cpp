@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/SoftwareRaster.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextLabel.h"
 
@@ -116,3 +117,33 @@ static void BM_SoftwareFrame300Labels(benchmark::State& state) { SoftwareFrame30
 BENCHMARK(BM_SoftwareFrame300Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_SoftwareFrame300LabelsOneThread(benchmark::State& state) { SoftwareFrame300Labels(state, 1); }
 BENCHMARK(BM_SoftwareFrame300LabelsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The compositing alone: the 300 characters' cached pictures laid over a cleared 540×960 frame,
+// as the posed frame composites them (no scene walk, no labels), beside Cairo painting its
+// pictures in BM_CairoFrame300Characters.
+static void BM_Composite300Pictures(benchmark::State& state) {
+    const auto shapes = CharacterShapes();
+    const int w = Renderer::kLogicalWidth, h = Renderer::kLogicalHeight;
+    const float ppu = float(h) / (2 * Camera::kDefaultSize);
+    DrawList list;
+    std::vector<DrawList> characters(300);
+    for (int i = 0; i < 300; ++i) {
+        const float x = -2.8f + float(i % 15) * 0.4f, y = -5.f + float(i / 15) * 0.5f;
+        const Affine2 m{ppu, 0, 0, -ppu, float(w) / 2 + x * ppu, float(h) / 2 - y * ppu};
+        for (const Shape& s : shapes) AddShape(characters[size_t(i)], s, m);
+        list.AppendPicture(characters[size_t(i)], std::make_shared<DrawList::CachedPicture>(), 1);
+    }
+    std::vector<uint32_t> frame(size_t(w) * size_t(h));
+    const raster::Target target{frame.data(), w, w, h};
+    for (size_t i = 0; i < list.Pictures().size(); ++i) raster::DrawPicture(target, list, i);
+    for (auto _ : state) {
+        std::fill(frame.begin(), frame.end(), 0xFF1B1630u);
+        raster::FillList(target, list, 0, list.Indices().size());
+        benchmark::DoNotOptimize(frame.data());
+    }
+    size_t shown = 0;
+    for (const auto& p : list.Pictures()) shown += p.picture->pixels.size();
+    state.counters["pictures"] = double(list.Pictures().size());
+    state.counters["pixels_shown"] = double(shown);
+}
+BENCHMARK(BM_Composite300Pictures)->Unit(benchmark::kMillisecond);

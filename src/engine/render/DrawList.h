@@ -76,7 +76,18 @@ public:
         bool valid = false;       // version and clip hold
         bool worthIt = false;     // else the run is filled as geometry
         int x0 = 0, y0 = 0, width = 0, height = 0;  // pixels covered
+        // What shows of it, row by row: runs of pixels that are copied (all opaque) or blended,
+        // the clear stretches between them left out. `pixels` holds the runs' pixels one after
+        // another; row y's runs are runs[rowRuns[y] .. rowRuns[y + 1]).
+        struct Run {
+            int32_t x = 0;       // from x0
+            int32_t count = 0;
+            uint32_t first = 0;  // into pixels
+            bool opaque = false;
+        };
         std::vector<uint32_t> pixels;
+        std::vector<Run> runs;
+        std::vector<uint32_t> rowRuns;
     };
     struct Picture {
         uint32_t firstIndex = 0;

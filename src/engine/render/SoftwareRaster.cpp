@@ -613,34 +613,103 @@ bool Current(const Target& t, const DrawList::Picture& p) {
     return rb | (ag << 8);
 }
 
+// `count` premultiplied pixels over `dst`, each exactly as Over gives it (an opaque source
+// pixel is copied, a clear one keeps the destination: the arithmetic gives both).
+void OverRow(uint32_t* dst, const uint32_t* src, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: per channel min(255, dst·(255−a)/255 rounded + src).
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi32(255);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(s4, 24));
+        inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+        auto scale = [&](__m128i d, __m128i k) {
+            __m128i m = _mm_add_epi16(_mm_mullo_epi16(d, k), half);
+            return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
+        };
+        const __m128i lo = scale(_mm_unpacklo_epi8(d4, zero), _mm_unpacklo_epi32(inv, inv));
+        const __m128i hi = scale(_mm_unpackhi_epi8(d4, zero), _mm_unpackhi_epi32(inv, inv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_adds_epu8(_mm_packus_epi16(lo, hi), s4));
+    }
+#endif
+    for (; x < count; ++x) dst[x] = Over(dst[x], src[x]);
+}
+
+// A picture's rows as runs (CachedPicture::runs) from its pixels drawn in full: clear stretches
+// of kGap pixels or more are left out; inside what is left, opaque stretches of kCopy or more
+// are runs to copy and the rest runs to blend (which may hold a few clear or opaque pixels:
+// blending gives those what skipping or copying would).
+void PackRuns(DrawList::CachedPicture& c, const std::vector<uint32_t>& full) {
+    constexpr int kGap = 8, kCopy = 16;
+    c.pixels.clear();
+    c.runs.clear();
+    c.rowRuns.assign(size_t(c.height) + 1, 0);
+    auto add = [&](const uint32_t* row, int x, int end, bool opaque) {
+        if (x >= end) return;
+        // A run to blend takes up to three more clear or opaque pixels after it, so that it
+        // goes four at a time to its end: blending those gives what they get anyway.
+        if (!opaque)
+            while ((end - x) % 4 != 0 && end < c.width && (row[end] == 0 || row[end] >> 24 == 255)) ++end;
+        c.runs.push_back({x, end - x, uint32_t(c.pixels.size()), opaque});
+        c.pixels.insert(c.pixels.end(), row + x, row + end);
+    };
+    for (int y = 0; y < c.height; ++y) {
+        c.rowRuns[size_t(y)] = uint32_t(c.runs.size());
+        const uint32_t* row = full.data() + size_t(y) * size_t(c.width);
+        int x = 0;
+        while (x < c.width) {
+            while (x < c.width && row[x] == 0) ++x;
+            if (x == c.width) break;
+            // [x, end): what shows, with clear gaps shorter than kGap inside it.
+            int end = x + 1;
+            for (int k = end; k < c.width; ++k) {
+                if (row[k] != 0) end = k + 1;
+                else if (k - end + 1 >= kGap) break;
+            }
+            int blendFrom = x;
+            for (int k = x; k < end;) {
+                if (row[k] >> 24 != 255) {
+                    ++k;
+                    continue;
+                }
+                int o = k;
+                while (o < end && row[o] >> 24 == 255) ++o;
+                if (o - k >= kCopy) {
+                    add(row, blendFrom, k, false);
+                    add(row, k, o, true);
+                    blendFrom = o;
+                }
+                k = o;
+            }
+            add(row, blendFrom, end, false);
+            x = end;
+        }
+    }
+    c.rowRuns[size_t(c.height)] = uint32_t(c.runs.size());
+    c.pixels.shrink_to_fit();
+}
+
 void Composite(const Target& t, const DrawList::CachedPicture& c) {
     int clip[4];
     ClipOf(t, clip);
     const int x0 = std::max({c.x0, clip[0], t.bandX0}), x1 = std::min({c.x0 + c.width, clip[2], t.bandX1});
     const int y0 = std::max({c.y0, clip[1], t.bandY0}), y1 = std::min({c.y0 + c.height, clip[3], t.bandY1});
+    if (x0 >= x1) return;
+    // Columns of the picture to draw.
+    const int lo = x0 - c.x0, hi = x1 - c.x0;
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* src = c.pixels.data() + size_t(y - c.y0) * size_t(c.width) + (x0 - c.x0);
-        uint32_t* dst = t.pixels + int64_t(y - t.originY) * t.pitch + (x0 - t.originX);
-        int x = x0;
-#if defined(__SSE2__)
-        // Four pixels at a time, rounded exactly as Over rounds: per channel
-        // min(255, dst·(255−a)/255 rounded + src); a = 255 gives src, a transparent source dst.
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi32(255);
-        for (; x + 4 <= x1; x += 4, src += 4, dst += 4) {
-            const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-            const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-            __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(s4, 24));
-            inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-            auto scale = [&](__m128i d, __m128i k) {
-                __m128i m = _mm_add_epi16(_mm_mullo_epi16(d, k), half);
-                return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
-            };
-            const __m128i lo = scale(_mm_unpacklo_epi8(d4, zero), _mm_unpacklo_epi32(inv, inv));
-            const __m128i hi = scale(_mm_unpackhi_epi8(d4, zero), _mm_unpackhi_epi32(inv, inv));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_adds_epu8(_mm_packus_epi16(lo, hi), s4));
+        uint32_t* row = t.pixels + int64_t(y - t.originY) * t.pitch + (c.x0 - t.originX);
+        const DrawList::CachedPicture::Run* run = c.runs.data() + c.rowRuns[size_t(y - c.y0)];
+        const DrawList::CachedPicture::Run* last = c.runs.data() + c.rowRuns[size_t(y - c.y0) + 1];
+        for (; run != last; ++run) {
+            const int from = std::max(run->x, lo), to = std::min(run->x + run->count, hi);
+            if (from >= to) continue;
+            const uint32_t* src = c.pixels.data() + run->first + (from - run->x);
+            if (run->opaque) std::memcpy(row + from, src, size_t(to - from) * 4);
+            else OverRow(row + from, src, to - from);
         }
-#endif
-        for (; x < x1; ++x, ++src, ++dst) *dst = Over(*dst, *src);
     }
 }
 
@@ -686,6 +755,9 @@ void DrawPicture(const Target& target, const DrawList& list, size_t index) {
     c.valid = true;
     c.worthIt = false;
     c.width = c.height = 0;
+    c.runs.clear();
+    c.rowRuns.clear();
+    c.pixels.clear();
     const auto& vertices = list.Vertices();
     if (p.firstVertex > vertices.size() || p.vertexCount > vertices.size() - p.firstVertex || p.vertexCount == 0) return;
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
@@ -705,11 +777,13 @@ void DrawPicture(const Target& target, const DrawList& list, size_t index) {
         return;
     }
     c.x0 = x0, c.y0 = y0, c.width = x1 - x0, c.height = y1 - y0;
-    c.pixels.assign(size_t(c.width) * size_t(c.height), 0u);
-    Target t{c.pixels.data(), c.width, c.width, c.height, x0, y0, x1, y1};
+    thread_local std::vector<uint32_t> full;
+    full.assign(size_t(c.width) * size_t(c.height), 0u);
+    Target t{full.data(), c.width, c.width, c.height, x0, y0, x1, y1};
     t.originX = x0;
     t.originY = y0;
     FillRange(t, list, p.firstIndex, p.indexCount);
+    PackRuns(c, full);
 }
 
 void FillTriangles(const Target& target, const Vertex* vertices, size_t vertexCount, const int* indices,

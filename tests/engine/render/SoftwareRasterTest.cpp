@@ -360,34 +360,65 @@ TEST(RowBandFillTest, BandsOfAnyHeightGiveExactlyTheOnePassPicture) {
     }
 }
 
-// A picture composited over a busy background, whole or in tiles of any width (one column goes
-// pixel by pixel, wide runs several pixels at a time): the same pixels.
-TEST(RowBandFillTest, PicturesCompositeTheSameInTilesOfAnyWidth) {
-    DrawList shapes;
-    Characters(shapes, 40);
-    DrawList list;
-    list.AppendPicture(shapes, std::make_shared<DrawList::CachedPicture>(), 1);
-    ASSERT_EQ(list.Pictures().size(), 1u);
+// A picture composited over a busy background is, pixel for pixel, its geometry drawn on a
+// clear frame laid over the background (per channel min(255, round(dst·(255−a)/255) + src)),
+// whether drawn whole or in tiles of any width (one column goes pixel by pixel, wide runs
+// several pixels at a time, opaque stretches are copied, clear ones skipped).
+TEST(RowBandFillTest, PicturesCompositeAsTheirPixelsOverTheBackgroundInTilesOfAnyWidth) {
+    const Scene scenes[] = {
+        {"characters (rims, shadows)", [](DrawList& l) { Characters(l, 40); }},
+        {"opaque panels beside translucent shapes and gaps",
+         [](DrawList& l) {
+             l.AddRect({30, 30}, {50, 40}, Affine2{}, Color::Hex(0x3A7BD5));
+             l.AddCircle({30, 30}, 12, Affine2{}, Color(1, 1, 1, 0.5f));
+             l.AddRect({75, 30}, {17, 60}, Affine2{}, Color::Hex(0xF2C14E));
+             l.AddRoundedRect({50, 75}, {80, 14}, 5, Affine2{}, Color::Hex(0x40A040));
+             l.AddSoftShadow({40, 88}, {30, 4}, 6, Affine2{}, Color(0, 0, 0, 0.4f));
+             for (int i = 0; i < 6; ++i) l.AddCircle({8.f + float(i) * 15.3f, 58.f}, 1.3f, Affine2{}, Color::Hex(0xE04040));
+         }},
+    };
     std::vector<uint32_t> background(size_t(kW * kH));
     for (size_t i = 0; i < background.size(); ++i) background[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
     const raster::Target target{nullptr, kW, kW, kH, 0, 0, kW, kH};
-    auto draw = [&](std::vector<uint32_t>& px, int tile) {
-        px = background;
+    for (const Scene& scene : scenes) {
+        DrawList shapes;
+        scene.build(shapes);
+        DrawList list;
+        list.AppendPicture(shapes, std::make_shared<DrawList::CachedPicture>(), 1);
+        ASSERT_EQ(list.Pictures().size(), 1u);
+        std::vector<uint32_t> alone(size_t(kW * kH), 0u), want(size_t(kW * kH));
         raster::Target t = target;
-        t.pixels = px.data();
-        raster::DrawPicture(t, list, 0);
-        ASSERT_TRUE(list.Pictures()[0].picture->worthIt);
-        for (int x = 0; x < kW; x += tile) {
-            t.bandX0 = x, t.bandX1 = x + tile;
-            raster::FillList(t, list, 0, list.Indices().size());
+        t.pixels = alone.data();
+        raster::FillList(t, shapes, 0, shapes.Indices().size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const uint32_t src = alone[i], a = src >> 24;
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = int(background[i] >> shift & 0xFF), s = int(src >> shift & 0xFF);
+                out |= uint32_t(std::min(255, int(std::lround(d * (255.0 - a) / 255.0)) + s)) << shift;
+            }
+            want[i] = out;
         }
-    };
-    std::vector<uint32_t> whole, tiled;
-    draw(whole, kW);
-    EXPECT_GT(Compare(whole, background, 8).over, 200) << "the picture shows";
-    for (int tile : {1, 3, 5, 17}) {
-        draw(tiled, tile);
-        const Diff d = Compare(whole, tiled, 0);
-        EXPECT_EQ(d.over, 0) << "tiles of " << tile << ": worst " << d.worst;
+        auto draw = [&](std::vector<uint32_t>& px, int tile) {
+            px = background;
+            t.pixels = px.data();
+            raster::DrawPicture(t, list, 0);
+            ASSERT_TRUE(list.Pictures()[0].picture->worthIt) << scene.name;
+            for (int x = 0; x < kW; x += tile) {
+                t.bandX0 = x, t.bandX1 = x + tile;
+                raster::FillList(t, list, 0, list.Indices().size());
+            }
+            t.bandX0 = target.bandX0, t.bandX1 = target.bandX1;
+        };
+        std::vector<uint32_t> whole, tiled;
+        draw(whole, kW);
+        EXPECT_GT(Compare(whole, background, 8).over, 200) << scene.name << ": the picture shows";
+        const Diff exact = Compare(whole, want, 0);
+        EXPECT_EQ(exact.over, 0) << scene.name << ": composited whole, worst " << exact.worst;
+        for (int tile : {1, 3, 5, 17}) {
+            draw(tiled, tile);
+            const Diff d = Compare(whole, tiled, 0);
+            EXPECT_EQ(d.over, 0) << scene.name << ", tiles of " << tile << ": worst " << d.worst;
+        }
     }
 }
