@@ -280,7 +280,7 @@ json Occupant(Entity* e, bool enemySide) {
     o["worth"] = KillWorth(e);
     if (!enemySide) return o;
     o["alive"] = e->IsAlive;
-    if (auto* butterfly = dynamic_cast<ButterFly*>(e)) o["dodged"] = butterfly->isFirstTimeAttack;
+    if (auto* butterfly = dynamic_cast<ButterFly*>(e)) o["dodged"] = butterfly->dodged;
     if (auto* shield = dynamic_cast<EnemyShield*>(e)) o["shield"] = shield->shield;
     if (auto* range = dynamic_cast<RangeEnemy*>(e)) o["sleeping"] = range->IsSleeping();
     if (auto* boss = dynamic_cast<BossEntity*>(e)) {

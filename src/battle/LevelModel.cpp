@@ -36,3 +36,22 @@ const solver::Timeline* LevelModel::Resolve(GameController& gc, const Floor* flo
     }
     return &timeline_;
 }
+
+ExchangePlan LevelModel::ExchangeOf(const solver::Timeline* timeline) {
+    using solver::Beat;
+    ExchangePlan plan;
+    if (!timeline) return plan;
+    // The exchange's first step says how it opens.
+    for (const solver::TurnEvent& e : timeline->events) {
+        switch (e.beat) {
+            case Beat::JUMP: continue;
+            case Beat::DODGE: plan.opening = ExchangePlan::Opening::DODGE; break;
+            case Beat::BLOW:
+                if (e.target == solver::kHeroId) plan.opening = ExchangePlan::Opening::OCCUPANT;
+                break;
+            default: break;
+        }
+        break;
+    }
+    return plan;
+}

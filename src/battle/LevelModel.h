@@ -5,6 +5,7 @@
 
 #include "level/LevelData.h"
 #include "solver/BattleModel.h"
+#include "world/ExchangePlan.h"
 
 class GameController;
 class Floor;
@@ -25,6 +26,10 @@ public:
     // returns its turn's timeline, or null when no model is kept or the model refuses the tap
     // (said once a level: the scene then plays the turn on its own).
     const solver::Timeline* Resolve(GameController& gc, const Floor* floor);
+
+    // How the turn's exchange plays: who strikes first, or the occupant's dodge. Without a
+    // timeline the hero strikes first.
+    static ExchangePlan ExchangeOf(const solver::Timeline* timeline);
 
     bool Kept() const { return kept_; }
     const solver::State& State() const { return state_; }

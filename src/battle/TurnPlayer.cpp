@@ -83,7 +83,7 @@ engine::Routine TurnPlayer::Turn(Ref<GameController> controller, Ref<Floor> targ
     scope.step = "the exchange";
     floor->AddPlayer(hero, true);
     Completion exchanged;
-    floor->Combat(exchanged.Callback());
+    floor->Combat(LevelModel::ExchangeOf(gc->TurnTimeline()), exchanged.Callback());
     if (!co_await exchanged) {
         scope.NeverCame();
         co_return;

@@ -15,6 +15,11 @@ void ButterFly::SetLevel(int level) {
     if (level >= 0 && level < kLevelCount) attackAnim = kAttacks[level];
 }
 
+void ButterFly::Dodge() {
+    FlyAway();
+    dodged = true;
+}
+
 void ButterFly::FlyAway() {
     engine::Vec3 home = GetNode()->LocalPosition();
     Ref<engine::Node> node(GetNode());

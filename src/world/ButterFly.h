@@ -1,12 +1,13 @@
 #pragma once
-// The butterfly dodges the hero's first visit to its floor (floor combat asks it to FlyAway and
-// ends the exchange without a blow); on later visits it fights as any enemy.
+// The butterfly's dodge of a visit: it rises off its floor, hovers and settles back
+// (the battle's rules say which visit it dodges; on the others it fights as any enemy).
 
 #include "world/BossEntity.h"
 
 class ButterFly : public BossEntity {
 public:
-    bool isFirstTimeAttack = false;
+    // It has flown off once (shown in reports; the rules keep their own count).
+    bool dodged = false;
 
     static constexpr float kMoveSeconds = 0.5f;
     static constexpr float kHoverSeconds = 0.5f;
@@ -15,4 +16,5 @@ public:
     void CheckLevel() override;
     void SetLevel(int level) override;
     void FlyAway();
+    void Dodge() override;
 };

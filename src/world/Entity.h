@@ -76,6 +76,8 @@ public:
     virtual void ReceiveDamage(int damage, Action callback, EntityType enemyType);
     virtual void ReceiveDamage(Entity* entity, Action callback);
     virtual void Die();
+    // The occupant dodges the hero's visit (how it gets out of the way; most kinds cannot).
+    virtual void Dodge() {}
     virtual void PlayBloodEffect(bool removeFromParent);
     virtual void SetHPTextScale(float f);
 

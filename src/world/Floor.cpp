@@ -4,7 +4,6 @@
 
 #include "engine/Node.h"
 #include "foundation/Utils.h"
-#include "world/ButterFly.h"  // [kinds] the dodge of the first visit
 #include "world/Tower.h"
 
 using engine::Ref;
@@ -108,7 +107,7 @@ void Floor::AddPlayer(Entity* hero, bool withPosition) {
     hero->SetFloor(this);
 }
 
-void Floor::Combat(Action callback) {
+void Floor::Combat(const ExchangePlan& plan, Action callback) {
     Entity* first = FirstEnemy();
     Entity* hero = player.Get();
     if (!first || !hero) {
@@ -116,32 +115,26 @@ void Floor::Combat(Action callback) {
         return;
     }
     Ref<Entity> heroRef(hero), enemyRef(first);
-    Ref<Floor> self(this);
-    auto next = [self, heroRef, enemyRef, callback] {
-        Floor* f = self.Get();
-        Entity* h = heroRef.Get();
-        // A hero killed by the first strike does not strike: its death animation must end.
-        if (!f || !h || !h->IsAlive) {
+    switch (plan.opening) {
+        case ExchangePlan::Opening::DODGE:
+            first->Dodge();
             if (callback) callback();
             return;
-        }
-        f->HeroStrike(heroRef, enemyRef, callback);
-    };
-    if (NameContains(first->entityType, "DUAL_SWORD") && hero->strength < 2LL * first->strength) {
-        first->Attack(hero, next, true);
-        return;
-    }
-    // [kinds] The butterfly dodges the hero's first visit: the exchange ends without a blow.
-    if (first->entityType == EntityType::BUTTERFLY)
-        if (auto* butterfly = dynamic_cast<ButterFly*>(first); butterfly && !butterfly->isFirstTimeAttack) {
-            butterfly->FlyAway();
-            butterfly->isFirstTimeAttack = true;
-            if (callback) callback();
+        case ExchangePlan::Opening::OCCUPANT: {
+            Ref<Floor> self(this);
+            first->Attack(hero, [self, heroRef, enemyRef, callback] {
+                Floor* f = self.Get();
+                Entity* h = heroRef.Get();
+                // A hero killed by the first strike does not strike: its death animation must end.
+                if (!f || !h || !h->IsAlive) {
+                    if (callback) callback();
+                    return;
+                }
+                f->HeroStrike(heroRef, enemyRef, callback);
+            }, true);
             return;
         }
-    if (first->entityType == EntityType::SPIDER) {
-        first->Attack(hero, next, true);
-        return;
+        case ExchangePlan::Opening::HERO: break;
     }
     HeroStrike(heroRef, enemyRef, std::move(callback));
 }

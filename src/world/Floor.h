@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "world/Entity.h"
+#include "world/ExchangePlan.h"
 
 class Tower;
 
@@ -53,7 +54,8 @@ public:
     // Moves `playerPosition` to kFightGap left of the first occupant (a presentation choice:
     // the hero stands clear of whom he fights). Called when the hero sets off towards the floor.
     void AimPlayerPosition();
-    void Combat(Action callback);
+    // The exchange with the first occupant, played as `plan` says; `callback` once it is over.
+    void Combat(const ExchangePlan& plan, Action callback);
     void SetOnCompleteFloorCallback(std::function<void(Floor*)> cb) { onCompleteFloor = std::move(cb); }
     void SetOnMouseUpCallback(std::function<void(Floor*)> cb) { onMouseUp = std::move(cb); }
     bool IsEmpty() const { return enemies.empty(); }

@@ -40,7 +40,7 @@ TEST_F(BeeTest, ASleepingBeeStaysButStillFightsOnItsFloor) {
     Floor* floor = EnemyFloor(4);
     floor->AddPlayer(Hero(), true);
     auto done = std::make_shared<int>(0);
-    floor->Combat([done] { ++*done; });
+    Exchange(floor, [done] { ++*done; });
     ASSERT_TRUE(engine::Engine::Get().RunUntil([done] { return *done > 0; }, 8.f));
     EXPECT_EQ(bee->strength, 50) << "blows subtract";
     EXPECT_EQ(Hero()->strength, 50) << "the bee strikes back in melee";

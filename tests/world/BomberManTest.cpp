@@ -20,7 +20,7 @@ TEST_F(BomberManTest, TouchingItExplodesAndTheBlastFollows) {
         Floor* floor = EnemyFloor(0);
         floor->AddPlayer(Hero(), true);
         auto done = std::make_shared<int>(0);
-        floor->Combat([done] { ++*done; });
+        Exchange(floor, [done] { ++*done; });
         EXPECT_FALSE(bomber->IsAlive) << "any touch kills a bomber";
         RunFor(0.15f);
         EXPECT_EQ(Hero()->strength, c.hero) << "the blast comes 0.2 s after the explosion";

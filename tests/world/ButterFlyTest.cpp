@@ -11,10 +11,11 @@ TEST_F(ButterFlyTest, DodgesTheFirstVisitAndFightsTheSecond) {
     auto* butterfly = At<ButterFly>(0);
     engine::Vec3 home = butterfly->GetNode()->LocalPosition();
     ASSERT_TRUE(Tap(EnemyFloor(0)));
+    ASSERT_TRUE(engine::Ref<ButterFly>(butterfly).Get()) << "it flew off: still on its floor";
     EXPECT_EQ(Hero()->strength, 100) << "no blow either way";
     EXPECT_EQ(butterfly->strength, 50);
     EXPECT_TRUE(butterfly->IsAlive);
-    EXPECT_TRUE(butterfly->isFirstTimeAttack);
+    EXPECT_TRUE(butterfly->dodged);
     RunFor(2.f);
     EXPECT_NEAR(butterfly->GetNode()->LocalPosition().x, home.x, 1e-3f) << "back after its dodge";
     EXPECT_NEAR(butterfly->GetNode()->LocalPosition().y, home.y, 1e-3f);

@@ -9,6 +9,7 @@
 
 #include "battle/BattleScene.h"
 #include "battle/GameController.h"
+#include "battle/LevelModel.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "foundation/EventSystemServiceStatic.h"
@@ -100,6 +101,20 @@ protected:
         if (game->AcceptedTaps() == before) return false;
         return engine::Engine::Get().RunUntil([this] { return !game->IsFighting(); }, maxSeconds);
     }
+
+    // The exchange on `floor` as the level's model resolves a tap on it now (the model itself
+    // does not move), for a test that starts the exchange by hand.
+    ExchangePlan PlanFor(Floor* floor) const {
+        solver::State s = game->Model().State();
+        solver::Timeline timeline;
+        Tower* tower = floor ? floor->parentTower.Get() : nullptr;
+        const solver::Tap tap{tower && tower == game->MyTower(), floor ? floor->CurrentIndexInTower() : -1};
+        // A floor no player can tap (a locked one) gets the exchange the scene plays without a model.
+        if (solver::BattleModel::Play(s, tap, &timeline).outcome == solver::Outcome::REFUSED) return LevelModel::ExchangeOf(nullptr);
+        return LevelModel::ExchangeOf(&timeline);
+    }
+    // Starts the exchange on `floor` by hand, the hero already there, as the model plans it.
+    void Exchange(Floor* floor, Action callback) { floor->Combat(PlanFor(floor), std::move(callback)); }
 
     KindsGame* game = nullptr;
 };

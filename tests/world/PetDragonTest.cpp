@@ -60,7 +60,7 @@ TEST_F(PetDragonTest, TheProjectileStrikesBeforeTheHero) {
     Floor* floor = EnemyFloor(0);
     floor->AddPlayer(Hero(), true);
     auto done = std::make_shared<int>(0);
-    floor->Combat([done] { ++*done; });
+    Exchange(floor, [done] { ++*done; });
     ASSERT_TRUE(engine::Engine::Get().RunUntil([thirty] { return thirty->strength != 30; }, 5.f));
     EXPECT_EQ(thirty->strength, 5);
     EXPECT_TRUE(thirty->IsAlive) << "the hero strikes next";
@@ -72,7 +72,7 @@ TEST_F(PetDragonTest, TheProjectileStrikesBeforeTheHero) {
     Floor* second = EnemyFloor(1);
     second->AddPlayer(Hero(), true);
     auto done2 = std::make_shared<int>(0);
-    second->Combat([done2] { ++*done2; });
+    Exchange(second, [done2] { ++*done2; });
     ASSERT_TRUE(engine::Engine::Get().RunUntil([done2] { return *done2 > 0; }, 5.f));
     EXPECT_FALSE(twenty->IsAlive) << "the projectile kills";
     EXPECT_EQ(Hero()->LastDefeatedEnemyStrength(), 20);
@@ -85,7 +85,7 @@ TEST_F(PetDragonTest, ABomberHitByThePetStillWoundsTheHero) {
     Floor* floor = EnemyFloor(0);
     floor->AddPlayer(Hero(), true);
     auto done = std::make_shared<int>(0);
-    floor->Combat([done] { ++*done; });
+    Exchange(floor, [done] { ++*done; });
     ASSERT_TRUE(engine::Engine::Get().RunUntil([done] { return *done > 0; }, 5.f));
     RunFor(0.5f);
     EXPECT_EQ(Hero()->strength, 700);

@@ -37,7 +37,7 @@ TEST_F(PriestTest, NeverStrikesBack) {
     Floor* floor = EnemyFloor(0);
     floor->AddPlayer(Hero(), true);
     auto done = std::make_shared<int>(0);
-    floor->Combat([done] { ++*done; });
+    Exchange(floor, [done] { ++*done; });
     ASSERT_TRUE(engine::Engine::Get().RunUntil([done] { return *done > 0; }, 5.f));
     EXPECT_TRUE(Hero()->IsAlive);
     EXPECT_EQ(Hero()->strength, 100);

@@ -92,7 +92,7 @@ TEST_F(RangeEnemyTest, BlowsSubtractAndTheArcherNeverStrikesBack) {
     Floor* floor = EnemyFloor(0);
     floor->AddPlayer(Hero(), true);
     auto done = std::make_shared<int>(0);
-    floor->Combat([done] { ++*done; });
+    Exchange(floor, [done] { ++*done; });
     ASSERT_TRUE(engine::Engine::Get().RunUntil([done] { return *done > 0; }, 5.f));
     RunFor(0.5f);
     EXPECT_EQ(*done, 1);

@@ -16,7 +16,7 @@ TEST_F(SpiderTest, StrikesFirstWithAWebThenTheHeroAnswers) {
     Floor* floor = EnemyFloor(0);
     floor->AddPlayer(Hero(), true);
     auto done = std::make_shared<int>(0);
-    floor->Combat([done] { ++*done; });
+    Exchange(floor, [done] { ++*done; });
     EXPECT_TRUE(web->GetNode()->ActiveSelf()) << "the web shoots out at once";
     EXPECT_EQ(Hero()->strength, 100);
     RunFor(0.7f);
@@ -33,7 +33,7 @@ TEST_F(SpiderTest, AHeroKilledByTheWebStrikesNoMore) {
     Floor* floor = EnemyFloor(0);
     floor->AddPlayer(Hero(), true);
     auto done = std::make_shared<int>(0);
-    floor->Combat([done] { ++*done; });
+    Exchange(floor, [done] { ++*done; });
     ASSERT_TRUE(engine::Engine::Get().RunUntil([done] { return *done > 0; }, 8.f));
     EXPECT_FALSE(Hero()->IsAlive);
     EXPECT_TRUE(At(0)->IsAlive);
