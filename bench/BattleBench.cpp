@@ -88,13 +88,18 @@ static void BM_TypicalLevelSoftwareRender(benchmark::State& state) { TypicalLeve
 BENCHMARK(BM_TypicalLevelSoftwareRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_TypicalLevelSoftwareRenderOneThread(benchmark::State& state) { TypicalLevelSoftwareRender(state, 1); }
 BENCHMARK(BM_TypicalLevelSoftwareRenderOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-// The typical level as it plays: each iteration is the next frame (the scene steps 1/60 s
-// outside the timing, so characters breathe, motes drift, effects run) drawn the way the
-// software window draws it, keeping what did not change since the frame before. The counters
-// say how much of each frame was drawn. The rows above draw one still frame again and again in
-// full: the cost of a whole redraw (a window's first frame, an expose, a camera move).
-static void TypicalLevelSoftwareFrames(benchmark::State& state, int threads) {
+// The typical level as it plays, its codex page (opened on a first visit) put away as the
+// player does, or still open over it: each iteration is the next frame (the scene steps 1/60 s
+// outside the timing, so characters breathe, motes drift, the codex preview moves) drawn the
+// way the software window draws it, keeping what did not change since the frame before. The
+// counters say how much of each frame was drawn. The rows above draw one still frame (the
+// codex page open) again and again in full: the cost of a whole redraw (a window's first
+// frame, an expose, a camera move).
+static void TypicalLevelSoftwareFrames(benchmark::State& state, int threads, bool codexOpen) {
     BuildLevel(TypicalSheet());
+    PopupEnemyInfo* codex = GameController::Instance()->Screens().popupEnemyInfo.Get();
+    if (codex && codex->IsShown() != codexOpen) codexOpen ? codex->CheckToShowNewEnemyInfo() : codex->Close();
+    engine::Engine::Get().RunFor(1.5f);  // opened or closed, and settled
     auto renderer = engine::Renderer::Software();
     renderer->SetFillThreads(threads);
     renderer->SetRedrawInPart(true);
@@ -114,10 +119,15 @@ static void TypicalLevelSoftwareFrames(benchmark::State& state, int threads) {
     state.counters["frames_in_part"] = double(renderer->PartFrames() - part0);
     state.counters["frames_unchanged"] = double(renderer->UnchangedFrames() - same0);
     state.counters["fill_threads"] = renderer->FillThreads();
+    state.counters["codex_shown"] = codex && codex->IsShown();
     engine.Reset();
 }
-static void BM_TypicalLevelPlayingSoftwareFrameOneThread(benchmark::State& state) { TypicalLevelSoftwareFrames(state, 1); }
+static void BM_TypicalLevelPlayingSoftwareFrameOneThread(benchmark::State& state) { TypicalLevelSoftwareFrames(state, 1, false); }
 BENCHMARK(BM_TypicalLevelPlayingSoftwareFrameOneThread)->Unit(benchmark::kMillisecond);
+static void BM_TypicalLevelCodexPlayingSoftwareFrameOneThread(benchmark::State& state) {
+    TypicalLevelSoftwareFrames(state, 1, true);
+}
+BENCHMARK(BM_TypicalLevelCodexPlayingSoftwareFrameOneThread)->Unit(benchmark::kMillisecond);
 
 // The typical level with its codex page open over it (a panel, the enemy's preview and two
 // blocks of text): the screen a first visit of a level shows.

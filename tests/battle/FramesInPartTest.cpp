@@ -1,7 +1,8 @@
 // A battle as it plays, drawn frame after frame by a renderer that keeps its frames as the
 // software window does (only around what changed, most of it copied from the layer kept under
 // the topmost change) and by one that draws every frame whole: the same pixels every frame,
-// through the intro's camera, the idle characters and the codex page's animated preview.
+// through the intro's camera, the codex page's animated preview, its closing and the idle
+// characters.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -63,15 +64,18 @@ TEST(FramesInPart, ABattleAsItPlaysIsDrawnAsWholeFramesAre) {
         }
     };
     frames(3, "the intro");
-    eng.RunFor(2.5f);  // settled: the characters idle
-    frames(8, "idle");
-    const uint64_t partBefore = kept->PartFrames();
+    eng.RunFor(2.5f);  // settled, the codex page of a first visit open
     PopupEnemyInfo* codex = GameController::Instance()->Screens().popupEnemyInfo.Get();
     ASSERT_NE(codex, nullptr);
     if (!codex->IsShown()) codex->CheckToShowNewEnemyInfo();
-    eng.RunFor(1.5f);  // opened and settled
+    eng.RunFor(1.f);
+    const uint64_t partBefore = kept->PartFrames();
     frames(8, "the codex page");
-    EXPECT_GT(kept->PartFrames(), partBefore + 4) << "the idle battle is drawn in part";
+    codex->Close();
+    frames(4, "the codex page closing");
+    eng.RunFor(1.f);
+    frames(8, "idle");
+    EXPECT_GT(kept->PartFrames(), partBefore + 10) << "the idle battle is drawn in part";
     eng.Reset();
 }
 

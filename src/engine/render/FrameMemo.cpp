@@ -258,6 +258,105 @@ void Cover(const std::vector<PixelRect>& boxes, int width, int height, std::vect
     Merge(rects);
 }
 
+// An opaque convex fill big enough to hide what lies under it: every pixel whose centre is
+// well inside its inner polygon gets its colour at alpha 255 (blending at alpha 255 keeps
+// nothing of the pixel below, whichever way the ring is filled or composited), so a change
+// drawn before it, wholly under that part, changes no pixel. Its inside is kept as the x span
+// at each line of a 16-pixel grid: a convex shape holds a box when it holds the span at the
+// box's top and bottom grid lines (FrameMemo::Occluder).
+using Occluder = FrameMemo::Occluder;
+
+constexpr int kGrid = 16;
+constexpr float kInside = 2.f;  // pixels kept clear of the inner edge (its rim is not opaque)
+
+// The x span of convex polygon `p` (n points) along y, or false where it does not reach.
+bool SpanAt(const Vertex* v, uint32_t n, float y, float& lo, float& hi) {
+    lo = 1e30f, hi = -1e30f;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vertex& a = v[2 * i];
+        const Vertex& b = v[2 * ((i + 1) % n)];
+        if ((a.y <= y && b.y >= y) || (b.y <= y && a.y >= y)) {
+            const float x = a.y == b.y ? std::min(a.x, b.x) : a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
+            const float x2 = a.y == b.y ? std::max(a.x, b.x) : x;
+            lo = std::min(lo, x), hi = std::max(hi, x2);
+        }
+    }
+    return lo <= hi;
+}
+
+// The inner polygon turns one way at every corner (an inset turned inside out does not).
+bool Convex(const Vertex* v, uint32_t n) {
+    float sign = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vertex& a = v[2 * i];
+        const Vertex& b = v[2 * ((i + 1) % n)];
+        const Vertex& c = v[2 * ((i + 2) % n)];
+        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (std::fabs(cross) < 1e-4f) continue;
+        if (sign == 0) sign = cross;
+        else if ((cross > 0) != (sign > 0)) return false;
+    }
+    return sign != 0;
+}
+
+void FindOccluders(const Frame& f, size_t vertexCount, const std::vector<Span>& spans, int width, int height,
+                   std::vector<Occluder>& out) {
+    constexpr float kLeast = 48.f;  // smaller fills hide too little to be worth the look-ups
+    out.clear();
+    for (size_t item = 0; item < spans.size(); ++item) {
+        const Span& s = spans[item];
+        for (uint32_t k = s.firstRing; k < s.endRing; ++k) {
+            const DrawList::Ring& r = f.rings[k];
+            if (r.points < 3 || !(r.bottom - r.top >= kLeast) || r.firstVertex > vertexCount ||
+                size_t(r.points) * 2 > vertexCount - r.firstVertex)
+                continue;
+            const Vertex* v = f.vertices + r.firstVertex;
+            bool opaque = true;
+            float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+            for (uint32_t i = 0; i < r.points && opaque; ++i) {
+                const Vertex& p = v[2 * i];
+                opaque = p.a == 255 && std::isfinite(p.x) && std::isfinite(p.y);
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+            if (!opaque || maxX - minX < kLeast || maxY - minY < kLeast || !Convex(v, r.points)) continue;
+            // The batch it is drawn in: its clip bounds what it writes; an SDL texture never.
+            const DrawList::Batch* b = std::upper_bound(f.batches, f.batches + f.batchCount, r.firstIndex,
+                                                        [](uint32_t at, const DrawList::Batch& x) {
+                                                            return at < x.firstIndex + x.indexCount;
+                                                        });
+            if (b == f.batches + f.batchCount || b->firstIndex > r.firstIndex || b->texture || b->image) continue;
+            Occluder o{item, int(std::ceil((minY + kInside) / kGrid)), {}, {}, {0, 0, width, height}};
+            if (b->clipped)
+                o.clip = {int(std::ceil(b->clip.x)), int(std::ceil(b->clip.y)), int(std::floor(b->clip.x + b->clip.w)),
+                          int(std::floor(b->clip.y + b->clip.h))};
+            for (int g = o.gridY0; float(g * kGrid) <= maxY - kInside; ++g) {
+                float lo, hi;
+                if (!SpanAt(v, r.points, float(g * kGrid), lo, hi)) break;
+                o.left.push_back(lo + kInside);
+                o.right.push_back(hi - kInside);
+            }
+            if (o.left.size() >= 2) out.push_back(std::move(o));
+        }
+    }
+}
+
+// The lowest item above `item` holding an opaque fill over all of `box` (SIZE_MAX: none).
+size_t HiddenBy(const std::vector<Occluder>& occluders, size_t item, const PixelRect& box) {
+    size_t best = SIZE_MAX;
+    if (box.Empty()) return best;
+    const int g0 = box.y0 / kGrid, g1 = (box.y1 + kGrid - 1) / kGrid;  // grid lines around it
+    for (const Occluder& o : occluders) {
+        if (o.item <= item || o.item >= best || !o.clip.Contains(box)) continue;
+        const int a = g0 - o.gridY0, b = g1 - o.gridY0;
+        if (a < 0 || b >= int(o.left.size())) continue;
+        if (float(box.x0) >= std::max(o.left[size_t(a)], o.left[size_t(b)]) &&
+            float(box.x1) <= std::min(o.right[size_t(a)], o.right[size_t(b)]))
+            best = o.item;
+    }
+    return best;
+}
+
 }  // namespace
 
 PixelRect BatchBounds(const DrawList& list, const DrawList::Batch& batch, int width, int height) {
@@ -304,6 +403,7 @@ FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t te
                      pictures_.data()};
     boxes_.clear();
     belowBoxes_.clear();
+    bool occludersFound = false;
     size_t changed = 0;
     for (size_t k = 0; k < newSpans_.size(); ++k) {
         if (SameItem(now, newSpans_[k], last, spans_[k])) continue;
@@ -313,13 +413,24 @@ FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t te
         const size_t from = boxes_.size();
         PieceBounds(last, vertices_.size(), spans_[k], width, height, boxes_);
         PieceBounds(now, list.Vertices().size(), newSpans_[k], width, height, boxes_);
-        if (below && k < layerItems) belowBoxes_.insert(belowBoxes_.end(), boxes_.begin() + std::ptrdiff_t(from), boxes_.end());
+        // What this frame hides under an opaque fill above needs no drawing (in the lower
+        // layer, only when the fill is in it too).
+        if (!occludersFound) FindOccluders(now, list.Vertices().size(), newSpans_, width, height, occluders_);
+        occludersFound = true;
+        size_t kept = from;
+        for (size_t i = from; i < boxes_.size(); ++i) {
+            const size_t hider = occluders_.empty() ? SIZE_MAX : HiddenBy(occluders_, k, boxes_[i]);
+            if (below && k < layerItems && hider >= layerItems) belowBoxes_.push_back(boxes_[i]);
+            if (hider == SIZE_MAX) boxes_[kept++] = boxes_[i];
+        }
+        boxes_.resize(kept);
     }
     if (changed == 0) {
         Remember(clear, list, textGeneration, width, height);
         return Change::Same;
     }
-    if (!wantRects || boxes_.empty()) {  // changed off the frame only, or not asked where
+    if (!wantRects || boxes_.empty()) {  // changed off the frame only, or hidden, or not asked where
+        if (wantRects && below && !belowBoxes_.empty()) Cover(belowBoxes_, width, height, *below);
         Remember(clear, list, textGeneration, width, height);
         return boxes_.empty() && wantRects ? Change::Some : Change::All;
     }

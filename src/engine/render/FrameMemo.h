@@ -71,6 +71,13 @@ public:
     struct Span {
         uint32_t firstVertex, endVertex, firstIndex, endIndex, firstRing, endRing, firstPicture, endPicture;
     };
+    // An opaque fill of this frame that hides what is drawn before it (FrameMemo.cpp).
+    struct Occluder {
+        size_t item;
+        int gridY0;  // the 16-pixel grid line of left[0]/right[0]
+        std::vector<float> left, right;  // where its inside is, along each grid line
+        PixelRect clip;  // the pixels it may write
+    };
     // A picture record without its cache: which run is composited, not the pixels.
     struct PictureRun {
         uint32_t firstIndex, indexCount, firstVertex, vertexCount;
@@ -97,6 +104,7 @@ private:
     std::vector<Span> newSpans_;
     std::vector<PictureRun> newPictures_;
     std::vector<PixelRect> boxes_, belowBoxes_;
+    std::vector<Occluder> occluders_;
 };
 
 }  // namespace engine

@@ -239,6 +239,53 @@ TEST(FrameMemo, OnlyAnExactRepeatOfTheLastFrameIsTheSame) {
     }
 }
 
+// A change wholly under an opaque fill drawn after it changes no pixel: nothing is redrawn
+// there; in a frame kept in two layers, the lower layer still follows it unless the fill is in
+// that layer too.
+TEST(FrameMemo, WhatAnOpaqueFillAboveHidesIsNotRedrawn) {
+    struct Case {
+        const char* what;
+        float coverAlpha;
+        bool coverFirst;   // the cover drawn before the square instead of after it
+        float squareX;     // the square's left edge before it moves 4 pixels right
+        Rect clip;         // the cover's clip
+        size_t layerItems; // a lower layer of this many items (0: none)
+        bool redrawn, belowRedrawn;
+    } cases[] = {
+        {"under an opaque cover", 1.f, false, 100, {0, 0, 300, 300}, 0, false, false},
+        {"under a translucent cover", 0.99f, false, 100, {0, 0, 300, 300}, 0, true, false},
+        {"over the cover", 1.f, true, 100, {0, 0, 300, 300}, 0, true, false},
+        {"at the cover's edge", 1.f, false, 146, {0, 0, 300, 300}, 0, true, false},
+        {"where the cover is clipped away", 1.f, false, 100, {0, 0, 105, 300}, 0, true, false},
+        {"under a cover in the upper layer", 1.f, false, 100, {0, 0, 300, 300}, 1, false, true},
+        {"under a cover in the lower layer", 1.f, false, 100, {0, 0, 300, 300}, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        auto build = [&](float x, DrawList& l) {
+            auto cover = [&] {
+                l.BeginItem();
+                l.PushClipRect(c.clip);
+                l.AddRect({100, 100}, {100, 100}, Affine2{}, Color(0.2f, 0.5f, 0.3f, c.coverAlpha));
+                l.PopClipRect();
+            };
+            if (c.coverFirst) cover();
+            l.BeginItem();
+            l.AddRect({x, 100}, {6, 6}, Affine2{}, Color(0.9f, 0.2f, 0.1f, 1));
+            if (!c.coverFirst) cover();
+        };
+        DrawList first, next;
+        build(c.squareX, first);
+        build(c.squareX + 4, next);
+        FrameMemo memo;
+        std::vector<PixelRect> rects, below;
+        const Color clear(0.1f, 0.2f, 0.3f, 1);
+        ASSERT_EQ(memo.Compare(clear, first, 1, 300, 300, rects), FrameMemo::Change::All);
+        EXPECT_EQ(memo.Compare(clear, next, 1, 300, 300, rects, c.layerItems, &below), FrameMemo::Change::Some) << c.what;
+        EXPECT_EQ(!rects.empty(), c.redrawn) << c.what;
+        EXPECT_EQ(!below.empty(), c.belowRedrawn) << c.what;
+    }
+}
+
 // --- frames redrawn in part ------------------------------------------------------------------
 
 // A small scene, drawable by drawable as the scene renderer lays it out: a still gradient sky,
