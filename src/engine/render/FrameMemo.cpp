@@ -107,13 +107,16 @@ template <class F> void EachBatchPart(const Frame& f, uint32_t first, uint32_t e
     }
 }
 
-bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
+// The item laid out alike in both frames: the same counts, indices, rings, pictures and batch
+// parts, so only where its vertices stand and their colours can differ. `vertices`: and those
+// too (the item is the same).
+bool SameLayout(const Frame& a, const Span& sa, const Frame& b, const Span& sb, bool vertices) {
     const uint32_t nv = sa.endVertex - sa.firstVertex, ni = sa.endIndex - sa.firstIndex;
     if (nv != sb.endVertex - sb.firstVertex || ni != sb.endIndex - sb.firstIndex ||
         sa.endRing - sa.firstRing != sb.endRing - sb.firstRing ||
         sa.endPicture - sa.firstPicture != sb.endPicture - sb.firstPicture)
         return false;
-    if (nv && std::memcmp(a.vertices + sa.firstVertex, b.vertices + sb.firstVertex, nv * sizeof(Vertex)) != 0)
+    if (vertices && nv && std::memcmp(a.vertices + sa.firstVertex, b.vertices + sb.firstVertex, nv * sizeof(Vertex)) != 0)
         return false;
     const int baseA = int(sa.firstVertex), baseB = int(sb.firstVertex);
     for (uint32_t i = 0; i < ni; ++i)
@@ -122,6 +125,7 @@ bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
         DrawList::Ring ra = a.rings[sa.firstRing + k], rb = b.rings[sb.firstRing + k];
         ra.firstIndex -= sa.firstIndex, ra.firstVertex -= sa.firstVertex;
         rb.firstIndex -= sb.firstIndex, rb.firstVertex -= sb.firstVertex;
+        if (!vertices) ra.top = rb.top, ra.bottom = rb.bottom;  // follow the vertices
         if (std::memcmp(&ra, &rb, sizeof ra) != 0) return false;
     }
     for (uint32_t k = 0; k < sa.endPicture - sa.firstPicture; ++k) {
@@ -159,6 +163,8 @@ bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) {
     return same && k == partsA.size();
 }
 
+bool SameItem(const Frame& a, const Span& sa, const Frame& b, const Span& sb) { return SameLayout(a, sa, b, sb, true); }
+
 // Boxes that together hold every pixel the item's triangles can touch: each ring's, and the
 // rest in runs of a few dozen triangles, so a drawable of scattered parts (motes, sparks) damages
 // little around each part rather than the box around all of them.
@@ -180,6 +186,55 @@ void PieceBounds(const Frame& f, size_t vertexCount, const Span& s, int width, i
         at = r.firstIndex + r.indexCount;
     }
     runs(at, s.endIndex);
+}
+
+// An item laid out alike in both frames whose vertices moved: the boxes, old and new, of just
+// the parts that moved (each ring whose vertices differ, each run of triangles one of whose
+// vertices differs). A pixel that no such part covers, then or now, is covered by the same parts
+// in the same order, so it keeps its value. Items with pictures go whole (a picture composites
+// its run as one).
+bool MovedPieceBounds(const Frame& now, size_t nowVertices, const Span& sn, const Frame& last, size_t lastVertices,
+                      const Span& sl, int width, int height, std::vector<PixelRect>& out) {
+    if (sn.endPicture != sn.firstPicture || !SameLayout(now, sn, last, sl, false)) return false;
+    constexpr uint32_t kRun = 96;
+    const int baseN = int(sn.firstVertex);
+    auto both = [&](uint32_t first, uint32_t end) {  // indices of `now`, the same ones of `last`
+        const uint32_t shift = sl.firstIndex - sn.firstIndex;
+        PixelRect r = IndexedBounds(now.vertices, nowVertices, now.indices, first, end, width, height);
+        if (!r.Empty()) out.push_back(r);
+        r = IndexedBounds(last.vertices, lastVertices, last.indices, first + shift, end + shift, width, height);
+        if (!r.Empty()) out.push_back(r);
+    };
+    auto moved = [&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            const int kn = now.indices[i], kl = last.indices[i + sl.firstIndex - sn.firstIndex];
+            if (kn < baseN || size_t(kn) >= nowVertices || kl < 0 || size_t(kl) >= lastVertices ||
+                kn - baseN >= int(sn.endVertex - sn.firstVertex))
+                return true;
+            if (std::memcmp(&now.vertices[kn], &last.vertices[kl], sizeof(Vertex)) != 0) return true;
+        }
+        return false;
+    };
+    auto runs = [&](uint32_t first, uint32_t end) {
+        for (uint32_t at = first; at < end; at += kRun)
+            if (moved(at, std::min(end, at + kRun))) both(at, std::min(end, at + kRun));
+    };
+    uint32_t at = sn.firstIndex;
+    for (uint32_t k = sn.firstRing; k < sn.endRing; ++k) {
+        const DrawList::Ring& r = now.rings[k];
+        if (r.firstIndex < at || r.firstIndex > sn.endIndex || r.indexCount > sn.endIndex - r.firstIndex) continue;
+        runs(at, r.firstIndex);
+        const DrawList::Ring& o = last.rings[sl.firstRing + (k - sn.firstRing)];
+        const bool ringMoved = r.firstVertex + 2 * size_t(r.points) > nowVertices ||
+                               o.firstVertex + 2 * size_t(o.points) > lastVertices || o.points != r.points ||
+                               std::memcmp(now.vertices + r.firstVertex, last.vertices + o.firstVertex,
+                                           2 * size_t(r.points) * sizeof(Vertex)) != 0 ||
+                               moved(r.firstIndex, r.firstIndex + r.indexCount);
+        if (ringMoved) both(r.firstIndex, r.firstIndex + r.indexCount);
+        at = r.firstIndex + r.indexCount;
+    }
+    runs(at, sn.endIndex);
+    return true;
 }
 
 // Every box on a grid of tiles, then the tiles as rectangles (runs of a row, stacked while
@@ -411,8 +466,12 @@ FrameMemo::Change FrameMemo::Diff(Color clear, const DrawList& list, uint64_t te
         lastChanged_ = k;
         if (!wantRects) break;
         const size_t from = boxes_.size();
-        PieceBounds(last, vertices_.size(), spans_[k], width, height, boxes_);
-        PieceBounds(now, list.Vertices().size(), newSpans_[k], width, height, boxes_);
+        if (!MovedPieceBounds(now, list.Vertices().size(), newSpans_[k], last, vertices_.size(), spans_[k], width,
+                              height, boxes_)) {
+            boxes_.resize(from);
+            PieceBounds(last, vertices_.size(), spans_[k], width, height, boxes_);
+            PieceBounds(now, list.Vertices().size(), newSpans_[k], width, height, boxes_);
+        }
         // What this frame hides under an opaque fill above needs no drawing (in the lower
         // layer, only when the fill is in it too).
         if (!occludersFound) FindOccluders(now, list.Vertices().size(), newSpans_, width, height, occluders_);
