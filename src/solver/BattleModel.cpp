@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace solver {
@@ -717,7 +718,13 @@ State BattleModel::Build(const LevelData& level, bool captive) {
 
 std::vector<Tap> BattleModel::Moves(const State& s) {
     std::vector<Tap> moves;
-    if (IsOver(s)) return moves;
+    Moves(s, moves);
+    return moves;
+}
+
+void BattleModel::Moves(const State& s, std::vector<Tap>& moves) {
+    moves.clear();
+    if (IsOver(s)) return;
     const auto& mine = s.towers[size_t(s.mine)].floors;
     for (size_t f = 0; f < mine.size(); ++f)
         if (!mine[f].units.empty()) moves.push_back({true, int(f)});
@@ -725,7 +732,6 @@ std::vector<Tap> BattleModel::Moves(const State& s) {
         const auto& floors = s.towers[size_t(s.front)].floors;
         for (size_t f = 0; f < floors.size() && int(f) < kLockFloor; ++f) moves.push_back({false, int(f)});
     }
-    return moves;
 }
 
 TurnResult BattleModel::Play(State& s, const Tap& tap, Timeline* timeline) {
@@ -833,49 +839,67 @@ const char* BeatName(Beat beat) {
 }
 
 namespace {
-void Put(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
-template <class T> void Put(std::string& out, T v) { Put(out, &v, sizeof v); }
-}  // namespace
 
-std::string State::Key() const {
-    std::string k;
-    k.reserve(256);
-    Put(k, hero);
-    Put(k, armor);
-    Put(k, uint8_t(alive | (won << 1) | (hasPet << 2)));
-    Put(k, pet);
-    Put(k, uint8_t(mine));
-    Put(k, uint8_t(front));
-    Put(k, int8_t(captive));
-    Put(k, uint8_t(stung.size()));
-    for (uint16_t id : stung) Put(k, id);
-    for (size_t t = size_t(std::max(0, mine)); t < towers.size(); ++t) {
-        const auto& tower = towers[t];
-        Put(k, uint8_t(0xFE));
-        Put(k, uint8_t(tower.cleared));
+// The state's identity as bytes, written to a sink: Key keeps them, Hash folds them as they come.
+template <class Sink> void WriteIdentity(const State& s, Sink& out) {
+    out.Put(s.hero);
+    out.Put(s.armor);
+    out.Put(uint8_t(s.alive | (s.won << 1) | (s.hasPet << 2)));
+    out.Put(s.pet);
+    out.Put(uint8_t(s.mine));
+    out.Put(uint8_t(s.front));
+    out.Put(int8_t(s.captive));
+    out.Put(uint8_t(s.stung.size()));
+    for (uint16_t id : s.stung) out.Put(id);
+    for (size_t t = size_t(std::max(0, s.mine)); t < s.towers.size(); ++t) {
+        const auto& tower = s.towers[t];
+        out.Put(uint8_t(0xFE));
+        out.Put(uint8_t(tower.cleared));
         for (const auto& floor : tower.floors) {
-            Put(k, uint8_t(0xFD));
+            out.Put(uint8_t(0xFD));
             for (const auto& u : floor.units) {
-                Put(k, u.id);
-                Put(k, u.strength);
-                Put(k, u.origin);
-                Put(k, u.shield);
-                Put(k, u.blood);
-                Put(k, uint8_t(u.alive | (u.sleeping << 1) | (u.risen << 2) | (u.dodged << 3)));
+                out.Put(u.id);
+                out.Put(u.strength);
+                out.Put(u.origin);
+                out.Put(u.shield);
+                out.Put(u.blood);
+                out.Put(uint8_t(u.alive | (u.sleeping << 1) | (u.risen << 2) | (u.dodged << 3)));
             }
         }
     }
-    return k;
+}
+
+struct KeySink {
+    std::string bytes;
+    template <class T> void Put(T v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
+};
+
+// FNV-1a, byte by byte in memory order, as over the key's string.
+struct HashSink {
+    uint64_t h = 1469598103934665603ull;
+    template <class T> void Put(T v) {
+        unsigned char b[sizeof v];
+        std::memcpy(b, &v, sizeof v);
+        for (unsigned char c : b) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+    }
+};
+
+}  // namespace
+
+std::string State::Key() const {
+    KeySink sink;
+    sink.bytes.reserve(256);
+    WriteIdentity(*this, sink);
+    return std::move(sink.bytes);
 }
 
 uint64_t State::Hash() const {
-    std::string k = Key();
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : k) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    HashSink sink;
+    WriteIdentity(*this, sink);
+    return sink.h;
 }
 
 }  // namespace solver

@@ -203,6 +203,7 @@ public:
     // Taps worth trying: every floor of the hero's tower with an item, every unlocked floor of
     // the nearest enemy tower (empty ones too: clearing them grows the hero's tower).
     static std::vector<Tap> Moves(const State& state);
+    static void Moves(const State& state, std::vector<Tap>& moves);  // into moves, reusing its storage
     static bool IsOver(const State& s) { return s.won || !s.alive; }
     // Set before any state is built or played (not while other threads play).
     static void SetGeometry(const Geometry& g);

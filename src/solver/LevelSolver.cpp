@@ -5,10 +5,10 @@
 #include <atomic>
 #include <random>
 #include <thread>
-#include <unordered_map>
 
 #include "engine/Processors.h"
 #include "solver/LevelGenerator.h"
+#include "solver/StateTable.h"
 
 namespace solver {
 
@@ -17,11 +17,26 @@ namespace {
 // What the search knows of one state: the fewest taps to a win (-1: none) and how many complete
 // tap orders from here lose, out of how many.
 struct Node {
-    int dist = -1;
-    int best = -1;
     double paths = 0;
     double losing = 0;
+    int16_t dist = -1;  // within Search::kMaxDepth
+    int16_t best = -1;  // an index into the state's moves
     bool open = false;
+};
+
+Node Ended(double paths, double losing) {
+    Node n;
+    n.paths = paths;
+    n.losing = losing;
+    return n;
+}
+
+// Copies of the states along the search's current line, one per depth, so stepping into a child
+// reuses the storage of the last child seen at that depth instead of allocating a fresh state.
+struct LineScratch {
+    explicit LineScratch(int depth) : states(size_t(depth) + 1), moves(size_t(depth) + 1) {}
+    std::vector<State> states;
+    std::vector<std::vector<Tap>> moves;
 };
 
 class Search {
@@ -34,19 +49,21 @@ public:
 
     Node Visit(const State& s, int depth = 0) {
         const uint64_t h = s.Hash();
-        if (auto it = memo.find(h); it != memo.end()) {
-            if (!it->second.open) return it->second;
-            return Node{-1, -1, 1, 1, false};  // a loop of taps wins nothing
+        if (const Node* seen = memo.Find(h)) {
+            if (!seen->open) return *seen;
+            return Ended(1, 1);  // a loop of taps wins nothing
         }
         if (memo.size() >= limit || depth >= kMaxDepth) {
             aborted = true;
-            return Node{-1, -1, 1, 1, false};
+            return Ended(1, 1);
         }
         memo[h].open = true;
         Node n;
-        std::vector<Tap> moves = BattleModel::Moves(s);
+        std::vector<Tap>& moves = line.moves[size_t(depth)];
+        BattleModel::Moves(s, moves);
         for (size_t i = 0; i < moves.size(); ++i) {
-            State child = s;
+            State& child = line.states[size_t(depth)];
+            child = s;
             TurnResult r = BattleModel::Play(child, moves[i]);
             if (r.outcome == Outcome::REFUSED) continue;
             int d = -1;
@@ -63,8 +80,8 @@ public:
                 if (sub.dist >= 0) d = sub.dist + 1;
             }
             if (d >= 0 && (n.dist < 0 || d < n.dist)) {
-                n.dist = d;
-                n.best = int(i);
+                n.dist = int16_t(d);
+                n.best = int16_t(i);
             }
         }
         if (n.paths == 0) n.paths = n.losing = 1;  // nothing left to tap: the level is lost
@@ -75,9 +92,9 @@ public:
     // The winning taps from a state the search has solved.
     void Path(State s, std::vector<Tap>& taps, std::vector<bool>& waits) const {
         for (int guard = 0; guard < 10000; ++guard) {
-            auto it = memo.find(s.Hash());
-            if (it == memo.end() || it->second.best < 0) return;
-            Tap tap = BattleModel::Moves(s)[size_t(it->second.best)];
+            const Node* n = memo.Find(s.Hash());
+            if (!n || n->best < 0) return;
+            Tap tap = BattleModel::Moves(s)[size_t(n->best)];
             TurnResult r = BattleModel::Play(s, tap);
             taps.push_back(tap);
             waits.push_back(r.needsWait);
@@ -87,7 +104,8 @@ public:
 
     size_t limit;
     bool aborted = false;
-    std::unordered_map<uint64_t, Node> memo;
+    StateTable<Node> memo;
+    LineScratch line{kMaxDepth};
 };
 
 struct FirstTap {
@@ -107,8 +125,12 @@ void Explore(const LevelData& level, bool captive, FirstTap& job, size_t limit) 
     TurnResult r = BattleModel::Play(s, job.tap);
     job.outcome = r.outcome;
     job.wait = r.needsWait;
-    if (r.outcome == Outcome::WON) job.node = Node{0, -1, 1, 0, false};
-    else if (r.outcome == Outcome::LOST) job.node = Node{-1, -1, 1, 1, false};
+    if (r.outcome == Outcome::WON) {
+        job.node = Ended(1, 0);
+        job.node.dist = 0;
+    } else if (r.outcome == Outcome::LOST) {
+        job.node = Ended(1, 1);
+    }
     if (r.outcome != Outcome::PLAYING) return;
     Search search(limit);
     job.node = search.Visit(s);
@@ -147,17 +169,19 @@ public:
 
     double Visit(const State& s, int depth = 0) {
         const uint64_t h = s.Hash();
-        if (auto it = memo.find(h); it != memo.end()) return it->second.open ? 0.0 : it->second.rate;
+        if (const Entry* seen = memo.Find(h)) return seen->open ? 0.0 : seen->rate;
         if (memo.size() >= limit || depth >= Search::kMaxDepth) {
             aborted = true;
             return 0.0;
         }
         memo[h].open = true;
-        std::vector<Tap> taps = LevelSolver::SensibleTaps(s);
+        std::vector<Tap>& taps = line.moves[size_t(depth)];
+        LevelSolver::SensibleTaps(s, taps);
         double sum = 0.0;
         int counted = 0;
         for (const Tap& t : taps) {
-            State child = s;
+            State& child = line.states[size_t(depth)];
+            child = s;
             TurnResult r = BattleModel::Play(child, t);
             if (r.outcome == Outcome::REFUSED) continue;
             ++counted;
@@ -176,7 +200,8 @@ public:
     };
     size_t limit;
     bool aborted = false;
-    std::unordered_map<uint64_t, Entry> memo;
+    StateTable<Entry> memo;
+    LineScratch line{Search::kMaxDepth};
 };
 
 template <class F> void RunPool(size_t count, int threads, F&& work) {
@@ -228,21 +253,30 @@ Tap LevelSolver::GreedyTap(const State& s) {
 }
 
 std::vector<Tap> LevelSolver::SensibleTaps(const State& s) {
-    std::vector<Tap> moves = BattleModel::Moves(s);
-    std::vector<Tap> sensible;
-    for (const Tap& t : moves) {
-        if (t.mine) {
-            sensible.push_back(t);  // Moves lists the hero's floors only when they hold an item
-            continue;
+    std::vector<Tap> taps;
+    SensibleTaps(s, taps);
+    return taps;
+}
+
+void LevelSolver::SensibleTaps(const State& s, std::vector<Tap>& taps) {
+    BattleModel::Moves(s, taps);
+    // The floors worth it keep their order at the front; the rest stay only when none is.
+    size_t kept = 0;
+    for (size_t i = 0; i < taps.size(); ++i) {
+        const Tap t = taps[i];
+        bool worth = t.mine;  // Moves lists the hero's floors only when they hold an item
+        if (!worth) {
+            const auto& units = s.towers[size_t(s.front)].floors[size_t(t.floor)].units;
+            if (units.empty()) continue;
+            const Unit& u = units.front();
+            const bool item = u.kind == Kind::BONUS || u.kind == Kind::SPELL || u.kind == Kind::PET;
+            const int64_t shown = u.kind == Kind::SHIELD && u.shield > 0 ? u.shield : u.strength;
+            worth = item || shown < s.hero;
         }
-        const auto& units = s.towers[size_t(s.front)].floors[size_t(t.floor)].units;
-        if (units.empty()) continue;
-        const Unit& u = units.front();
-        const bool item = u.kind == Kind::BONUS || u.kind == Kind::SPELL || u.kind == Kind::PET;
-        const int64_t shown = u.kind == Kind::SHIELD && u.shield > 0 ? u.shield : u.strength;
-        if (item || shown < s.hero) sensible.push_back(t);
+        if (worth) taps[kept++] = t;
     }
-    return sensible.empty() ? moves : sensible;
+    if (kept > 0) taps.resize(kept);
+    else BattleModel::Moves(s, taps);
 }
 
 LevelSolver::Rate LevelSolver::SensibleWinRate(const LevelData& level, bool captive, size_t stateLimit, int samples,
@@ -312,15 +346,19 @@ struct WinSearch {
     explicit WinSearch(size_t limit) : limit(limit) {}
     size_t limit;
     bool aborted = false;
-    std::unordered_map<uint64_t, bool> seen;
+    StateTable<bool> seen;
+    LineScratch line{Search::kMaxDepth};
     bool Visit(const State& s, int depth) {
-        if (!seen.emplace(s.Hash(), true).second) return false;
+        if (!seen.Insert(s.Hash()).second) return false;
         if (seen.size() >= limit || depth >= Search::kMaxDepth) {
             aborted = true;
             return false;
         }
-        for (const Tap& t : BattleModel::Moves(s)) {
-            State child = s;
+        std::vector<Tap>& moves = line.moves[size_t(depth)];
+        BattleModel::Moves(s, moves);
+        for (const Tap& t : moves) {
+            State& child = line.states[size_t(depth)];
+            child = s;
             TurnResult r = BattleModel::Play(child, t);
             if (r.outcome == Outcome::WON) return true;
             if (r.outcome == Outcome::PLAYING && Visit(child, depth + 1)) return true;

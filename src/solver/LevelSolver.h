@@ -63,6 +63,7 @@ public:
     static Tap GreedyTap(const State& state);
     // The floors the sensible player chooses among in this state.
     static std::vector<Tap> SensibleTaps(const State& state);
+    static void SensibleTaps(const State& state, std::vector<Tap>& taps);  // into taps, reusing its storage
     struct Rate {
         double value = 0.0;
         bool exact = true;

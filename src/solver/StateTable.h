@@ -1,0 +1,99 @@
+#pragma once
+// What a search remembers per state, keyed by the state's 64-bit hash: one flat array probed in
+// a line, a slot the hash and a small value, so millions of states cost tens of bytes each and
+// freeing them is one release. Hash 0 is the empty slot's mark; a state that hashes to 0 is kept
+// aside, so every hash is its own key exactly as in a map.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace solver {
+
+template <class V> class StateTable {
+    static_assert(std::is_trivially_copyable_v<V>, "values are moved as bytes when the table grows");
+
+public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // The value kept for key, or null.
+    V* Find(uint64_t key) {
+        if (key == 0) return hasZero_ ? &zero_ : nullptr;
+        if (!slots_) return nullptr;
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) return &slots_[i].value;
+            if (slots_[i].key == 0) return nullptr;
+        }
+    }
+    const V* Find(uint64_t key) const { return const_cast<StateTable*>(this)->Find(key); }
+
+    // The value kept for key, a value-initialised one made first when there is none; second tells
+    // whether it was made now. The pointer holds until the next insertion.
+    std::pair<V*, bool> Insert(uint64_t key) {
+        if (key == 0) {
+            const bool made = !hasZero_;
+            if (made) {
+                hasZero_ = true;
+                zero_ = V{};
+                ++count_;
+            }
+            return {&zero_, made};
+        }
+        if ((count_ + 1) * 4 > capacity_ * 3) Grow();
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) return {&slots_[i].value, false};
+            if (slots_[i].key == 0) {
+                slots_[i].key = key;
+                slots_[i].value = V{};
+                ++count_;
+                return {&slots_[i].value, true};
+            }
+        }
+    }
+    V& operator[](uint64_t key) { return *Insert(key).first; }
+
+    // Forgets every state and gives the memory back.
+    void clear() {
+        slots_.reset();
+        capacity_ = mask_ = count_ = 0;
+        shift_ = 64;
+        hasZero_ = false;
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        V value;
+    };
+
+    // Fibonacci hashing: the top bits of the product, so hashes whose low bits agree still spread.
+    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+    void Grow() {
+        const size_t capacity = capacity_ ? capacity_ * 2 : 1024;
+        std::unique_ptr<Slot[]> old = std::move(slots_);
+        const size_t oldCapacity = capacity_;
+        slots_ = std::make_unique<Slot[]>(capacity);  // value-initialised: every key 0
+        capacity_ = capacity;
+        mask_ = capacity - 1;
+        shift_ = 64;
+        for (size_t c = capacity; c > 1; c >>= 1) --shift_;
+        for (size_t k = 0; k < oldCapacity; ++k) {
+            if (old[k].key == 0) continue;
+            size_t i = Home(old[k].key);
+            while (slots_[i].key != 0) i = (i + 1) & mask_;
+            slots_[i] = old[k];
+        }
+    }
+
+    std::unique_ptr<Slot[]> slots_;
+    size_t capacity_ = 0, mask_ = 0, count_ = 0;
+    int shift_ = 64;
+    bool hasZero_ = false;
+    V zero_{};
+};
+
+}  // namespace solver
