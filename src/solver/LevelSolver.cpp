@@ -31,12 +31,20 @@ Node Ended(double paths, double losing) {
     return n;
 }
 
-// Copies of the states along the search's current line, one per depth, so stepping into a child
-// reuses the storage of the last child seen at that depth instead of allocating a fresh state.
+// What a search keeps for each depth of its current line: the taps tried there and the states
+// they lead to. Stepping into a child reuses the storage of the last one seen at that depth
+// instead of allocating a fresh state.
 struct LineScratch {
-    explicit LineScratch(int depth) : states(size_t(depth) + 1), moves(size_t(depth) + 1) {}
-    std::vector<State> states;
-    std::vector<std::vector<Tap>> moves;
+    struct Step {
+        std::vector<Tap> moves;
+        std::vector<State> children;  // one per move
+        std::vector<TurnResult> results;
+        std::vector<uint64_t> hashes;  // of the children still playing
+        std::vector<Node> known;       // what the search already knew of each child
+        std::vector<uint8_t> isKnown;
+    };
+    explicit LineScratch(int depth) : steps(size_t(depth) + 1) {}
+    std::vector<Step> steps;
 };
 
 class Search {
@@ -47,8 +55,9 @@ public:
     // stays bounded.
     static constexpr int kMaxDepth = 300;
 
-    Node Visit(const State& s, int depth = 0) {
-        const uint64_t h = s.Hash();
+    Node Visit(const State& s) { return Visit(s, s.Hash(), 0); }
+
+    Node Visit(const State& s, uint64_t h, int depth) {
         if (const Node* seen = memo.Find(h)) {
             if (!seen->open) return *seen;
             return Ended(1, 1);  // a loop of taps wins nothing
@@ -59,12 +68,35 @@ public:
         }
         memo[h].open = true;
         Node n;
-        std::vector<Tap>& moves = line.moves[size_t(depth)];
+        LineScratch::Step& step = line.steps[size_t(depth)];
+        std::vector<Tap>& moves = step.moves;
         BattleModel::Moves(s, moves);
+        // Every child is played, and looked up, before the first is searched, so the lookups'
+        // reads from memory overlap. Playing a tap never reads what the search remembers, and
+        // what it remembers of a state never changes once found (a finished state keeps its
+        // figures, an open one is on this line until after its children), so only the children
+        // not found yet are looked up again when their turn comes: the search is unchanged.
+        if (step.children.size() < moves.size()) step.children.resize(moves.size());
+        step.results.resize(moves.size());
+        step.hashes.resize(moves.size());
+        step.known.resize(moves.size());
+        step.isKnown.assign(moves.size(), 0);
         for (size_t i = 0; i < moves.size(); ++i) {
-            State& child = line.states[size_t(depth)];
-            child = s;
-            TurnResult r = BattleModel::Play(child, moves[i]);
+            step.children[i] = s;
+            step.results[i] = BattleModel::Play(step.children[i], moves[i]);
+            if (step.results[i].outcome != Outcome::PLAYING) continue;
+            step.hashes[i] = step.children[i].Hash();
+            memo.Prefetch(step.hashes[i]);
+        }
+        for (size_t i = 0; i < moves.size(); ++i) {
+            if (step.results[i].outcome != Outcome::PLAYING) continue;
+            if (const Node* seen = memo.Find(step.hashes[i])) {
+                step.known[i] = seen->open ? Ended(1, 1) : *seen;
+                step.isKnown[i] = 1;
+            }
+        }
+        for (size_t i = 0; i < moves.size(); ++i) {
+            const TurnResult r = step.results[i];
             if (r.outcome == Outcome::REFUSED) continue;
             int d = -1;
             if (r.outcome == Outcome::WON) {
@@ -74,7 +106,7 @@ public:
                 n.paths += 1;
                 n.losing += 1;
             } else {
-                Node sub = Visit(child, depth + 1);
+                const Node sub = step.isKnown[i] ? step.known[i] : Visit(step.children[i], step.hashes[i], depth + 1);
                 n.paths += sub.paths;
                 n.losing += sub.losing;
                 if (sub.dist >= 0) d = sub.dist + 1;
@@ -175,12 +207,14 @@ public:
             return 0.0;
         }
         memo[h].open = true;
-        std::vector<Tap>& taps = line.moves[size_t(depth)];
+        LineScratch::Step& step = line.steps[size_t(depth)];
+        std::vector<Tap>& taps = step.moves;
         LevelSolver::SensibleTaps(s, taps);
+        if (step.children.empty()) step.children.resize(1);
         double sum = 0.0;
         int counted = 0;
         for (const Tap& t : taps) {
-            State& child = line.states[size_t(depth)];
+            State& child = step.children[0];
             child = s;
             TurnResult r = BattleModel::Play(child, t);
             if (r.outcome == Outcome::REFUSED) continue;
@@ -354,10 +388,12 @@ struct WinSearch {
             aborted = true;
             return false;
         }
-        std::vector<Tap>& moves = line.moves[size_t(depth)];
+        LineScratch::Step& step = line.steps[size_t(depth)];
+        std::vector<Tap>& moves = step.moves;
         BattleModel::Moves(s, moves);
+        if (step.children.empty()) step.children.resize(1);
         for (const Tap& t : moves) {
-            State& child = line.states[size_t(depth)];
+            State& child = step.children[0];
             child = s;
             TurnResult r = BattleModel::Play(child, t);
             if (r.outcome == Outcome::WON) return true;
@@ -462,15 +498,27 @@ std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels
             jobs.push_back(std::move(job));
         }
     }
-    // The largest searches first, so no core waits for a late giant.
+    // The largest searches first, so no core waits for a late giant; each level's greedy and
+    // sensible games queue behind them in the same pool, so a core that finishes its searches
+    // takes those up while another still searches.
     std::vector<size_t> order(jobs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return jobs[a].level > jobs[b].level; });
-    RunPool(jobs.size(), options.threads, [&](size_t k) {
-        FirstTap& job = jobs[order[k]];
-        Explore(levels[size_t(job.level)], captive[size_t(job.level)], job, options.stateLimit);
-    });
     std::vector<LevelReport> reports(levels.size());
+    RunPool(jobs.size() + levels.size(), options.threads, [&](size_t k) {
+        if (k < jobs.size()) {
+            FirstTap& job = jobs[order[k]];
+            Explore(levels[size_t(job.level)], captive[size_t(job.level)], job, options.stateLimit);
+            return;
+        }
+        const size_t i = levels.size() - 1 - (k - jobs.size());
+        LevelReport& r = reports[i];
+        r.greedyWins = GreedyWins(levels[i], captive[i]);
+        const Rate sensible = SensibleWinRate(levels[i], captive[i], options.stateLimit, options.samples, options.seed + 7919 * i);
+        r.sensibleWinRate = sensible.value;
+        r.sensibleExact = sensible.exact;
+        r.sensibleSamples = sensible.samples;
+    });
     std::vector<double> paths(levels.size(), 0.0), losing(levels.size(), 0.0);
     for (size_t i = 0; i < levels.size(); ++i) reports[i].level = i < numbers.size() ? numbers[i] : int(i) + 1;
     std::vector<std::vector<Tap>> sensibleFirst(levels.size());
@@ -501,20 +549,16 @@ std::vector<LevelReport> LevelSolver::Solve(const std::vector<LevelData>& levels
             r.waitAfter.insert(r.waitAfter.end(), job.waits.begin(), job.waits.end());
         }
     }
-    RunPool(levels.size(), options.threads, [&](size_t i) {
+    std::vector<size_t> sampled;  // levels whose search ran out of room
+    for (size_t i = 0; i < levels.size(); ++i) {
         LevelReport& r = reports[i];
-        r.greedyWins = GreedyWins(levels[i], captive[i]);
-        const Rate sensible = SensibleWinRate(levels[i], captive[i], options.stateLimit, options.samples, options.seed + 7919 * i);
-        r.sensibleWinRate = sensible.value;
-        r.sensibleExact = sensible.exact;
-        r.sensibleSamples = sensible.samples;
-        if (r.complete) {
-            r.losingOrderShare = paths[i] > 0 ? losing[i] / paths[i] : 1.0;
-            r.shareExact = true;
-        } else {
-            r.losingOrderShare = SampledLosingShare(levels[i], captive[i], options.samples, options.seed + i);
-            r.shareExact = false;
-        }
+        r.shareExact = r.complete;
+        if (r.complete) r.losingOrderShare = paths[i] > 0 ? losing[i] / paths[i] : 1.0;
+        else sampled.push_back(i);
+    }
+    RunPool(sampled.size(), options.threads, [&](size_t k) {
+        const size_t i = sampled[k];
+        reports[i].losingOrderShare = SampledLosingShare(levels[i], captive[i], options.samples, options.seed + i);
     });
     return reports;
 }

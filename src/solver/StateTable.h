@@ -30,6 +30,11 @@ public:
     }
     const V* Find(uint64_t key) const { return const_cast<StateTable*>(this)->Find(key); }
 
+    // Asks the processor to start reading where key would be, ahead of a Find or Insert.
+    void Prefetch(uint64_t key) const {
+        if (slots_ && key != 0) __builtin_prefetch(&slots_[Home(key)]);
+    }
+
     // The value kept for key, a value-initialised one made first when there is none; second tells
     // whether it was made now. The pointer holds until the next insertion.
     std::pair<V*, bool> Insert(uint64_t key) {
