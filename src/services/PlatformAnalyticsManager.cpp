@@ -1,7 +1,6 @@
 #include "services/PlatformAnalyticsManager.h"
 
 #ifndef __EMSCRIPTEN__
-#include <curl/curl.h>
 #endif
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "engine/GameDirs.h"
 #include "engine/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/Threads.h"
 #include "engine/Time.h"
 #include "foundation/BuildSettings.h"
@@ -65,10 +65,7 @@ CheckThread& Check() {
 std::string PlatformAnalyticsManager::CheckDependencies(const std::string& forcedStatus,
                                                         const std::filesystem::path& dataDir) {
     if (!forcedStatus.empty()) return forcedStatus;
-#ifndef __EMSCRIPTEN__  // the browser's fetch always speaks https
-    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
-    if (!curl || !(curl->features & CURL_VERSION_SSL)) return "UnavailableMissing (secure transfers)";
-#endif
+    if (!engine::HttpClient::SecureTransfers()) return "UnavailableMissing (secure transfers)";
     // A data directory the game cannot write (read-only media, a full disk) costs the queue
     // files, which then live in memory: the services themselves still run.
     if (!dataDir.empty() && access(dataDir.c_str(), W_OK) != 0)

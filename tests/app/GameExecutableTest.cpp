@@ -23,8 +23,9 @@ struct GameRun {
     std::string output;  // stdout and stderr together
 };
 
-GameRun RunGame(const std::string& args) {
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + SS_GAME_EXE + " " + args + " 2>&1";
+// `env`: more variables for the run, "NAME=value " each.
+GameRun RunGame(const std::string& args, const std::string& env = "") {
+    std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + SS_GAME_EXE + " " + args + " 2>&1";
     GameRun r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -141,4 +142,37 @@ TEST_F(DataDirTest, ALockThatCannotBeTakenStopsTheGameBeforeItWrites) {
         EXPECT_NE(r.output.find("--data-dir"), std::string::npos) << c.name << ": " << r.output;
         EXPECT_FALSE(fs::exists(dir / "prefs.json")) << c.name;
     }
+}
+
+// The sound mixer and libcurl are loaded when first needed. One that cannot be loaded costs its
+// part only: the game says so once, by name, and plays on; simulate, which needs neither, never
+// looks for them.
+TEST(GameExecutable, AMixerOrCurlThatWillNotLoadIsNamedOnceAndTheGamePlaysOn) {
+    const fs::path libs = fs::temp_directory_path() / ("ss-broken-libs-" + std::to_string(::getpid()));
+    const fs::path data = libs / "data";
+    fs::create_directories(data);
+    for (const char* soname : {"libSDL2_mixer-2.0.so.0", "libcurl.so.4"}) {
+        FILE* f = std::fopen((libs / soname).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a library\n", f);
+        std::fclose(f);
+    }
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string env = "LD_LIBRARY_PATH=" + libs.string() + " ";
+    const GameRun game = RunGame("--headless --scene battle --frames 240 --data-dir " + data.string(), env);
+    EXPECT_EQ(game.code, 0) << game.output;
+    EXPECT_EQ(count(game.output, "No sound mixer (libSDL2_mixer-2.0.so.0 could not be loaded"), 1) << game.output;
+    EXPECT_EQ(count(game.output, "No network transfers (libcurl.so.4 could not be loaded"), 1) << game.output;
+    EXPECT_NE(game.output.find("UnavailableMissing (secure transfers)"), std::string::npos) << game.output;
+
+    const std::string sheet = std::string(SS_TEST_DATA_DIR) + "/levels/two-levels.csv";
+    const GameRun simulate = RunGame("simulate --sheet " + sheet + " --level 1 --taps e0", env);
+    EXPECT_EQ(simulate.code, 0) << simulate.output;
+    EXPECT_EQ(simulate.output.find("libSDL2_mixer"), std::string::npos) << simulate.output;
+    EXPECT_EQ(simulate.output.find("libcurl"), std::string::npos) << simulate.output;
+    fs::remove_all(libs);
 }

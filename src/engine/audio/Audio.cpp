@@ -10,10 +10,58 @@
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/MainThread.h"
+#include "engine/SharedLibrary.h"
 #include "engine/Threads.h"
 #include "engine/audio/AudioSynth.h"
 
 namespace engine {
+
+// --- the mixer library -------------------------------------------------------------------
+
+namespace {
+
+// SDL2_mixer's calls the game makes. The library (and the sixty-odd libraries it brings) is
+// loaded when a device is first opened, so a tool that never sounds never binds it.
+#define SS_MIXER_CALLS(X)                                                                        \
+    X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels) X(ReserveChannels) X(QuickLoad_RAW) \
+    X(FreeChunk) X(PlayChannel) X(FadeInChannel) X(Volume) X(HaltChannel) X(FadeOutChannel) X(Pause) \
+    X(Resume) X(Paused) X(Playing)
+
+struct MixerCalls {
+#define SS_MIXER_MEMBER(name) decltype(&Mix_##name) name = nullptr;
+    SS_MIXER_CALLS(SS_MIXER_MEMBER)
+#undef SS_MIXER_MEMBER
+};
+
+constexpr const char* kMixerSoname = "libSDL2_mixer-2.0.so.0";
+
+// The mixer's calls; null, after one warning naming the library, when it cannot be loaded.
+const MixerCalls* Mixer() {
+    static const MixerCalls* const calls = []() -> const MixerCalls* {
+        static MixerCalls c;
+#ifdef __EMSCRIPTEN__  // the browser build links the mixer in
+#define SS_MIXER_BIND(name) c.name = &Mix_##name;
+        SS_MIXER_CALLS(SS_MIXER_BIND)
+#undef SS_MIXER_BIND
+        return &c;
+#else
+        static SharedLibrary library(kMixerSoname);
+        bool bound = library.Loaded();
+#define SS_MIXER_BIND(name) bound = bound && library.Bind(c.name, "Mix_" #name);
+        SS_MIXER_CALLS(SS_MIXER_BIND)
+#undef SS_MIXER_BIND
+        if (bound) return &c;
+        Log::Warning("No sound mixer ({}); the game runs silently", library.Error());
+        return nullptr;
+#endif
+    }();
+    return calls;
+}
+
+// The mixer once a device is open (every caller below checks that first).
+const MixerCalls& Mix() { return *Mixer(); }
+
+}  // namespace
 
 // --- clip --------------------------------------------------------------------------------
 
@@ -22,7 +70,7 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int frequen
 
 AudioClip::~AudioClip() {
     for (auto& [key, v] : variants_)
-        if (v.chunk) Mix_FreeChunk(v.chunk);  // the sample memory is ours, not the chunk's
+        if (v.chunk) Mix().FreeChunk(v.chunk);  // the sample memory is ours, not the chunk's
 }
 
 float AudioClip::Duration() const { return float(samples_.size() / size_t(channels_)) / float(frequency_); }
@@ -58,8 +106,8 @@ size_t AudioClip::FrameCount(float pitch) { return Pitched(pitch).samples.size()
 
 Mix_Chunk* AudioClip::Chunk(float pitch) {
     Variant& v = Pitched(pitch);
-    if (!v.chunk && !v.samples.empty())
-        v.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(v.samples.data()), Uint32(v.samples.size() * sizeof(int16_t)));
+    if (!v.chunk && !v.samples.empty() && Mixer())
+        v.chunk = Mix().QuickLoad_RAW(reinterpret_cast<Uint8*>(v.samples.data()), Uint32(v.samples.size() * sizeof(int16_t)));
     return v.chunk;
 }
 
@@ -98,17 +146,19 @@ bool Audio::Init() {
     if (s.initialised) return s.open;
     s.initialised = true;
     int frequency = 44100, channels = 2;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!Mixer()) {
+        // Mixer() said why, once.
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning("No audio ({}); the game runs silently", SDL_GetError());
-    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::Warning("No audio device ({}); the game runs silently", Mix_GetError());
+    } else if (Mix().OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        Log::Warning("No audio device ({}); the game runs silently", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
         s.open = true;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
-        Mix_AllocateChannels(kChannels);
-        Mix_ReserveChannels(1);  // channel 0 is the music's
+        Mix().QuerySpec(&frequency, &format, &channels);
+        Mix().AllocateChannels(kChannels);
+        Mix().ReserveChannels(1);  // channel 0 is the music's
     }
     // Clips are synthesised when first asked for: a tool that plays nothing pays nothing.
     s.frequency = frequency;
@@ -165,9 +215,9 @@ void Audio::Shutdown() {
     ++s.session;
     s.musicPaused = false;  // a pause does not outlive the device
     if (s.open) {
-        Mix_HaltChannel(-1);
+        Mix().HaltChannel(-1);
         s.clips.clear();  // chunks go before the device
-        Mix_CloseAudio();
+        Mix().CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     s.clips.clear();
@@ -209,18 +259,18 @@ int Audio::PlayEffect(AudioClip* clip, float volume, float pitch, int channel, b
     if (channel == kMusicChannel || channel >= kChannels) channel = -1;
     Mix_Chunk* chunk = clip->Chunk(pitch);
     if (!chunk) return -1;
-    int played = Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    int played = Mix().PlayChannel(channel, chunk, loop ? -1 : 0);
     if (played < 0) return -1;  // every channel busy: drop this one
-    Mix_Volume(played, ToMixVolume(volume));
+    Mix().Volume(played, ToMixVolume(volume));
     return played;
 }
 
 void Audio::StopEffect(int channel) {
-    if (S().open && channel > kMusicChannel && channel < kChannels) Mix_HaltChannel(channel);
+    if (S().open && channel > kMusicChannel && channel < kChannels) Mix().HaltChannel(channel);
 }
 
 bool Audio::IsPlaying(int channel) {
-    return S().open && channel >= 0 && channel < kChannels && Mix_Playing(channel) != 0;
+    return S().open && channel >= 0 && channel < kChannels && Mix().Playing(channel) != 0;
 }
 
 void Audio::PlayMusic(AudioClip* clip, float volume, float fadeInSeconds) {
@@ -228,11 +278,11 @@ void Audio::PlayMusic(AudioClip* clip, float volume, float fadeInSeconds) {
     ++s.musicRequest;
     if (!clip || !s.open) return;
     s.musicVolume = Clamp01(volume);
-    Mix_Volume(kMusicChannel, ToMixVolume(s.musicVolume));
+    Mix().Volume(kMusicChannel, ToMixVolume(s.musicVolume));
     if (fadeInSeconds > 0)
-        Mix_FadeInChannel(kMusicChannel, clip->Chunk(), -1, int(fadeInSeconds * 1000));
+        Mix().FadeInChannel(kMusicChannel, clip->Chunk(), -1, int(fadeInSeconds * 1000));
     else
-        Mix_PlayChannel(kMusicChannel, clip->Chunk(), -1);
+        Mix().PlayChannel(kMusicChannel, clip->Chunk(), -1);
 }
 
 void Audio::PlayMusic(const std::string& name, float volume) {
@@ -254,7 +304,7 @@ void Audio::PlayMusic(const std::string& name, float volume) {
             AudioClip* clip = it != st.clips.end() ? it->second.get() : Collect(st, name);
             if (!clip || request != st.musicRequest) return;
             PlayMusic(clip, volume);
-            if (st.musicPaused) Mix_Pause(kMusicChannel);  // paused while it was being made
+            if (st.musicPaused) Mix().Pause(kMusicChannel);  // paused while it was being made
         });
     };
     // Without threads the music is made now and starts on the next frame.
@@ -267,25 +317,25 @@ void Audio::StopMusic(float fadeOutSeconds) {
     ++s.musicRequest;
     if (!s.open) return;
     if (fadeOutSeconds > 0)
-        Mix_FadeOutChannel(kMusicChannel, int(fadeOutSeconds * 1000));
+        Mix().FadeOutChannel(kMusicChannel, int(fadeOutSeconds * 1000));
     else
-        Mix_HaltChannel(kMusicChannel);
+        Mix().HaltChannel(kMusicChannel);
 }
 
 void Audio::PauseMusic() {
     S().musicPaused = true;
-    if (S().open) Mix_Pause(kMusicChannel);
+    if (S().open) Mix().Pause(kMusicChannel);
 }
 
 void Audio::ResumeMusic() {
     S().musicPaused = false;
-    if (S().open) Mix_Resume(kMusicChannel);
+    if (S().open) Mix().Resume(kMusicChannel);
 }
 
 void Audio::SetMusicVolume(float volume) {
     State& s = S();
     s.musicVolume = Clamp01(volume);
-    if (s.open) Mix_Volume(kMusicChannel, ToMixVolume(s.musicVolume));
+    if (s.open) Mix().Volume(kMusicChannel, ToMixVolume(s.musicVolume));
 }
 
 void Audio::EndGameMusic() {
@@ -293,8 +343,8 @@ void Audio::EndGameMusic() {
     S().musicPaused = false;
 }
 
-bool Audio::IsMusicPlaying() { return S().open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) == 0; }
+bool Audio::IsMusicPlaying() { return S().open && Mix().Playing(kMusicChannel) != 0 && Mix().Paused(kMusicChannel) == 0; }
 
-bool Audio::IsMusicPaused() { return S().open && Mix_Playing(kMusicChannel) != 0 && Mix_Paused(kMusicChannel) != 0; }
+bool Audio::IsMusicPaused() { return S().open && Mix().Playing(kMusicChannel) != 0 && Mix().Paused(kMusicChannel) != 0; }
 
 }  // namespace engine

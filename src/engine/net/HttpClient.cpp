@@ -10,7 +10,9 @@
 
 #include <mutex>
 
+#include "engine/Log.h"
 #include "engine/MainThread.h"
+#include "engine/SharedLibrary.h"
 
 namespace engine {
 
@@ -75,6 +77,8 @@ HttpResponse HttpClient::Perform(const HttpRequest&, const std::atomic<bool>*) {
     return response;
 }
 
+bool HttpClient::SecureTransfers() { return true; }  // the page's fetch speaks https
+
 HttpClient::Id HttpClient::Send(HttpRequest request, Completion done) {
     JoinFinished();
     auto job = std::make_shared<Job>();
@@ -130,9 +134,48 @@ HttpClient::Id HttpClient::Send(HttpRequest request, Completion done) {
 
 namespace {
 
-void GlobalInit() {
+// libcurl's calls the client makes. The library (and the thirty-odd it brings) is loaded by the
+// first transfer, so a process that fetches nothing never binds it.
+#define SS_CURL_CALLS(X)                                                                          \
+    X(global_init) X(easy_init) X(easy_setopt) X(easy_perform) X(easy_getinfo) X(easy_strerror)   \
+    X(easy_cleanup) X(slist_append) X(slist_free_all) X(version_info)
+
+struct CurlCalls {
+#define SS_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+    SS_CURL_CALLS(SS_CURL_MEMBER)
+#undef SS_CURL_MEMBER
+    bool loaded = false;
+    std::string error;  // why the library is not there
+    SharedLibrary* library = nullptr;
+};
+
+constexpr const char* kCurlSoname = "libcurl.so.4";
+
+// Loaded once, on any thread (the analytics check asks from its own); null after one warning
+// when it cannot be. Never destroyed: a worker may still be using it while the process ends.
+const CurlCalls* Curl(std::string* why = nullptr) {
+    static const CurlCalls* const calls = [] {
+        auto* c = new CurlCalls;
+        c->library = new SharedLibrary(kCurlSoname);
+        bool bound = c->library->Loaded();
+#define SS_CURL_BIND(name) bound = bound && c->library->Bind(c->name, "curl_" #name);
+        SS_CURL_CALLS(SS_CURL_BIND)
+#undef SS_CURL_BIND
+        c->loaded = bound;
+        if (!bound) {
+            c->error = c->library->Error();
+            Log::Warning("No network transfers ({})", c->error);
+        }
+        return c;
+    }();
+    if (!calls->loaded && why) *why = calls->error;
+    return calls->loaded ? calls : nullptr;
+}
+
+// libcurl's own set-up (TLS among it), before the first transfer.
+void GlobalInit(const CurlCalls& c) {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [&c] { c.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct Transfer {
@@ -177,8 +220,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const std::atomic<b
         response.error = "only http and https addresses are fetched";
         return response;
     }
-    GlobalInit();
-    CURL* curl = curl_easy_init();
+    const CurlCalls* c = Curl(&response.error);
+    if (!c) return response;
+    GlobalInit(*c);
+    CURL* curl = c->easy_init();
     if (!curl) {
         response.error = "cannot start a transfer";
         return response;
@@ -188,48 +233,54 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const std::atomic<b
     transfer.abort = abort;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
-    for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const auto& h : request.headers) headers = c->slist_append(headers, h.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(request.maxRedirects));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxResponseBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "SpireSiege/1");
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    c->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    c->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    c->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    c->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
+    c->easy_setopt(curl, CURLOPT_MAXREDIRS, long(request.maxRedirects));
+    c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    c->easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    c->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxResponseBytes));
+    c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+    c->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    c->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    c->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    c->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    c->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    c->easy_setopt(curl, CURLOPT_USERAGENT, "SpireSiege/1");
+    if (headers) c->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (request.method == HttpRequest::Method::Post) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        c->easy_setopt(curl, CURLOPT_POST, 1L);
+        c->easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        c->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     }
 
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    CURLcode code = c->easy_perform(curl);
+    c->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
         response.error = "the response is larger than " + std::to_string(request.maxResponseBytes) + " bytes";
     } else if (code == CURLE_ABORTED_BY_CALLBACK) {
         response.error = "cancelled";
     } else if (code != CURLE_OK) {
-        response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        response.error = errorText[0] ? errorText : c->easy_strerror(code);
     } else if (response.status < 200 || response.status > 299) {
         response.error = "HTTP status " + std::to_string(response.status);
     } else {
         response.ok = true;
     }
     if (!transfer.overCap) response.body = std::move(transfer.body);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    c->slist_free_all(headers);
+    c->easy_cleanup(curl);
     return response;
+}
+
+bool HttpClient::SecureTransfers() {
+    const CurlCalls* c = Curl();
+    const curl_version_info_data* info = c ? c->version_info(CURLVERSION_NOW) : nullptr;
+    return info && (info->features & CURL_VERSION_SSL);
 }
 
 HttpClient::Id HttpClient::Send(HttpRequest request, Completion done) {

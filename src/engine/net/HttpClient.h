@@ -73,6 +73,8 @@ public:
     // The blocking transfer behind Send, for code that is already on a worker thread.
     // `abort`, when given, stops the transfer soon after it becomes true.
     static HttpResponse Perform(const HttpRequest& request, const std::atomic<bool>* abort = nullptr);
+    // Whether https can be spoken here: libcurl loads and has TLS (always in the browser).
+    static bool SecureTransfers();
 
 private:
     HttpClient() = default;
