@@ -74,7 +74,7 @@ RUNS ?= 5
 bench-report:
 	@./scripts/install-deps.sh --bench
 	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSS_BENCHMARKS=ON
-	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege spiresiege-game spiresiege_bench spiresiege_idle_reference
+	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target spiresiege spiresiege-game spiresiege_bench spiresiege_idle_reference spiresiege_bare_process
 	/usr/bin/python3 scripts/bench-report.py $(BUILD_DIR) --readme README.md --runs $(RUNS)
 
 install: build

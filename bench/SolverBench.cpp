@@ -2,6 +2,7 @@
 // (the same taps on the same level), and proving the whole shipped sheet on two threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -79,5 +80,29 @@ void BM_SolveShippedSheet(benchmark::State& state) {
     state.counters["states/s"] = benchmark::Counter(double(states), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SolveShippedSheet)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The sensible player's part of `levels solve` on its own, as the tool runs it: each shipped
+// level's greedy game and sensible win rate (exact within the state limit, else sampled games),
+// with the tool's seeds and captives, one level after another on this thread. The rest of
+// `levels solve` is the proof searches.
+void BM_SensiblePartShippedSheet(benchmark::State& state) {
+    solver::BattleModel::SetGeometry(MeasureGameGeometry());
+    solver::BattleModel::SetTimings(MeasureGameTimings());
+    const std::vector<int> captives = CaptiveLevels();
+    const solver::SolveOptions options;
+    double sum = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < Shipped().size(); ++i) {
+            const bool captive = std::find(captives.begin(), captives.end(), int(i) + 1) != captives.end();
+            benchmark::DoNotOptimize(solver::LevelSolver::GreedyWins(Shipped()[i], captive));
+            sum += solver::LevelSolver::SensibleWinRate(Shipped()[i], captive, options.stateLimit, options.samples,
+                                                        options.seed + 7919 * i)
+                       .value;
+        }
+    }
+    state.counters["levels"] = double(Shipped().size());
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_SensiblePartShippedSheet)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -11,10 +11,15 @@
 - the heavy-level update;
 - the idle window under Xvfb (start scene and battle, 600 frames each) beside a bare SDL program
   presenting an unchanged frame at 60 Hz, as processor time over wall time;
-- `levels check` on 1,000 levels beside /usr/bin/python3 reading the same rules;
+- `levels check` on 1,000 levels beside /usr/bin/python3 reading the same rules, and the start of
+  a bare C++ program (the floor under any process of ours);
+- the process start: `spiresiege-game --version` beside that bare program, and the libraries
+  the game binds at its start (`ldd`);
 - `simulate` along the recorded winning orders of the first 60 shipped levels: one after another in
   one process (the benchmark), and one process each (the process start included);
-- `levels solve` of the whole sheet on two processors (taskset), its time and peak memory;
+- `levels solve` of the whole sheet on two processors (taskset), its time and peak memory, and
+  apart from it the sensible player's part (the benchmark BM_SensiblePartShippedSheet, one
+  thread; the rest of the tool's work is the proof searches);
 - the headless cold start.
 Processes are timed from outside (wall clock and the kernel's accounting of the finished child),
 the pairs in turn (A B A B ...), and the machine's load is printed before and after each part:
@@ -68,7 +73,7 @@ BENCHES = [
     "BM_CairoFrame300Characters", "BM_CairoFrame300CharactersMoving",
     "BM_SoftwareFrame300LabelsOneThread", "BM_SoftwareFrame300Labels", "BM_CairoFrame300Labels",
     "BM_TypicalLevelCodexSoftwareRenderOneThread",
-    "BM_HeavyLevelFrameUpdate", "BM_SimulateRecordedWinsInOneProcess",
+    "BM_HeavyLevelFrameUpdate", "BM_SimulateRecordedWinsInOneProcess", "BM_SensiblePartShippedSheet",
 ]
 
 
@@ -262,13 +267,28 @@ def main():
                     ["/usr/bin/python3", os.path.join(ROOT, "scripts", "levels_check.py"), sheet], max(runs, 7))
         ratio = [y[0] / x[0] for x, y in zip(a, p)]
         cpu_ratio = [y[1] / max(x[1], 1e-6) for x, y in zip(a, p)]
+        # The floor: a C++ program that does nothing but start, taken in turn with the game's start.
+        bare = os.path.join(build, "spiresiege_bare_process")
+        starts, floor = pair([os.path.join(build, "spiresiege-game"), "--version"], [bare], max(runs, 7) * 3)
+        floor_ratio = med([x[0] for x in p]) / med([f[0] for f in floor])
         rows.append(("`levels check`, 1,000 levels", "≥ 50× /usr/bin/python3",
                      "%s ms wall, %s ms processor" % (spread([x[0] for x in a], 1000, "%.1f"),
                                                       spread([x[1] for x in a], 1000, "%.1f")),
                      "/usr/bin/python3 scripts/levels_check.py %s ms wall, %s ms processor; ratio pair by pair %s× "
-                     "wall, %s× processor" % (spread([x[0] for x in p], 1000, "%.0f"), spread([x[1] for x in p], 1000, "%.0f"),
-                                              spread(ratio, fmt="%.0f"), spread(cpu_ratio, fmt="%.0f")),
-                     goal(med(ratio) >= 50) + ("" if med(ratio) >= 50 else ", by %.1f×" % (50 / med(ratio)))))
+                     "wall, %s× processor. A bare C++ program only starting takes %s ms wall: python's time is %.0f× "
+                     "that, the most any process of ours could reach"
+                     % (spread([x[0] for x in p], 1000, "%.0f"), spread([x[1] for x in p], 1000, "%.0f"),
+                        spread(ratio, fmt="%.0f"), spread(cpu_ratio, fmt="%.0f"), spread([f[0] for f in floor], 1000, "%.2f"),
+                        floor_ratio),
+                     goal(med(ratio) >= 50) + ("" if med(ratio) >= 50 else ", by %.1f×" % (50 / med(ratio))) +
+                     ("" if floor_ratio >= 50 else "; out of reach here (the process start alone allows %.0f×)" % floor_ratio)))
+        bound = len([l for l in subprocess.run(["ldd", os.path.join(build, "spiresiege-game")], capture_output=True,
+                                               text=True).stdout.splitlines() if "=>" in l])
+        rows.append(("Process start: `spiresiege-game --version`", "—",
+                     "%s ms wall, %s ms processor; %d shared libraries bound at start"
+                     % (spread([x[0] for x in starts], 1000, "%.1f"), spread([x[1] for x in starts], 1000, "%.1f"), bound),
+                     "bare C++ program %s ms wall, %s ms processor" % (spread([f[0] for f in floor], 1000, "%.2f"),
+                                                                       spread([f[1] for f in floor], 1000, "%.2f")), "—"))
         loads.append("after levels check " + load())
         one = frame("BM_SimulateRecordedWinsInOneProcess").get("rate") or [float("nan")]
         rows.append(("`simulate`, the recorded winning orders of levels 1–60, one after another in one process",
@@ -283,11 +303,16 @@ def main():
                      goal(med(sim) >= 5000) + ("" if med(sim) >= 5000 else ", by %.1f×" % (5000 / med(sim)))))
         loads.append("after simulate " + load())
         solve = [run(["taskset", "-c", "0,1", front, "levels", "solve", SHEET]) for _ in range(max(1, runs // 2))]
+        sensible = frame("BM_SensiblePartShippedSheet")
+        wall, peak = med([s[0] for s in solve]), med([s[2] for s in solve])
         rows.append(("`levels solve`, the whole sheet, 2 processors", "≤ 5 s, ≤ 200 MB",
-                     "%s s wall, %s s processor, %s MB peak" % (spread([s[0] for s in solve], fmt="%.1f"),
-                                                                 spread([s[1] for s in solve], fmt="%.1f"),
-                                                                 spread([s[2] for s in solve], fmt="%.0f")), "—",
-                     goal(med([s[0] for s in solve]) <= 5 and med([s[2] for s in solve]) <= 200)))
+                     "%s s wall, %s s processor, %s MB peak (the whole tool); of that, the sensible player's part "
+                     "%s s processor (on one thread, BM_SensiblePartShippedSheet), the rest the proof searches"
+                     % (spread([s[0] for s in solve], fmt="%.1f"), spread([s[1] for s in solve], fmt="%.1f"),
+                        spread([s[2] for s in solve], fmt="%.0f"), spread([x / 1000 for x in sensible["cpu"]], fmt="%.2f")),
+                     "—",
+                     goal(wall <= 5 and peak <= 200) + ("" if wall <= 5 else ", by %.1f× in time" % (wall / 5)) +
+                     ("" if peak <= 200 else ", by %.1f× in memory" % (peak / 200))))
         loads.append("after levels solve " + load())
         cold = [run([front, "--headless", "--frames", "1", "--data-dir", tmp]) for _ in range(max(runs, 7))]
         rows.append(("Headless cold start to the first frame", "≤ 250 ms", "%s ms wall" % spread([c[0] for c in cold], 1000, "%.0f"),
