@@ -3,15 +3,12 @@
 // runs out of room, and the table it remembers states in.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <unordered_map>
 
-#include "level/EditUtils.h"
 #include "solver/LevelSolver.h"
 #include "solver/StateTable.h"
-#include "support/SimHarness.h"
+#include "support/SolverLevels.h"
 #include "tools/ModelGeometry.h"
 
 namespace {
@@ -20,26 +17,7 @@ using solver::LevelReport;
 using solver::LevelSolver;
 using solver::SolveOptions;
 
-LevelData One(const std::vector<std::string>& rows) {
-    auto levels = EditUtils::CreateLevelDatas(Level(1, 4, rows), nullptr, nullptr);
-    return levels && !levels->empty() ? levels->front() : LevelData{};
-}
-
-std::vector<LevelData> RecordedCampaign() {
-    std::ifstream file(std::string(SS_TEST_DATA_DIR) + "/corpus/campaign.csv", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    auto levels = EditUtils::CreateLevelDatas(text.str(), nullptr, nullptr);
-    return levels ? *levels : std::vector<LevelData>{};
-}
-
-class LevelSolverTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        solver::BattleModel::SetGeometry(MeasureGameGeometry());
-        solver::BattleModel::SetTimings(MeasureGameTimings());
-    }
-};
+using LevelSolverTest = MeasuredModelTest;
 
 // Rows are top floor first; the hero's row (he starts at 100) is also the enemy tower's bottom floor.
 TEST_F(LevelSolverTest, SmallLevelsReportWhatCountingByHandGives) {
@@ -75,7 +53,7 @@ TEST_F(LevelSolverTest, SmallLevelsReportWhatCountingByHandGives) {
     SolveOptions options;
     options.threads = 1;
     for (const Row& r : rows) {
-        const LevelReport report = LevelSolver::Solve(One(r.rows), 1, options);
+        const LevelReport report = LevelSolver::Solve(OneLevel(r.rows), 1, options);
         EXPECT_EQ(report.winnable, r.winnable) << r.what;
         EXPECT_EQ(report.SolutionTokens(), r.solution) << r.what;
         EXPECT_EQ(report.firstTaps, r.firstTaps) << r.what;

@@ -14,6 +14,7 @@
 #include "meta/codex/EnemyCodex.h"
 #include "solver/LevelSolver.h"
 #include "support/SimHarness.h"
+#include "support/SolverLevels.h"
 #include "tools/LevelsToolSolve.h"
 #include "tools/ModelGeometry.h"
 
@@ -21,28 +22,7 @@ namespace {
 
 using solver::LevelSolver;
 
-// The campaign as it was when the battle corpus was recorded: its figures do not move when the
-// shipped campaign is redesigned.
-std::vector<LevelData> RecordedCampaign() {
-    std::ifstream file(std::string(SS_TEST_DATA_DIR) + "/corpus/campaign.csv", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    auto levels = EditUtils::CreateLevelDatas(text.str(), nullptr, nullptr);
-    return levels ? *levels : std::vector<LevelData>{};
-}
-
-LevelData One(const std::vector<std::string>& rows) {
-    auto levels = EditUtils::CreateLevelDatas(Level(1, 4, rows), nullptr, nullptr);
-    return levels && !levels->empty() ? levels->front() : LevelData{};
-}
-
-class SensiblePlayerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        solver::BattleModel::SetGeometry(MeasureGameGeometry());
-        solver::BattleModel::SetTimings(MeasureGameTimings());
-    }
-};
+using SensiblePlayerTest = MeasuredModelTest;
 
 TEST_F(SensiblePlayerTest, SmallLevelsHaveTheRatesAPlayerWhoReadsTheNumbersMeets) {
     struct Row {
@@ -60,7 +40,7 @@ TEST_F(SensiblePlayerTest, SmallLevelsHaveTheRatesAPlayerWhoReadsTheNumbersMeets
         {"two weaker, one stronger", {",,SWORD_1,130", ",,SWORD_1,90", ",,SWORD_1,50", "MC,100,SWORD_1,1"}, 1.0},
     };
     for (const Row& r : rows) {
-        const LevelData level = One(r.rows);
+        const LevelData level = OneLevel(r.rows);
         auto rate = LevelSolver::SensibleWinRate(level, false, 100000, 0, 1);
         EXPECT_TRUE(rate.exact) << r.what;
         EXPECT_DOUBLE_EQ(rate.value, r.rate) << r.what;
@@ -68,7 +48,7 @@ TEST_F(SensiblePlayerTest, SmallLevelsHaveTheRatesAPlayerWhoReadsTheNumbersMeets
 }
 
 TEST_F(SensiblePlayerTest, SensibleTapsSkipFloorsThatShowMoreThanTheHero) {
-    const LevelData level = One({",,SWORD_1,150", ",,SWORD_1,60", "BONUS_SWORD_3,50,,", "MC,100,SWORD_1,1"});
+    const LevelData level = OneLevel({",,SWORD_1,150", ",,SWORD_1,60", "BONUS_SWORD_3,50,,", "MC,100,SWORD_1,1"});
     solver::State s = solver::BattleModel::Build(level);
     std::vector<solver::Tap> taps = LevelSolver::SensibleTaps(s);
     std::vector<std::string> tokens;
