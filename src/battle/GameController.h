@@ -96,6 +96,10 @@ protected:
     // the tutorial builds its occupants more plainly and has no loss.
     virtual Entity* CreateLevelOccupant(const EntityData& data) { return level_.CreateEntity(data); }
     virtual bool HeroDeathLosesLevel() const { return true; }
+    // Whether the battle's rules model resolves the level's turns: the tutorial's guided turns
+    // are its own (a tap on the floor left while a cleared one shrinks away, no loss, no
+    // growing tower), so its exchanges play by the strengths they show.
+    virtual bool KeepsBattleModel() const { return true; }
     // Resolves the accepted tap on `floor` on the model and plays its turn (TurnPlayer).
     void VisitFloor(Floor* floor);
     // A finished exchange: true when a subclass ends the turn itself (the tutorial), else the

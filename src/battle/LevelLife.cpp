@@ -174,7 +174,7 @@ void LevelLife::InitLevel(const LevelData& data) {
     }
     owner_.InitNPCData();
     if (auto* blood = BloodEffectController::Instance()) blood->SetMaxStrength(maxStrength);
-    owner_.model_.Build(owner_, data);
+    if (owner_.KeepsBattleModel()) owner_.model_.Build(owner_, data);
     hasLevel_ = true;
 }
 

@@ -39,19 +39,32 @@ const solver::Timeline* LevelModel::Resolve(GameController& gc, const Floor* flo
 
 ExchangePlan LevelModel::ExchangeOf(const solver::Timeline* timeline) {
     using solver::Beat;
+    using solver::kHeroId;
     ExchangePlan plan;
     if (!timeline) return plan;
+    plan.resolved = true;
+    const auto& events = timeline->events;
     // The exchange's first step says how it opens.
-    for (const solver::TurnEvent& e : timeline->events) {
-        switch (e.beat) {
-            case Beat::JUMP: continue;
-            case Beat::DODGE: plan.opening = ExchangePlan::Opening::DODGE; break;
-            case Beat::BLOW:
-                if (e.target == solver::kHeroId) plan.opening = ExchangePlan::Opening::OCCUPANT;
-                break;
-            default: break;
-        }
+    for (const solver::TurnEvent& e : events) {
+        if (e.beat == Beat::JUMP) continue;
+        if (e.beat == Beat::DODGE) plan.opening = ExchangePlan::Opening::DODGE;
+        else if (e.beat == Beat::BLOW && e.target == kHeroId) plan.opening = ExchangePlan::Opening::OCCUPANT;
         break;
+    }
+    // The blows the hero and the occupant trade (a pet's, a star's and the reactions' are not
+    // the exchange's), each with whether the struck one falls.
+    for (size_t i = 0; i < events.size() && events[i].beat != Beat::JUMP_BACK; ++i) {
+        const solver::TurnEvent& e = events[i];
+        if (e.beat != Beat::BLOW || (e.actor != kHeroId && e.target != kHeroId)) continue;
+        ExchangePlan::Blow blow;
+        blow.onHero = e.target == kHeroId;
+        blow.amount = e.amount;
+        blow.shows = e.shows;
+        blow.shield = e.shield;
+        blow.armor = e.armor;
+        // A fall is told right after the blow that caused it.
+        blow.fells = i + 1 < events.size() && events[i + 1].beat == Beat::DEATH && events[i + 1].target == e.target;
+        plan.blows.push_back(blow);
     }
     return plan;
 }

@@ -27,8 +27,9 @@ public:
     // (said once a level: the scene then plays the turn on its own).
     const solver::Timeline* Resolve(GameController& gc, const Floor* floor);
 
-    // How the turn's exchange plays: who strikes first, or the occupant's dodge. Without a
-    // timeline the hero strikes first.
+    // How the turn's exchange plays: who strikes first, or the occupant's dodge, and the blows
+    // the hero and the occupant trade. Without a timeline the hero strikes first and the scene
+    // plays the blows by what it shows.
     static ExchangePlan ExchangeOf(const solver::Timeline* timeline);
 
     bool Kept() const { return kept_; }

@@ -47,6 +47,7 @@ public:
     Entity* CreateLevelOccupant(const EntityData& data) override;
     // A death in the tutorial starts no loss sequence.
     bool HeroDeathLosesLevel() const override { return false; }
+    bool KeepsBattleModel() const override { return false; }
     void OnCompleteTower() override;
 
     // The floor the tutorial points at: the bottom floor of the first enemy tower (a cleared

@@ -118,6 +118,18 @@ void EnemyShield::ReceiveDamage(Entity* attacker, Action callback) {
     if (callback) callback();
 }
 
+void EnemyShield::ReceiveBlow(const ExchangePlan::Blow& blow, Action callback) {
+    // While the shield shows, the blow takes from it.
+    if (shield <= 0) {
+        Enemy::ReceiveBlow(blow, std::move(callback));
+        return;
+    }
+    shield = blow.shield;
+    if (shield <= 0) PlayBrokeArmorEffect(nullptr);
+    GenerateMinusHPText(blow.amount, false);
+    if (callback) callback();
+}
+
 void EnemyShield::PlayBrokeArmorEffect(Action callback) {
     PlayEffectOnce(brokenArmorEffect.Get(), ActionAnimation::Broken, 0.8f, std::move(callback));
 }

@@ -38,6 +38,7 @@ public:
     void UpdateHpText() override;
     void ReceiveDamage(Entity* attacker, Action callback) override;
     using Enemy::ReceiveDamage;
+    void ReceiveBlow(const ExchangePlan::Blow& blow, Action callback) override;
     void PlayBloodEffect(bool removeFromParent) override;
     void SetHPTextScale(float f) override;
     void OnDestroy() override;

@@ -91,7 +91,10 @@ void Entity::DoAttackAnim(Entity* enemy, int enemyStrength, bool autoAddStrength
             if (callback) callback();
             return;
         }
-        t->ReceiveDamage(s, afterHit);
+        // An occupant's blow in an exchange lands as the rules resolved it.
+        Floor* floor = s->GetCurrentFloor();
+        if (auto blow = floor ? floor->TakeBlow(true) : std::nullopt) t->ReceiveBlow(*blow, afterHit);
+        else t->ReceiveDamage(s, afterHit);
     };
     PlayAnim(GetAttackAnimName(), onStrikeEnd, false, 2.f);
     float d = CurrentAnimDuration();
@@ -203,6 +206,13 @@ void Entity::ReceiveDamage(Entity* entity, Action callback) {
         GenerateMinusHPText(entity->strength, faction == Faction::PLAYER);
         if (strength < entity->strength) Die();
     }
+    if (callback) callback();
+}
+
+void Entity::ReceiveBlow(const ExchangePlan::Blow& blow, Action callback) {
+    strength = blow.shows;
+    GenerateMinusHPText(blow.amount, faction == Faction::PLAYER);
+    if (blow.fells) Die();
     if (callback) callback();
 }
 

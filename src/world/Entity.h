@@ -15,6 +15,7 @@
 #include "engine/Tween.h"
 #include "level/EntityType.h"
 #include "presentation/AnimationDefine.h"
+#include "world/ExchangePlan.h"
 #include "world/OnceAction.h"
 
 namespace engine {
@@ -75,6 +76,9 @@ public:
     void OnDestroy() override;  // destroy hook
     virtual void ReceiveDamage(int damage, Action callback, EntityType enemyType);
     virtual void ReceiveDamage(Entity* entity, Action callback);
+    // A blow of an exchange as the rules resolved it: shows its loss, takes the strength it leaves
+    // and falls when it fells.
+    virtual void ReceiveBlow(const ExchangePlan::Blow& blow, Action callback);
     virtual void Die();
     // The occupant dodges the hero's visit (how it gets out of the way; most kinds cannot).
     virtual void Dodge() {}

@@ -115,6 +115,12 @@ void Floor::Combat(const ExchangePlan& plan, Action callback) {
         return;
     }
     Ref<Entity> heroRef(hero), enemyRef(first);
+    plan_ = plan;
+    // The plan is the exchange's only: a later blow (a reaction) is not one of its.
+    callback = [self = Ref<Floor>(this), callback = std::move(callback)] {
+        if (Floor* f = self.Get()) f->plan_ = {};
+        if (callback) callback();
+    };
     switch (plan.opening) {
         case ExchangePlan::Opening::DODGE:
             first->Dodge();
@@ -146,12 +152,20 @@ void Floor::HeroStrike(Ref<Entity> heroRef, Ref<Entity> enemyRef, Action callbac
         if (callback) callback();
         return;
     }
-    hero->Attack(enemy, [heroRef, enemyRef, callback] {
+    hero->Attack(enemy, [self = Ref<Floor>(this), heroRef, enemyRef, callback] {
         Entity* e = enemyRef.Get();
         Entity* h = heroRef.Get();
-        if (e && e->IsAlive && h) e->Attack(h, callback, true);
+        Floor* f = self.Get();
+        if (e && e->IsAlive && h && f && f->OccupantAnswers()) e->Attack(h, callback, true);
         else if (callback) callback();
     }, true);
+}
+
+std::optional<ExchangePlan::Blow> Floor::TakeBlow(bool onHero) {
+    if (!plan_.resolved || plan_.blows.empty() || plan_.blows.front().onHero != onHero) return std::nullopt;
+    ExchangePlan::Blow blow = plan_.blows.front();
+    plan_.blows.pop_front();
+    return blow;
 }
 
 std::vector<Entity*> Floor::GetNearEntity(Entity* entity) const {

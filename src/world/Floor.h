@@ -3,6 +3,7 @@
 // of high enemy floors, the tap area and the one exchange of combat per visit.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -56,6 +57,11 @@ public:
     void AimPlayerPosition();
     // The exchange with the first occupant, played as `plan` says; `callback` once it is over.
     void Combat(const ExchangePlan& plan, Action callback);
+    // During an exchange: the next planned blow when it goes that way (on the hero, or by him),
+    // else none; none at all when the exchange was not resolved by the rules.
+    std::optional<ExchangePlan::Blow> TakeBlow(bool onHero);
+    // During an exchange: whether the occupant answers the hero's blow.
+    bool OccupantAnswers() const { return !plan_.resolved || (!plan_.blows.empty() && plan_.blows.front().onHero); }
     void SetOnCompleteFloorCallback(std::function<void(Floor*)> cb) { onCompleteFloor = std::move(cb); }
     void SetOnMouseUpCallback(std::function<void(Floor*)> cb) { onMouseUp = std::move(cb); }
     bool IsEmpty() const { return enemies.empty(); }
@@ -92,4 +98,5 @@ private:
     std::function<void(Floor*)> onMouseUp;
     engine::Ref<engine::Component> npc;
     engine::TweenHandle handTween;
+    ExchangePlan plan_;  // the exchange in progress
 };

@@ -270,7 +270,10 @@ void Player::DoAttackAnim(Entity* enemy, int enemyStrength, bool autoAddStrength
             if (callback) callback();
             return;
         }
-        e->ReceiveDamage(p, afterHit);
+        // The hero's blow lands as the rules resolved it.
+        Floor* floor = e->GetCurrentFloor();
+        if (auto blow = floor ? floor->TakeBlow(false) : std::nullopt) e->ReceiveBlow(*blow, afterHit);
+        else e->ReceiveDamage(p, afterHit);
         p->PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);
     }, false, speed, delayAfter);
     if (enemy) {
@@ -463,6 +466,26 @@ void Player::ReceiveDamage(Entity* attacker, Action callback) {
     } else {
         Die();
     }
+    if (callback) callback();
+}
+
+void Player::ReceiveBlow(const ExchangePlan::Blow& blow, Action callback) {
+    if (blow.fells) {
+        Die();
+        if (callback) callback();
+        return;
+    }
+    // A blow on an armoured hero takes from the armour badge.
+    if (armor > 0) {
+        armor = blow.armor;
+        GenerateMinusHPText(blow.amount, true);
+        UpdateArmorText();
+        if (armor <= 0) PlayBrokeArmorEffect(std::move(callback));
+        else if (callback) callback();
+        return;
+    }
+    strength = blow.shows;
+    GenerateMinusHPText(blow.amount, true);
     if (callback) callback();
 }
 

@@ -69,6 +69,7 @@ public:
     void OnDestroy() override;
     void ReceiveDamage(int damage, Action callback, EntityType enemyType) override;
     void ReceiveDamage(Entity* attacker, Action callback) override;
+    void ReceiveBlow(const ExchangePlan::Blow& blow, Action callback) override;
     void Die() override;
     // The win's cheer: the sword raised high and a hop, then idle again. Only a look.
     void Cheer();
