@@ -1,6 +1,8 @@
 #include "engine/skeleton/Skeleton.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -49,7 +51,17 @@ void Skeleton::UpdateWorldTransform() {
     const auto& boneData = data_->Bones();
     for (size_t i = 0; i < bones_.size(); ++i) {
         Bone& b = bones_[i];
-        Affine2 local = Affine2::TRS({b.x, b.y}, b.rotation, {b.scaleX, b.scaleY});
+        const float made[3] = {b.rotation, b.scaleX, b.scaleY};
+        uint32_t of[3];
+        std::memcpy(of, made, sizeof of);
+        if (!b.turnKept || !std::equal(of, of + 3, b.turnOf)) {
+            const Affine2 m = Affine2::TRS({}, b.rotation, {b.scaleX, b.scaleY});
+            b.turn[0] = m.a, b.turn[1] = m.b, b.turn[2] = m.c, b.turn[3] = m.d;
+            std::copy(of, of + 3, b.turnOf);
+            b.turnKept = true;
+        }
+        // As Affine2::TRS makes it: the turn and scale, then the place as it is.
+        const Affine2 local{b.turn[0], b.turn[1], b.turn[2], b.turn[3], b.x, b.y};
         int parent = boneData[i].parent;
         b.world = parent >= 0 ? bones_[size_t(parent)].world * local : local;
     }

@@ -16,6 +16,11 @@ public:
     struct Bone {
         float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;  // local, this frame
         Affine2 world;  // rig space (before the skeleton's own scale and flip)
+        // The turn and scale of the local transform, kept with the rotation and scales (bit
+        // for bit) they were made from: a bone that keeps its pose pays no sine and cosine.
+        float turn[4] = {};
+        uint32_t turnOf[3] = {};
+        bool turnKept = false;
     };
     struct Slot {
         const Attachment* attachment = nullptr;  // shown this frame

@@ -155,6 +155,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PoseCase{"parent_scale_stretches_offset", 0, 2, {3, 0}, 0, {7, 2}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A skeleton posed frame after frame (the turn alone, one scale alone, the place alone, back to
+// an earlier pose) holds, bit for bit, the world transforms a fresh skeleton gets for each pose.
+TEST(SkeletonPoseTest, PosedAgainItMatchesAFreshSkeletonEveryTime) {
+    auto data = std::make_shared<SkeletonData>();
+    data->AddBone("root", "", 0, 0);
+    data->AddBone("upper", "root", 1, 2, 10);
+    data->AddBone("lower", "upper", 3, 0, 20);
+    struct Pose {
+        const char* name;
+        float x, rotation, scaleX, scaleY;
+    };
+    const Pose poses[] = {{"first", 1, 30, 1, 1},        {"wider", 1, 30, 2, 1},   {"flatter", 1, 30, 2, 0.5f},
+                          {"turned", 1, 75, 2, 0.5f},    {"moved", 4, 75, 2, 0.5f}, {"mirrored", 4, 75, -2, 0.5f},
+                          {"the first again", 1, 30, 1, 1}};
+    Skeleton kept(data);
+    for (const Pose& p : poses) {
+        Skeleton fresh(data);
+        for (Skeleton* s : {&kept, &fresh}) {
+            Skeleton::Bone& upper = s->Bones()[1];
+            upper.x = p.x, upper.rotation = p.rotation, upper.scaleX = p.scaleX, upper.scaleY = p.scaleY;
+            s->Bones()[2].rotation = p.rotation / 2;
+            s->UpdateWorldTransform();
+        }
+        for (size_t i = 0; i < kept.Bones().size(); ++i) {
+            const Affine2 &a = kept.Bones()[i].world, &b = fresh.Bones()[i].world;
+            const float got[6] = {a.a, a.b, a.c, a.d, a.tx, a.ty}, want[6] = {b.a, b.b, b.c, b.d, b.tx, b.ty};
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(got[k], want[k]) << p.name << ", bone " << i << ", entry " << k;
+        }
+    }
+}
+
 // --- animation sampling ------------------------------------------------------------------
 
 SkeletonDataPtr AnimatedRig() {
