@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -161,19 +162,37 @@ void DrawList::PopClipRect() {
     if (!clips_.empty()) clips_.pop_back();
 }
 
+namespace {
+
+// Adds `base` to `count` indices, four at a time (still sprites append their geometry every
+// frame: this is most of what that costs).
+void Rebase(int* p, size_t count, int base) {
+    using I4 = int32_t __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        I4 v;
+        std::memcpy(&v, p + i, sizeof v);
+        v += base;
+        std::memcpy(p + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) p[i] += base;
+}
+
+}  // namespace
+
 void DrawList::Append(const DrawList& other) {
     const uint32_t vertexBase = uint32_t(vertices_.size());
     const uint32_t indexBase = uint32_t(indices_.size());
     vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
     for (const Batch& b : other.batches_) {
         BeginBatch(b.texture, b.image);  // before its indices: a new batch starts at the end of the list
-        const size_t at = indices_.size();
-        indices_.resize(at + b.indexCount);
+        const size_t at = indices_.size(), count = b.indexCount;
         const int* in = other.indices_.data() + b.firstIndex;
-        int* out = indices_.data() + at;
-        for (uint32_t i = 0; i < b.indexCount; ++i) out[i] = in[i] + int(vertexBase);
+        indices_.insert(indices_.end(), in, in + count);
+        Rebase(indices_.data() + at, count, int(vertexBase));
         batches_.back().indexCount += b.indexCount;
     }
+    rings_.reserve(rings_.size() + other.rings_.size());
     for (Ring r : other.rings_) {
         r.firstIndex += indexBase;
         r.firstVertex += vertexBase;
