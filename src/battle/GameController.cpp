@@ -142,10 +142,21 @@ void GameController::OnTouchFloor(Floor* floor) {
 
 void GameController::VisitFloor(Floor* floor) { turns_.Play(*this, floor, model_.Resolve(*this, floor)); }
 
-std::vector<engine::Completion> GameController::StartReactions() {
+std::vector<engine::Completion> GameController::StartReactions(const solver::Timeline* turn) {
     std::vector<engine::Completion> reactions;
     Tower* nearest = field_.enemyTowers.empty() ? nullptr : field_.enemyTowers.front().Get();
     if (!nearest) return reactions;
+    // Each reacting enemy's steps, from the timeline's reaction beats.
+    using solver::Beat;
+    std::vector<std::pair<Ref<Entity>, ReactionStep>> steps;
+    if (turn)
+        for (const solver::TurnEvent& e : turn->events) {
+            if (e.beat != Beat::SHOT_FIRED && e.beat != Beat::SHOT_LANDED && e.beat != Beat::BLOOD && e.beat != Beat::BITE &&
+                e.beat != Beat::STING && e.beat != Beat::BUFF)
+                continue;
+            Entity* target = e.target == solver::kHeroId ? nullptr : model_.SceneUnit(*this, e.target);
+            steps.push_back({Ref<Entity>(model_.SceneUnit(*this, e.actor)), ReactionStep{e.beat, Ref<Entity>(target), e.amount}});
+        }
     std::vector<Ref<Enemy>> reacting;
     for (auto& fr : nearest->floors)
         if (Floor* f = fr.Get())
@@ -154,8 +165,15 @@ std::vector<engine::Completion> GameController::StartReactions() {
     // Every reaction has its completion before the first starts: one may end at once.
     reactions.resize(reacting.size());
     for (size_t i = 0; i < reacting.size(); ++i) {
-        if (Enemy* e = reacting[i].Get()) e->ActionAfterMCJumpBack(reactions[i].Callback());
-        else reactions[i].Fire();
+        Enemy* e = reacting[i].Get();
+        if (!e) {
+            reactions[i].Fire();
+            continue;
+        }
+        ReactionSteps own;
+        for (const auto& [actor, step] : steps)
+            if (actor.Get() == e) own.push_back(step);
+        e->ActionAfterMCJumpBack(own, reactions[i].Callback());
     }
     return reactions;
 }
@@ -169,7 +187,7 @@ engine::Routine AfterReactions(std::vector<engine::Completion> reactions, Action
 }  // namespace
 
 void GameController::EnemyActionAfterMCJumpBack(Action callback) {
-    StartRoutine(AfterReactions(StartReactions(), std::move(callback)));
+    StartRoutine(AfterReactions(StartReactions(model_.ResolveReactions()), std::move(callback)));
 }
 
 void GameController::OnCompleteTower() {

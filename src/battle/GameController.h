@@ -85,9 +85,11 @@ public:
 
     // --- turn resolution ---------------------------------------------------------------------------
     Floor* AddFloorForPlayerTower();
-    // Starts every reaction of the nearest enemy tower's occupants; each completes once.
-    std::vector<engine::Completion> StartReactions();
-    // The same with a callback once the last has completed (or never can).
+    // Starts every reaction of the nearest enemy tower's occupants, each playing its steps of
+    // `turn` (the turn's timeline; null: none resolved); each completes once.
+    std::vector<engine::Completion> StartReactions(const solver::Timeline* turn);
+    // The reactions of a turn the scene played by itself, resolved on the kept model, with a
+    // callback once the last has completed (or never can).
     void EnemyActionAfterMCJumpBack(Action callback);
     virtual void OnCompleteTower();
 

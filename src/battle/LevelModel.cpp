@@ -68,3 +68,29 @@ ExchangePlan LevelModel::ExchangeOf(const solver::Timeline* timeline) {
     }
     return plan;
 }
+
+const solver::Timeline* LevelModel::ResolveReactions() {
+    if (!kept_) return nullptr;
+    solver::BattleModel::React(state_, &timeline_);
+    return &timeline_;
+}
+
+Entity* LevelModel::SceneUnit(const GameController& gc, uint16_t id) const {
+    if (!kept_) return nullptr;
+    for (size_t t = 0; t < state_.towers.size(); ++t) {
+        Tower* tower = nullptr;
+        if (int(t) == state_.mine) tower = gc.MyTower();
+        else if (int(t) >= state_.front && t - size_t(state_.front) < gc.EnemyTowers().size())
+            tower = gc.EnemyTowers()[t - size_t(state_.front)].Get();
+        const auto& floors = state_.towers[t].floors;
+        for (size_t f = 0; f < floors.size(); ++f)
+            for (size_t i = 0; i < floors[f].units.size(); ++i) {
+                if (floors[f].units[i].id != id) continue;
+                Floor* floor = tower && f < tower->floors.size() ? tower->floors[f].Get() : nullptr;
+                if (!floor) return nullptr;
+                std::vector<Entity*> occupants = floor->Enemies();
+                return i < occupants.size() ? occupants[i] : nullptr;
+            }
+    }
+    return nullptr;
+}

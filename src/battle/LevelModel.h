@@ -9,6 +9,7 @@
 
 class GameController;
 class Floor;
+class Entity;
 
 class LevelModel {
 public:
@@ -31,6 +32,13 @@ public:
     // the hero and the occupant trade. Without a timeline the hero strikes first and the scene
     // plays the blows by what it shows.
     static ExchangePlan ExchangeOf(const solver::Timeline* timeline);
+    // The enemies' reactions alone on the kept state (a turn the scene played by itself), or
+    // null when no model is kept.
+    const solver::Timeline* ResolveReactions();
+    // The scene's occupant that is the model's unit `id` in the kept state: the same tower (the
+    // hero's, else the enemy towers nearest first), floor and place in the fight order. Null
+    // when the unit is not standing there.
+    Entity* SceneUnit(const GameController& gc, uint16_t id) const;
 
     bool Kept() const { return kept_; }
     const solver::State& State() const { return state_; }

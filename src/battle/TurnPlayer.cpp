@@ -166,7 +166,7 @@ engine::Routine TurnPlayer::Turn(Ref<GameController> controller, Ref<Floor> targ
     if (!gc) co_return;
 
     scope.step = "the reactions";
-    if (!co_await All(gc->StartReactions())) {
+    if (!co_await All(gc->StartReactions(gc->TurnTimeline()))) {
         scope.NeverCame();
         co_return;
     }

@@ -807,6 +807,14 @@ TurnResult BattleModel::Play(State& s, const Tap& tap, Timeline* timeline) {
     return finish(s.alive ? Outcome::PLAYING : Outcome::LOST);
 }
 
+void BattleModel::React(State& s, Timeline* timeline) {
+    if (timeline) *timeline = {};
+    if (IsOver(s)) return;
+    Turn turn(s, timeline);
+    turn.Reactions(s.heroFloor);
+    if (timeline) timeline->end = timeline->events.empty() ? 0 : timeline->events.back().time;
+}
+
 const char* BeatName(Beat beat) {
     switch (beat) {
         case Beat::JUMP: return "jump";

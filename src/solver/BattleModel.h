@@ -200,6 +200,9 @@ public:
     // `captive`: the level has a captive, who stands on the second floor of the hero's tower.
     static State Build(const LevelData& level, bool captive = false);
     static TurnResult Play(State& state, const Tap& tap, Timeline* timeline = nullptr);
+    // The enemies' reactions alone, from time 0, on the state as it stands (the hero on
+    // `heroFloor`): a turn the scene plays by itself (the tutorial's) still has them resolved here.
+    static void React(State& state, Timeline* timeline = nullptr);
     // Taps worth trying: every floor of the hero's tower with an item, every unlocked floor of
     // the nearest enemy tower (empty ones too: clearing them grows the hero's tower).
     static std::vector<Tap> Moves(const State& state);

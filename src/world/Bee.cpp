@@ -36,19 +36,24 @@ void Bee::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
     AttackNear(enemy, std::move(callback), autoAddStrength);
 }
 
-void Bee::ActionAfterMCJumpBack(Action callback) {
+void Bee::ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) {
+    const std::vector<int> stings = AmountsOf(steps, solver::Beat::STING);
+    if (stings.empty()) {
+        if (callback) callback();
+        return;
+    }
     // The sting lands a second after arrival, whether or not the bee is home by then.
     VisitHero(std::move(callback), kStingOffset, GetAttackAnimName(), kStingSpeed,
-              [](RangeEnemy& self, Ref<Player> heroRef) {
+              [sting = stings.front()](RangeEnemy& self, Ref<Player> heroRef) {
                   Ref<Bee> bee(static_cast<Bee*>(&self));
-                  Tween::DelayedCall(kStingDelay, [bee, heroRef] {
+                  Tween::DelayedCall(kStingDelay, [bee, heroRef, sting] {
                       Bee* stinger = bee.Get();
                       Player* h = heroRef.Get();
                       if (!stinger || !h) return;
                       EffectControl* effects = h->GetComponent<EffectControl>();
                       if (!effects) effects = h->GetNode()->AddComponent<EffectControl>();
                       effects->AddEffect(EffectData(stinger, Effect::BEE));
-                      h->ReceiveDamage(stinger->strength, nullptr, stinger->entityType);
+                      h->ReceiveDamage(sting, nullptr, stinger->entityType);
                   });
               },
               nullptr);

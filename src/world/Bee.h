@@ -1,8 +1,8 @@
 #pragma once
-// The bee: after every jump back it flies to the hero, stings it a second after arriving for
-// its whole strength and leaves a poison on the hero, then flies home. The turn goes on when it
-// is home, not when the sting lands. It fights back in melee, and sleeps high in its tower as
-// every shooter does.
+// The bee: when its turn's steps have it sting, it flies to the hero, stings a second after
+// arriving for what the step says and leaves a poison on the hero, then flies home. The turn
+// goes on when it is home, not when the sting lands. It fights back in melee, and sleeps high in
+// its tower as every shooter does.
 
 #include <vector>
 
@@ -22,7 +22,7 @@ public:
 
     void Start() override;
     void Attack(Entity* enemy, Action callback, bool autoAddStrength) override;
-    void ActionAfterMCJumpBack(Action callback) override;
+    void ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) override;
     virtual void CheckLevel();
     void SetLevel(int level);
 };

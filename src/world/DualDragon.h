@@ -1,7 +1,8 @@
 #pragma once
 // The two-headed dragon: shoots twice per turn. The second head starts when the first head's
 // attack animation ends, whether or not the first projectile has landed; each projectile deals
-// the dragon's strength at its impact, and the turn goes on after the second one.
+// what its step says (the dragon's strength at its impact), and the turn goes on after the
+// second one.
 
 #include <string>
 
@@ -14,5 +15,5 @@ public:
     float delayWhenAttack2 = 0.2f;
     std::string arrowTemplate2 = "Projectile/Fire";
 
-    void AttackPlayer(Action callback) override;
+    void AttackPlayer(const ReactionSteps& steps, Action callback) override;
 };

@@ -88,7 +88,14 @@ void Enemy::AddStrength(long long str) {
     CountStrengthLabel(shown, d, addStrengthTween);
 }
 
-void Enemy::ActionAfterMCJumpBack(Action callback) {
+std::vector<int> AmountsOf(const ReactionSteps& steps, solver::Beat beat) {
+    std::vector<int> amounts;
+    for (const ReactionStep& step : steps)
+        if (step.beat == beat) amounts.push_back(step.amount);
+    return amounts;
+}
+
+void Enemy::ActionAfterMCJumpBack(const ReactionSteps& /*steps*/, Action callback) {
     if (callback) callback();
 }
 

@@ -4,7 +4,20 @@
 
 #include <vector>
 
+#include "solver/BattleModel.h"
 #include "world/Entity.h"
+
+// One step of an enemy's reaction to the hero's jump back, as the battle's rules resolved the
+// turn: what it is, whom it reaches and by how much. The kinds play the steps they are given;
+// they decide none of them.
+struct ReactionStep {
+    solver::Beat beat = solver::Beat::BUFF;
+    engine::Ref<Entity> target;  // null: the hero
+    int amount = 0;
+};
+using ReactionSteps = std::vector<ReactionStep>;
+// The amounts of the steps of one beat, in the order they land.
+std::vector<int> AmountsOf(const ReactionSteps& steps, solver::Beat beat);
 
 class Enemy : public Entity {
 public:
@@ -17,7 +30,8 @@ public:
     using Entity::ReceiveDamage;
     void Die() override;
     void AddStrength(long long str) override;
-    virtual void ActionAfterMCJumpBack(Action callback);
+    // Plays this turn's reaction; `callback` runs once it has ended.
+    virtual void ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback);
 
     // The plain death: no announcement and no blood.
     void DieWithOutBlood();

@@ -1,7 +1,6 @@
 #include "world/Priest.h"
 
 #include "presentation/PriestBuffEffectController.h"
-#include "world/Floor.h"
 
 using engine::Ref;
 
@@ -9,7 +8,7 @@ void Priest::Attack(Entity* /*enemy*/, Action callback, bool /*autoAddStrength*/
     if (callback) callback();
 }
 
-void Priest::ActionAfterMCJumpBack(Action callback) {
+void Priest::ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) {
     // A routine still running is replaced; its turn is told it ended, so no turn waits forever.
     if (buffRoutine) StopRoutine(buffRoutine);
     buffRoutine = {};
@@ -19,23 +18,22 @@ void Priest::ActionAfterMCJumpBack(Action callback) {
         pendingReaction();
         return;
     }
-    buffRoutine = StartRoutine(Buff(strength, pendingReaction));
+    buffRoutine = StartRoutine(Buff(steps, pendingReaction));
 }
 
-engine::Routine Priest::Buff(int amount, OnceAction done) {
+engine::Routine Priest::Buff(ReactionSteps buffs, OnceAction done) {
     co_await engine::Seconds(kNoteWait);
     Ref<Priest> self(this);
     PlayAnim(attackAnim, [self] {
         if (auto* p = self.Get()) p->PlayAnim(p->idleAnim, nullptr, true, 1.f);
     }, false, 1.f);
     co_await engine::Seconds(kBuffWait);
-    if (Floor* floor = GetCurrentFloor()) {
-        for (Entity* near : floor->GetNearEntity(this)) {
-            if (near == this || near->GetFaction() != Faction::ENEMY) continue;
-            near->AddStrength(amount);
-            if (auto* buffs = PriestBuffEffectController::Instance())
-                if (auto* enemy = dynamic_cast<Enemy*>(near)) buffs->AddEffect(enemy->GetNode());
-        }
+    for (const ReactionStep& buff : buffs) {
+        Entity* near = buff.target.Get();
+        if (buff.beat != solver::Beat::BUFF || !near) continue;
+        near->AddStrength(buff.amount);
+        if (auto* effects = PriestBuffEffectController::Instance())
+            if (auto* enemy = dynamic_cast<Enemy*>(near)) effects->AddEffect(enemy->GetNode());
     }
     buffRoutine = {};
     done();

@@ -1,6 +1,6 @@
 #pragma once
-// The priest: never fights back and never sleeps. After every jump back it notes its strength,
-// and half a second later its neighbours on the floor gain that much.
+// The priest: never fights back and never sleeps. After every jump back it raises its staff, and
+// half a second later the neighbours its buff steps name gain what they say.
 
 #include "world/Enemy.h"
 #include "world/OnceAction.h"
@@ -13,11 +13,11 @@ public:
     static constexpr float kBuffWait = 0.2f;
 
     void Attack(Entity* enemy, Action callback, bool autoAddStrength) override;
-    void ActionAfterMCJumpBack(Action callback) override;
+    void ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) override;
     void OnDisable() override;
     void OnDestroy() override;
 
 private:
-    engine::Routine Buff(int amount, OnceAction done);
+    engine::Routine Buff(ReactionSteps buffs, OnceAction done);
     OnceAction pendingReaction;
 };

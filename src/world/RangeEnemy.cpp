@@ -45,7 +45,9 @@ void RangeEnemy::ReceiveDamage(Entity* attacker, Action callback) {
     Entity::ReceiveDamage(attacker->strength, std::move(callback), entityType);
 }
 
-void RangeEnemy::ActionAfterMCJumpBack(Action callback) { AttackPlayer(std::move(callback)); }
+void RangeEnemy::ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) {
+    AttackPlayer(steps, std::move(callback));
+}
 
 OnceAction RangeEnemy::BeginReaction(Action callback) {
     pendingReaction();  // a reaction still open from before ends now, never twice
@@ -58,7 +60,7 @@ void RangeEnemy::VisitHero(Action callback, Vec3 offset, ActionAnimation attack,
                            std::function<void(RangeEnemy&, Ref<Player>)> onArrive,
                            std::function<void(RangeEnemy&)> atHome) {
     Player* hero = BattleContext::CurrentHero();
-    if (isSleeping || !hero) {
+    if (!hero) {
         if (callback) callback();
         return;
     }
@@ -126,7 +128,7 @@ void RangeEnemy::ShootAtHero(const std::string& templateName, Ref<engine::Node> 
                 impact();
                 return;
             }
-            h->ReceiveDamage(damage < 0 ? shooter->strength : damage, [self, heroRef, impact] {
+            h->ReceiveDamage(damage, [self, heroRef, impact] {
                 RangeEnemy* sh = self.Get();
                 Player* hh = heroRef.Get();
                 // A kill passes the hero's remaining strength, never a loss: a shooter does
@@ -138,8 +140,9 @@ void RangeEnemy::ShootAtHero(const std::string& templateName, Ref<engine::Node> 
     });
 }
 
-void RangeEnemy::AttackPlayer(Action callback) {
-    if (isSleeping) {
+void RangeEnemy::AttackPlayer(const ReactionSteps& steps, Action callback) {
+    const std::vector<int> shots = AmountsOf(steps, solver::Beat::SHOT_LANDED);
+    if (shots.empty()) {
         if (callback) callback();
         return;
     }
@@ -148,5 +151,5 @@ void RangeEnemy::AttackPlayer(Action callback) {
     PlayAnim(GetAttackAnimName(), [self] {
         if (auto* s = self.Get()) s->PlayAnim(s->idleAnim, nullptr, true, 1.f);
     }, false, 1.f);
-    ShootAtHero(arrowTemplate, launcherPosition, delayWhenAttack, strength, done);
+    ShootAtHero(arrowTemplate, launcherPosition, delayWhenAttack, shots.front(), done);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// An enemy that shoots the hero after every jump back, for its whole strength, unless it
-// sleeps high in its tower. It never strikes back on its own floor, and blows against it
-// subtract from its strength instead of comparing strengths.
+// An enemy that shoots the hero after a jump back when its turn's steps have it shoot (not while
+// it sleeps high in its tower), each shot taking what its step says. It never strikes back on its
+// own floor, and blows against it subtract from its strength instead of comparing strengths.
 
 #include <functional>
 #include <string>
@@ -29,19 +29,20 @@ public:
     void OnRemoveFloor() override;
     void ReceiveDamage(Entity* attacker, Action callback) override;
     using Enemy::ReceiveDamage;
-    void ActionAfterMCJumpBack(Action callback) override;
+    void ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) override;
     void OnDisable() override;
     void OnDestroy() override;
 
     // The melee attack of every entity (approach and strike).
     virtual void AttackNear(Entity* enemy, Action callback, bool autoAddStrength);
-    // The shot at the hero; calls back once the projectile has landed.
-    virtual void AttackPlayer(Action callback);
+    // The shots at the hero its steps name (SHOT_LANDED, by their amounts); calls back once the
+    // last projectile has landed, at once when there is none.
+    virtual void AttackPlayer(const ReactionSteps& steps, Action callback);
 
 protected:
     void CheckSleep();
     // Shoots one projectile of `templateName` from `launcher` after `delay` seconds; on impact
-    // the hero loses `damage` (this enemy's strength at impact when negative), then `impact` runs.
+    // the hero loses `damage`, then `impact` runs.
     void ShootAtHero(const std::string& templateName, engine::Ref<engine::Node> launcher, float delay, int damage,
                      OnceAction impact);
     // Starts a reaction: the returned completion is the chain's to hold; the enemy only watches
@@ -49,7 +50,8 @@ protected:
     OnceAction BeginReaction(Action callback);
     // The melee visit of the fliers (bee, vampire): fly to the hero plus `offset` in 0.2 s; on
     // arrival run `onArrive` (which schedules its own blow) and play `attack` once at `speed`;
-    // when that ends fly home in 0.2 s, run `atHome`, idle, and end the turn's reaction.
+    // when that ends fly home in 0.2 s, run `atHome`, idle, and end the turn's reaction. The
+    // caller visits only when its steps have a blow for the hero.
     void VisitHero(Action callback, engine::Vec3 offset, ActionAnimation attack, float speed,
                    std::function<void(RangeEnemy&, engine::Ref<Player>)> onArrive,
                    std::function<void(RangeEnemy&)> atHome);

@@ -13,14 +13,17 @@ void Vampire::Attack(Entity* enemy, Action callback, bool autoAddStrength) {
     AttackNear(enemy, std::move(callback), autoAddStrength);
 }
 
-void Vampire::ActionAfterMCJumpBack(Action callback) {
+void Vampire::ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) {
+    const std::vector<int> bites = AmountsOf(steps, solver::Beat::BITE);
+    const std::vector<int> drunk = AmountsOf(steps, solver::Beat::BLOOD);
+    if (bites.empty()) {
+        if (callback) callback();
+        return;
+    }
     VisitHero(std::move(callback), kBiteOffset, ActionAnimation::Attack2, kBiteSpeed,
-              [](RangeEnemy& self, Ref<Player> heroRef) {
-                  // A rule of this game: the bite lands a second after arrival, whether or not the
-                  // vampire is home by then, and takes the strength it had on arrival. Nothing
-                  // gained in that second sharpens it: neither the blood it drinks at home nor a
-                  // priest's buff that lands meanwhile.
-                  int bite = self.strength;
+              [bite = bites.front()](RangeEnemy& self, Ref<Player> heroRef) {
+                  // The bite lands a second after arrival, whether or not the vampire is home by
+                  // then.
                   Ref<RangeEnemy> biter(&self);
                   Tween::DelayedCall(kBiteDelay, [biter, heroRef, bite] {
                       RangeEnemy* v = biter.Get();
@@ -28,10 +31,11 @@ void Vampire::ActionAfterMCJumpBack(Action callback) {
                       if (v && h) h->ReceiveDamage(bite, nullptr, v->entityType);
                   });
               },
-              [](RangeEnemy& self) {
+              [drunk](RangeEnemy& self) {
                   auto& v = static_cast<Vampire&>(self);
-                  int blood = v.strength;
-                  v.strengthFromBlood = AddClamped(v.strengthFromBlood, blood);
-                  v.AddStrength(blood);
+                  for (int blood : drunk) {
+                      v.strengthFromBlood = AddClamped(v.strengthFromBlood, blood);
+                      v.AddStrength(blood);
+                  }
               });
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The vampire: after every jump back it flies to the hero, bites for its whole strength one
-// second after arriving, flies home and doubles its strength with the blood. What it has drunk
-// (strengthFromBlood) is paid to the hero on top of the usual reward when it is killed.
+// The vampire: when its turn's steps have it bite, it flies to the hero, bites one second after
+// arriving, flies home and drinks the blood its steps say. What it has drunk (strengthFromBlood)
+// is paid to the hero on top of the usual reward when it is killed.
 
 #include "world/RangeEnemy.h"
 
@@ -15,5 +15,5 @@ public:
     static inline const engine::Vec3 kBiteOffset{1.5f, 0.f, 0.f};
 
     void Attack(Entity* enemy, Action callback, bool autoAddStrength) override;
-    void ActionAfterMCJumpBack(Action callback) override;
+    void ActionAfterMCJumpBack(const ReactionSteps& steps, Action callback) override;
 };

@@ -1,5 +1,7 @@
 #include "world/Priest.h"
 
+#include <memory>
+
 #include "world/KindsFixture.h"
 
 namespace {
@@ -30,6 +32,20 @@ TEST_F(PriestTest, BuffsOnlyItsTwoNeighbours) {
     EXPECT_EQ(At(0, 1)->strength, 30) << "not itself";
     EXPECT_EQ(At(0, 2)->strength, 50);
     EXPECT_EQ(At(1, 0)->strength, 5) << "other floors are not neighbours";
+}
+
+// The priest decides nothing: whom its buff reaches and by how much are its turn's steps, even
+// where its own floor would say otherwise.
+TEST_F(PriestTest, BuffsWhomItsStepsNameByTheirAmounts) {
+    Build(1000, {{{EntityType::SWORD_1, 10}, {EntityType::PRIEST_1, 30}, {EntityType::SWORD_2, 20}},
+                 {{EntityType::SWORD_1, 5}}});
+    auto done = std::make_shared<int>(0);
+    At<Priest>(0, 1)->ActionAfterMCJumpBack({{solver::Beat::BUFF, engine::Ref<Entity>(At(1, 0)), 7}}, [done] { ++*done; });
+    RunFor(1.f);
+    EXPECT_EQ(*done, 1);
+    EXPECT_EQ(At(1, 0)->strength, 12);
+    EXPECT_EQ(At(0, 0)->strength, 10) << "a neighbour no step names";
+    EXPECT_EQ(At(0, 2)->strength, 20);
 }
 
 TEST_F(PriestTest, NeverStrikesBack) {

@@ -2,6 +2,9 @@
 // otherwise the turn never ends and no tap is accepted again.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "engine/Log.h"
 #include "world/Enemy.h"
 #include "world/KindsFixture.h"
@@ -54,14 +57,49 @@ TEST_F(ReactionTest, ADestroyedEnemyStillEndsItsReaction) {
     }
 }
 
+// The kinds decide nothing: a reaction deals and drinks what its steps say, whatever the kind's
+// own strength, and an enemy given no steps stays home, awake or not.
+TEST_F(ReactionTest, AReactionPlaysTheAmountsOfItsSteps) {
+    using solver::Beat;
+    struct Case {
+        EntityType kind;
+        ReactionSteps steps;  // no target: the hero
+        int heroLoses;
+        int kindGains;
+    };
+    const Case cases[] = {
+        {EntityType::ARCHER, {{Beat::SHOT_FIRED, {}, 0}, {Beat::SHOT_LANDED, {}, 7}}, 7, 0},
+        {EntityType::DUAL_DRAGON_1, {{Beat::SHOT_LANDED, {}, 3}, {Beat::SHOT_LANDED, {}, 4}}, 7, 0},
+        {EntityType::VAMPIRE_1, {{Beat::BLOOD, {}, 5}, {Beat::BITE, {}, 6}}, 6, 5},
+        {EntityType::BEE, {{Beat::STING, {}, 9}}, 9, 0},
+        {EntityType::ARCHER, {}, 0, 0},
+        {EntityType::DUAL_DRAGON_1, {}, 0, 0},
+        {EntityType::VAMPIRE_1, {}, 0, 0},
+        {EntityType::BEE, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Build(1000, {{{c.kind, 10}, {EntityType::SWORD_1, 10}}});
+        auto calls = std::make_shared<int>(0);
+        At<Enemy>(0, 0)->ActionAfterMCJumpBack(c.steps, [calls] { ++*calls; });
+        RunFor(3.f);
+        const std::string what = std::string(ToString(c.kind)) + " with " + std::to_string(c.steps.size()) + " steps";
+        EXPECT_EQ(*calls, 1) << what;
+        EXPECT_EQ(Hero()->strength, 1000 - c.heroLoses) << what;
+        EXPECT_EQ(At(0, 0)->strength, 10 + c.kindGains) << what;
+        TearDown();
+    }
+}
+
 TEST_F(ReactionTest, AReplacedPriestRoutineReleasesItsTurn) {
     Build(1000, {{{EntityType::PRIEST_1, 10}, {EntityType::SWORD_1, 10}}});
     auto* priest = At<Priest>(0, 0);
     auto first = std::make_shared<int>(0);
     auto second = std::make_shared<int>(0);
-    priest->ActionAfterMCJumpBack([first] { ++*first; });
+    const ReactionSteps buff{{solver::Beat::BUFF, engine::Ref<Entity>(At(0, 1)), 10}};
+    priest->ActionAfterMCJumpBack(buff, [first] { ++*first; });
     RunFor(0.1f);
-    priest->ActionAfterMCJumpBack([second] { ++*second; });
+    priest->ActionAfterMCJumpBack(buff, [second] { ++*second; });
     EXPECT_EQ(*first, 1) << "the cancelled routine's turn is told it ended";
     RunFor(1.f);
     EXPECT_EQ(*first, 1);
