@@ -1,5 +1,7 @@
 #include "battle/TurnPlayer.h"
 
+#include <optional>
+
 #include "battle/GameController.h"
 #include "engine/Log.h"
 #include "meta/NPC.h"
@@ -150,10 +152,17 @@ engine::Routine TurnPlayer::Turn(Ref<GameController> controller, Ref<Floor> targ
     }
     Completion gained;
     Ref<Player> heroRef(hero);
-    hero->AddStrengthAfterJump([heroRef, paid = gained.Callback()] {
+    std::optional<int> poison;
+    if (const solver::Timeline* turn = gc->TurnTimeline())
+        for (const solver::TurnEvent& e : turn->events)
+            if (e.beat == solver::Beat::POISON_TICK) poison = e.amount;
+    hero->AddStrengthAfterJump([heroRef, poison, paid = gained.Callback()] {
         // The bees' poison shows on the hero's new number.
-        if (Player* p = heroRef.Get())
-            if (auto* effects = p->GetComponent<EffectControl>()) effects->_Update();
+        if (Player* p = heroRef.Get(); p && poison) {
+            auto* effects = p->GetComponent<EffectControl>();
+            if (!effects) effects = p->GetNode()->AddComponent<EffectControl>();
+            effects->_Update(*poison);
+        }
         paid();
     });
     // The reactions start once the floor has gone, or else once the gain is paid.

@@ -60,23 +60,11 @@ void EffectControl::RemoveEffect(Entity* source) {
         if (Node* n = it->second.Get()) n->SetActive(false);
 }
 
-void EffectControl::_Update() {
-    const EffectData* strongest = nullptr;
-    int best = -1;
-    for (const auto& d : effectDatas) {
-        Entity* s = d.source.Get();
-        if (!s || s->strength <= -1) continue;
-        if (!strongest || s->strength > best) {
-            strongest = &d;
-            best = s->strength;
-        }
-    }
-    if (!strongest || strongest->effect != Effect::BEE) return;
+void EffectControl::_Update(int amount) {
     Entity* target = GetEntity();
-    Entity* source = strongest->source.Get();
-    if (!target || !source) return;
+    if (!target) return;
     Ref<Entity> self(target);
-    target->ReceiveDamage(source->strength / 10, [self] {
+    target->ReceiveDamage(amount, [self] {
         if (auto* e = self.Get()) e->UpdateHpText();
-    }, source->entityType);
+    }, EntityType::BEE);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Lasting effects on one entity (bee poison on the hero): at most one record per source, one
-// visual per effect kind, and the once-per-turn poison tick of the strongest source.
+// visual per effect kind, and the once-per-turn poison tick the turn's rules resolved.
 
 #include <map>
 #include <vector>
@@ -27,8 +27,9 @@ public:
 
     void AddEffect(EffectData e);
     void RemoveEffect(Entity* source);
-    // The poison tick: damage from the strongest living source, once per turn.
-    void _Update();
+    // The poison tick: `amount` off the entity (the turn's poison step says how much, from the
+    // strongest bee whose poison works on it).
+    void _Update(int amount);
 
 private:
     Entity* GetEntity();

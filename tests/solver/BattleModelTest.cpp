@@ -172,6 +172,52 @@ TEST_F(BattleModelTimeline, StepsComeInTheOrderTheScenePlaysThem) {
     }
 }
 
+// The poison of the bees that stung the hero ticks once per turn on an enemy floor, a tenth of
+// the strongest one's strength: a tie goes to the first stung; a bee below zero or fallen
+// poisons no more.
+TEST_F(BattleModelTimeline, ThePoisonTicksFromTheStrongestBee) {
+    struct Row {
+        const char* what;
+        std::vector<int> bees;  // the stung bees' strengths, first stung first; below -1000: fallen
+        int tick;               // -1: no tick
+    };
+    const Row rows[] = {
+        {"the stronger of two", {40, 90}, 9},
+        {"a tie goes to the first stung", {55, 50}, 5},
+        {"the later one stronger", {50, 59}, 5},
+        {"weak bees deal nothing", {9, 3}, 0},
+        {"a bee below zero is passed over", {-1, 20}, 2},
+        {"a fallen bee poisons no more", {-2000, 40}, 4},
+        {"no bee stung", {}, -1},
+    };
+    // Two bees asleep high in the tower, a sword to clear at the bottom.
+    const char* sheet =
+        "Level1,,,,\n,,,,End\nHero,Power,Tower1,Power,\n,,BEE,10,\n,,BEE,10,\n,,SWORD_1,5,\n,,SWORD_1,5,\n,,SWORD_1,5,\n"
+        "MC,1000,SWORD_1,5,\nEnd,,,,\n";
+    std::string error;
+    auto levels = EditUtils::CreateLevelDatas(sheet, nullptr, &error);
+    ASSERT_TRUE(levels && !levels->empty()) << error;
+    for (const Row& r : rows) {
+        State s = BattleModel::Build(levels->front());
+        std::vector<solver::Unit*> bees;
+        for (auto& floor : s.towers[1].floors)
+            for (auto& u : floor.units)
+                if (u.type == EntityType::BEE) bees.push_back(&u);
+        ASSERT_EQ(bees.size(), 2u);
+        for (size_t i = 0; i < r.bees.size(); ++i) {
+            bees[i]->strength = r.bees[i] < -1000 ? 40 : r.bees[i];
+            bees[i]->alive = r.bees[i] >= -1000;
+            s.stung.push_back(bees[i]->id);
+        }
+        Timeline timeline;
+        BattleModel::Play(s, {false, 0}, &timeline);
+        std::vector<int> ticks;
+        for (const auto& e : timeline.events)
+            if (e.beat == Beat::POISON_TICK) ticks.push_back(e.amount);
+        EXPECT_EQ(ticks, r.tick < 0 ? std::vector<int>{} : std::vector<int>{r.tick}) << r.what << Describe(timeline);
+    }
+}
+
 // The recorded corpus: simulate's report of the game after each whole order. Playing the same
 // order on the model and folding its timelines gives what the game showed at the end.
 TEST_F(BattleModelTimeline, TheStepsEndOnWhatTheGameShowedForEveryRecordedOrder) {
