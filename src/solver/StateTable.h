@@ -1,7 +1,8 @@
 #pragma once
 // What a search remembers per state, keyed by the state's 64-bit hash: one flat array probed in
 // a line, a slot the hash and a small value, so millions of states cost tens of bytes each and
-// freeing them is one release. Hash 0 is the empty slot's mark; a state that hashes to 0 is kept
+// freeing them is one release. It grows by half, not double, when three quarters full: the
+// largest searches hold millions of states, and two of them may run at once. Hash 0 is the empty slot's mark; a state that hashes to 0 is kept
 // aside, so every hash is its own key exactly as in a map.
 
 #include <cstddef>
@@ -23,7 +24,7 @@ public:
     V* Find(uint64_t key) {
         if (key == 0) return hasZero_ ? &zero_ : nullptr;
         if (!slots_) return nullptr;
-        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+        for (size_t i = Home(key);; i = Next(i)) {
             if (slots_[i].key == key) return &slots_[i].value;
             if (slots_[i].key == 0) return nullptr;
         }
@@ -48,7 +49,7 @@ public:
             return {&zero_, made};
         }
         if ((count_ + 1) * 4 > capacity_ * 3) Grow();
-        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+        for (size_t i = Home(key);; i = Next(i)) {
             if (slots_[i].key == key) return {&slots_[i].value, false};
             if (slots_[i].key == 0) {
                 slots_[i].key = key;
@@ -63,8 +64,7 @@ public:
     // Forgets every state and gives the memory back.
     void clear() {
         slots_.reset();
-        capacity_ = mask_ = count_ = 0;
-        shift_ = 64;
+        capacity_ = count_ = 0;
         hasZero_ = false;
     }
 
@@ -74,29 +74,29 @@ private:
         V value;
     };
 
-    // Fibonacci hashing: the top bits of the product, so hashes whose low bits agree still spread.
-    size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    // The key mixed (Fibonacci hashing, so hashes whose low bits agree still spread) and scaled
+    // onto the table by its top bits: any capacity works, so the table grows by half, not double.
+    size_t Home(uint64_t key) const {
+        return size_t((static_cast<unsigned __int128>(key * 0x9E3779B97F4A7C15ull) * capacity_) >> 64);
+    }
+    size_t Next(size_t i) const { return i + 1 == capacity_ ? 0 : i + 1; }
 
     void Grow() {
-        const size_t capacity = capacity_ ? capacity_ * 2 : 1024;
+        const size_t capacity = capacity_ ? capacity_ + capacity_ / 2 : 1024;
         std::unique_ptr<Slot[]> old = std::move(slots_);
         const size_t oldCapacity = capacity_;
         slots_ = std::make_unique<Slot[]>(capacity);  // value-initialised: every key 0
         capacity_ = capacity;
-        mask_ = capacity - 1;
-        shift_ = 64;
-        for (size_t c = capacity; c > 1; c >>= 1) --shift_;
         for (size_t k = 0; k < oldCapacity; ++k) {
             if (old[k].key == 0) continue;
             size_t i = Home(old[k].key);
-            while (slots_[i].key != 0) i = (i + 1) & mask_;
+            while (slots_[i].key != 0) i = Next(i);
             slots_[i] = old[k];
         }
     }
 
     std::unique_ptr<Slot[]> slots_;
-    size_t capacity_ = 0, mask_ = 0, count_ = 0;
-    int shift_ = 64;
+    size_t capacity_ = 0, count_ = 0;
     bool hasZero_ = false;
     V zero_{};
 };
