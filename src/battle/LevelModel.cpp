@@ -3,6 +3,7 @@
 #include "battle/GameController.h"
 #include "battle/ModelMeasures.h"
 #include "engine/Log.h"
+#include "level/EntityType.h"
 #include "world/Floor.h"
 #include "world/Tower.h"
 
@@ -19,6 +20,7 @@ void LevelModel::Build(GameController& gc, const LevelData& data) {
 void LevelModel::Clear() {
     state_ = {};
     timeline_ = {};
+    plan_ = {};
     kept_ = false;
 }
 
@@ -29,15 +31,24 @@ const solver::Timeline* LevelModel::Resolve(GameController& gc, const Floor* flo
     tap.mine = tower && tower == gc.MyTower();
     tap.floor = floor->CurrentIndexInTower();
     timeline_ = {};
+    plan_ = {};
+    // An armour item pays armour, anything else strength.
+    bool armourItem = false;
+    const int t = tap.mine ? state_.mine : state_.front;
+    if (size_t(t) < state_.towers.size() && tap.floor >= 0 && size_t(tap.floor) < state_.towers[size_t(t)].floors.size()) {
+        const auto& units = state_.towers[size_t(t)].floors[size_t(tap.floor)].units;
+        armourItem = !units.empty() && units.front().kind == solver::Kind::BONUS && NameContains(units.front().type, "ARMOR");
+    }
     if (solver::BattleModel::Play(state_, tap, &timeline_).outcome == solver::Outcome::REFUSED) {
         engine::Log::Warning(kRefusedLine, tap.Token());
         Clear();
         return nullptr;
     }
+    plan_ = ExchangeOf(&timeline_, armourItem);
     return &timeline_;
 }
 
-ExchangePlan LevelModel::ExchangeOf(const solver::Timeline* timeline) {
+ExchangePlan LevelModel::ExchangeOf(const solver::Timeline* timeline, bool armourItem) {
     using solver::Beat;
     using solver::kHeroId;
     ExchangePlan plan;
@@ -66,6 +77,9 @@ ExchangePlan LevelModel::ExchangeOf(const solver::Timeline* timeline) {
         blow.fells = i + 1 < events.size() && events[i + 1].beat == Beat::DEATH && events[i + 1].target == e.target;
         plan.blows.push_back(blow);
     }
+    plan.gain = ExchangePlan::Gain{};
+    for (const solver::TurnEvent& e : events)
+        if (e.beat == Beat::GAIN_PAID) plan.gain = ExchangePlan::Gain{e.amount, armourItem};
     return plan;
 }
 

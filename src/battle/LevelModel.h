@@ -28,10 +28,13 @@ public:
     // (said once a level: the scene then plays the turn on its own).
     const solver::Timeline* Resolve(GameController& gc, const Floor* floor);
 
-    // How the turn's exchange plays: who strikes first, or the occupant's dodge, and the blows
-    // the hero and the occupant trade. Without a timeline the hero strikes first and the scene
-    // plays the blows by what it shows.
-    static ExchangePlan ExchangeOf(const solver::Timeline* timeline);
+    // How the turn's exchange plays: who strikes first, or the occupant's dodge, the blows the
+    // hero and the occupant trade and the gain paid (`armourItem`: the tapped floor held an
+    // armour item, whose value becomes his armour). Without a timeline the hero strikes first
+    // and the scene plays the blows and the gain by what it shows.
+    static ExchangePlan ExchangeOf(const solver::Timeline* timeline, bool armourItem = false);
+    // The plan of the last resolved turn (unresolved when the model gave none).
+    const ExchangePlan& LastPlan() const { return plan_; }
     // The enemies' reactions alone on the kept state (a turn the scene played by itself), or
     // null when no model is kept.
     const solver::Timeline* ResolveReactions();
@@ -50,5 +53,6 @@ public:
 private:
     solver::State state_;
     solver::Timeline timeline_;
+    ExchangePlan plan_;
     bool kept_ = false;
 };

@@ -45,6 +45,7 @@ struct TurnPlayer::Scope {
 void TurnPlayer::Play(GameController& controller, Floor* floor, const solver::Timeline* timeline) {
     hasTimeline_ = timeline != nullptr;
     timeline_ = timeline ? *timeline : solver::Timeline{};
+    plan_ = timeline ? controller.Model().LastPlan() : ExchangePlan{};
     turn_ = controller.StartRoutine(Turn(Ref<GameController>(&controller), Ref<Floor>(floor)));
 }
 
@@ -62,6 +63,12 @@ engine::Routine TurnPlayer::Turn(Ref<GameController> controller, Ref<Floor> targ
     Player* hero = gc ? gc->Hero() : nullptr;
     Floor* floor = target.Get();
     if (!hero || !floor) co_return;
+    const ExchangePlan plan = gc->turns_.plan_;
+    // The gain as the rules resolved it, else by the scene's own account.
+    auto payGain = [&plan](Player* h, Action paid) {
+        if (plan.gain) h->PayGain(*plan.gain, std::move(paid));
+        else h->AddStrengthAfterJump(std::move(paid));
+    };
 
     // The jump. The player may have panned to a farther tower: the turn plays where the hero is.
     if (auto* cam = CameraController::Instance()) cam->ShowTowersInPlay();
@@ -85,7 +92,7 @@ engine::Routine TurnPlayer::Turn(Ref<GameController> controller, Ref<Floor> targ
     scope.step = "the exchange";
     floor->AddPlayer(hero, true);
     Completion exchanged;
-    floor->Combat(LevelModel::ExchangeOf(gc->TurnTimeline()), exchanged.Callback());
+    floor->Combat(plan, exchanged.Callback());
     if (!co_await exchanged) {
         scope.NeverCame();
         co_return;
@@ -116,7 +123,7 @@ engine::Routine TurnPlayer::Turn(Ref<GameController> controller, Ref<Floor> targ
         if (blood) blood->MoveBloodToPlayer();
         scope.step = "the gain";
         Completion gained;
-        hero->AddStrengthAfterJump(gained.Callback());
+        payGain(hero, gained.Callback());
         if (!co_await gained) {
             scope.NeverCame();
             co_return;
@@ -156,7 +163,7 @@ engine::Routine TurnPlayer::Turn(Ref<GameController> controller, Ref<Floor> targ
     if (const solver::Timeline* turn = gc->TurnTimeline())
         for (const solver::TurnEvent& e : turn->events)
             if (e.beat == solver::Beat::POISON_TICK) poison = e.amount;
-    hero->AddStrengthAfterJump([heroRef, poison, paid = gained.Callback()] {
+    payGain(hero, [heroRef, poison, paid = gained.Callback()] {
         // The bees' poison shows on the hero's new number.
         if (Player* p = heroRef.Get(); p && poison) {
             auto* effects = p->GetComponent<EffectControl>();

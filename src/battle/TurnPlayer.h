@@ -14,6 +14,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "solver/BattleModel.h"
+#include "world/ExchangePlan.h"
 
 class GameController;
 class Floor;
@@ -37,6 +38,7 @@ private:
     static engine::Routine Turn(engine::Ref<GameController> controller, engine::Ref<Floor> floor);
     engine::RoutineHandle turn_;
     solver::Timeline timeline_;
+    ExchangePlan plan_;  // what the scene plays of the timeline
     bool hasTimeline_ = false;
     bool cancelling_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 struct ExchangePlan {
     enum class Opening : uint8_t {
@@ -22,9 +23,17 @@ struct ExchangePlan {
         bool fells = false;   // the struck one falls
     };
 
+    // What the hero is paid once the exchange is over: strength (a kill's worth, an item's
+    // value, the stars' total) or armour (an armour item's value, which replaces his armour).
+    struct Gain {
+        int32_t amount = 0;  // 0: nothing is paid
+        bool armor = false;
+    };
+
     Opening opening = Opening::HERO;
     // False when no rules resolved the exchange (no model kept): the scene then plays the
     // blows by the strengths it shows.
     bool resolved = false;
     std::deque<Blow> blows;  // in the order they land
+    std::optional<Gain> gain;  // set when the rules resolved the turn
 };

@@ -311,10 +311,25 @@ void Player::BeforeAddStrengthFromKill(Entity* entity, int addStrength, bool aut
 // --- gains --------------------------------------------------------------------------------------
 
 void Player::AddStrengthAfterJump(Action callback) {
+    ExchangePlan::Gain gain;
+    if (lastAddArmor != 0) gain = {lastAddArmor, true};
+    else gain = {lastDefeatedEnemyStrength, false};
+    // An armour gain leaves a strength gain counted for the next payment, as it always has.
+    if (gain.armor) {
+        const int kept = lastDefeatedEnemyStrength;
+        PayGain(gain, std::move(callback));
+        if (kept != 0 && lastDefeatedEnemyStrength == 0) lastDefeatedEnemyStrength = kept;
+        return;
+    }
+    PayGain(gain, std::move(callback));
+}
+
+void Player::PayGain(const ExchangePlan::Gain& gain, Action callback) {
+    lastAddArmor = 0;
+    lastDefeatedEnemyStrength = 0;
     Ref<Player> self(this);
-    if (lastAddArmor != 0) {
-        armor = lastAddArmor;
-        lastAddArmor = 0;
+    if (gain.armor && gain.amount != 0) {
+        armor = gain.amount;
         UpdateArmorText();
         if (auto* label = armorText.Get()) {
             Tween::KillTarget(label->GetNode(), false);
@@ -328,11 +343,9 @@ void Player::AddStrengthAfterJump(Action callback) {
         if (!started && callback) callback();
         return;
     }
-    if (lastDefeatedEnemyStrength != 0) {
+    if (gain.amount != 0) {
         onAddStrengthCallback = std::move(callback);
-        int gain = lastDefeatedEnemyStrength;
-        AddStrength(gain);
-        lastDefeatedEnemyStrength = 0;
+        AddStrength(gain.amount);
         return;
     }
     PlayHeroAnim(ActionAnimation::Idle, nullptr, true, 1.f);

@@ -47,7 +47,11 @@ public:
     void JumpToFloor(Floor* floor, Action callback);
     void JumpBackToFloor(Floor* floor, Action callback);
     void RunJumpAnim(Action callback);
+    // Pays what the hero's last exchange earned, by the scene's own account of it (the win's
+    // closing gain, an exchange without a model).
     void AddStrengthAfterJump(Action callback);
+    // Pays `gain` as the rules resolved it; the scene's own account is dropped.
+    void PayGain(const ExchangePlan::Gain& gain, Action callback);
     void Attack(Entity* enemy, Action callback, bool autoAddStrength) override;
     void AddPet(Entity* entity);
     void OnKill(EntityType type);
