@@ -14,24 +14,6 @@ class ExchangePlanTest : public KindsTest {};
 
 using Blow = ExchangePlan::Blow;
 
-Blow ByHero(int amount, int shows, bool fells = false, int shield = 0) {
-    Blow b;
-    b.amount = amount;
-    b.shows = shows;
-    b.fells = fells;
-    b.shield = shield;
-    return b;
-}
-Blow OnHero(int amount, int shows, bool fells = false, int armor = 0) {
-    Blow b;
-    b.onHero = true;
-    b.amount = amount;
-    b.shows = shows;
-    b.fells = fells;
-    b.armor = armor;
-    return b;
-}
-
 TEST_F(ExchangePlanTest, TheSceneShowsThePlannedBlowsNotItsOwnComparison) {
     struct Case {
         const char* what;
@@ -51,20 +33,20 @@ TEST_F(ExchangePlanTest, TheSceneShowsThePlannedBlowsNotItsOwnComparison) {
     using O = ExchangePlan::Opening;
     const Case cases[] = {
         {"a weaker occupant the plan leaves standing answers", EntityType::SWORD_1, 30, 0, O::HERO,
-         {ByHero(100, 30), OnHero(30, 70)}, true, 30, 0, true, 70, 0},
+         {Blow{.amount = 100, .shows = 30}, Blow{.onHero = true, .amount = 30, .shows = 70}}, true, 30, 0, true, 70, 0},
         {"a stronger occupant the plan fells does not answer", EntityType::SWORD_1, 300, 0, O::HERO,
-         {ByHero(100, 300, true)}, false, 0, 0, true, 100, 0},
+         {Blow{.amount = 100, .shows = 300, .fells = true}}, false, 0, 0, true, 100, 0},
         {"the occupant opens, then falls", EntityType::SWORD_1, 50, 0, O::OCCUPANT,
-         {OnHero(50, 50), ByHero(50, 50, true)}, false, 0, 0, true, 50, 0},
+         {Blow{.onHero = true, .amount = 50, .shows = 50}, Blow{.amount = 50, .shows = 50, .fells = true}}, false, 0, 0, true, 50, 0},
         {"a shield takes the blow and the bearer answers", EntityType::ENEMY_SHIELD_1, 50, 0, O::HERO,
-         {ByHero(100, 50, false, -50), OnHero(50, 50)}, true, 50, -50, true, 50, 0},
+         {Blow{.amount = 100, .shows = 50, .shield = -50}, Blow{.onHero = true, .amount = 50, .shows = 50}}, true, 50, -50, true, 50, 0},
         {"armour takes the occupant's blow", EntityType::SWORD_1, 500, 40, O::HERO,
-         {ByHero(100, 400), OnHero(30, 100, false, 10)}, true, 400, 0, true, 100, 10},
+         {Blow{.amount = 100, .shows = 400}, Blow{.onHero = true, .amount = 30, .shows = 100, .armor = 10}}, true, 400, 0, true, 100, 10},
         // (the occupant then takes the fallen hero's worth, 100)
         {"a blow the plan says fells the hero", EntityType::SWORD_1, 5, 0, O::OCCUPANT,
-         {OnHero(5, 100, true)}, true, 105, 0, false, 100, 0},
+         {Blow{.onHero = true, .amount = 5, .shows = 100, .fells = true}}, true, 105, 0, false, 100, 0},
         {"a hero the plan leaves without an answer is not struck", EntityType::SWORD_1, 30, 0, O::HERO,
-         {ByHero(100, 20)}, true, 20, 0, true, 100, 0},
+         {Blow{.amount = 100, .shows = 20}}, true, 20, 0, true, 100, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

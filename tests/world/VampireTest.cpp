@@ -44,13 +44,14 @@ TEST_F(VampireTest, APriestsBuffDuringTheFlightDoesNotSharpenTheBite) {
 }
 
 TEST_F(VampireTest, TheBloodIsPaidToTheHeroThatKillsIt) {
-    Build(1000, {{{EntityType::VAMPIRE_1, 120}}, {{EntityType::SWORD_1, 10}}});
-    StartReactions();
+    Build(1000, {{{EntityType::VAMPIRE_1, 120}}, {{EntityType::SWORD_1, 10}}}, {{{{EntityType::SWORD_1, 5}}}});
+    // It drinks in its reaction to the hero's first turn (a whole turn: the rules see it too).
+    ASSERT_TRUE(Tap(EnemyFloor(1)));
     RunFor(3.f);
     ASSERT_EQ(At<Vampire>(0)->strengthFromBlood, 120);
-    ASSERT_EQ(Hero()->strength, 880);
+    ASSERT_EQ(Hero()->strength, 1010 - 120);
     ASSERT_TRUE(Tap(EnemyFloor(0)));
-    EXPECT_EQ(Hero()->strength, 880 + 240 + 120) << "worth plus what it drank";
+    EXPECT_EQ(Hero()->strength, 890 + 240 + 120) << "worth plus what it drank";
 }
 
 }  // namespace
