@@ -119,8 +119,12 @@ bool SameLayout(const Frame& a, const Span& sa, const Frame& b, const Span& sb, 
     if (vertices && nv && std::memcmp(a.vertices + sa.firstVertex, b.vertices + sb.firstVertex, nv * sizeof(Vertex)) != 0)
         return false;
     const int baseA = int(sa.firstVertex), baseB = int(sb.firstVertex);
-    for (uint32_t i = 0; i < ni; ++i)
-        if (a.indices[sa.firstIndex + i] - baseA != b.indices[sb.firstIndex + i] - baseB) return false;
+    if (baseA == baseB) {  // nothing before it grew or shrank: the indices themselves are equal
+        if (ni && std::memcmp(a.indices + sa.firstIndex, b.indices + sb.firstIndex, ni * sizeof(int)) != 0) return false;
+    } else {
+        for (uint32_t i = 0; i < ni; ++i)
+            if (a.indices[sa.firstIndex + i] - baseA != b.indices[sb.firstIndex + i] - baseB) return false;
+    }
     for (uint32_t k = 0; k < sa.endRing - sa.firstRing; ++k) {
         DrawList::Ring ra = a.rings[sa.firstRing + k], rb = b.rings[sb.firstRing + k];
         ra.firstIndex -= sa.firstIndex, ra.firstVertex -= sa.firstVertex;
