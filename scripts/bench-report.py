@@ -67,7 +67,7 @@ def spread(xs, scale=1.0, fmt="%.2f"):
 BENCHES = [
     "BM_ReferenceFrameMemset", "BM_ReferenceFrameMemcpy",
     "BM_TypicalLevelSoftwareRender", "BM_TypicalLevelSoftwareRenderOneThread",
-    "BM_TypicalLevelPlayingSoftwareFrameOneThread",
+    "BM_TypicalLevelPlayingSoftwareFrameOneThread", "BM_TypicalLevelCodexPlayingSoftwareFrameOneThread",
     "BM_SoftwareFrame300Characters", "BM_SoftwareFrame300CharactersOneThread",
     "BM_SoftwareFrame300CharactersMoving", "BM_SoftwareFrame300CharactersMovingOneThread",
     "BM_CairoFrame300Characters", "BM_CairoFrame300CharactersMoving", "BM_Composite300Pictures",
@@ -196,9 +196,10 @@ def main():
     def goal(ok):
         return "met" if ok else "**missed**"
 
-    # The goal is a frame of the level as it plays: the next frame each time, drawn as the window
-    # draws it (what did not change is kept). The full redraw of one still frame beside it is
-    # what a window pays on its first frame, an expose or a camera move.
+    # The goal is a frame of the level as it plays (its codex page put away, as a player does
+    # before the first tap): the next frame each time, drawn as the window draws it (what did
+    # not change is kept). The full redraw of one still frame beside it is what a window pays on
+    # its first frame, an expose or a camera move.
     tp = frame("BM_TypicalLevelPlayingSoftwareFrameOneThread")
     rows.append(("Typical level as it plays, software frame, 1 thread", "≤ 1.5 ms",
                  "%s ms processor; %.0f %% of the pixels drawn" % (spread(tp["cpu"]), 100 * med(tp.get("drawn") or [float("nan")])),
@@ -227,9 +228,11 @@ def main():
                  "Cairo painting its 300 pictures %s ms processor (%.2f× ours)" % (spread(pc["cpu"]), med(pc["cpu"]) / med(cp["cpu"])),
                  "—"))
     c1 = frame("BM_TypicalLevelCodexSoftwareRenderOneThread")
+    cp = frame("BM_TypicalLevelCodexPlayingSoftwareFrameOneThread")
     rows.append(("Typical level with the codex popup, software frame, 1 thread", "—",
-                 "%s ms processor" % spread(c1["cpu"]),
-                 "%.0f memsets of the frame" % (med(c1["cpu"]) / memset), "—"))
+                 "as it plays %s ms processor, %.0f %% of the pixels drawn; full redraw %s ms processor"
+                 % (spread(cp["cpu"]), 100 * med(cp.get("drawn") or [float("nan")]), spread(c1["cpu"])),
+                 "%.0f / %.0f memsets of the frame" % (med(cp["cpu"]) / memset, med(c1["cpu"]) / memset), "—"))
     l1, l4, lc = frame("BM_SoftwareFrame300LabelsOneThread"), frame("BM_SoftwareFrame300Labels"), frame("BM_CairoFrame300Labels")
     rows.append(("300 strength labels alone, software frame, 1 thread", "≤ Cairo",
                  "%s ms processor; %s ms wall on %d threads" % (spread(l1["cpu"]), spread(l4["wall"]), int(l4["threads"] or 0)),
