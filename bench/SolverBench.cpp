@@ -81,11 +81,11 @@ void BM_SolveShippedSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveShippedSheet)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The sensible player's part of `levels solve` on its own, as the tool runs it: each shipped
+// The sensible player's games of `levels solve` on its own, as the tool runs it: each shipped
 // level's greedy game and sensible win rate (exact within the state limit, else sampled games),
 // with the tool's seeds and captives, one level after another on this thread. The rest of
 // `levels solve` is the proof searches.
-void BM_SensiblePartShippedSheet(benchmark::State& state) {
+void BM_SensibleGamesShippedSheet(benchmark::State& state) {
     solver::BattleModel::SetGeometry(MeasureGameGeometry());
     solver::BattleModel::SetTimings(MeasureGameTimings());
     const std::vector<int> captives = CaptiveLevels();
@@ -103,6 +103,6 @@ void BM_SensiblePartShippedSheet(benchmark::State& state) {
     state.counters["levels"] = double(Shipped().size());
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_SensiblePartShippedSheet)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SensibleGamesShippedSheet)->Unit(benchmark::kSecond);
 
 }  // namespace

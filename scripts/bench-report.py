@@ -18,7 +18,7 @@
 - `simulate` along the recorded winning orders of the first 60 shipped levels: one after another in
   one process (the benchmark), and one process each (the process start included);
 - `levels solve` of the whole sheet on two processors (taskset), its time and peak memory, and
-  apart from it the sensible player's part (the benchmark BM_SensiblePartShippedSheet, one
+  apart from it the sensible player's games (the benchmark BM_SensibleGamesShippedSheet, one
   thread; the rest of the tool's work is the proof searches);
 - the headless cold start.
 Processes are timed from outside (wall clock and the kernel's accounting of the finished child),
@@ -73,7 +73,7 @@ BENCHES = [
     "BM_CairoFrame300Characters", "BM_CairoFrame300CharactersMoving", "BM_Composite300Pictures",
     "BM_SoftwareFrame300LabelsOneThread", "BM_SoftwareFrame300Labels", "BM_CairoFrame300Labels",
     "BM_TypicalLevelCodexSoftwareRenderOneThread",
-    "BM_HeavyLevelFrameUpdate", "BM_SimulateRecordedWinsInOneProcess", "BM_SensiblePartShippedSheet",
+    "BM_HeavyLevelFrameUpdate", "BM_SimulateRecordedWinsInOneProcess", "BM_SensibleGamesShippedSheet",
 ]
 
 
@@ -223,7 +223,7 @@ def main():
     # The compositing itself, without the scene walk, the geometry each still sprite appends and
     # the labels of the frame above: what Cairo's figure measures (its pictures hold the labels).
     cp = frame("BM_Composite300Pictures")
-    rows.append(("300 cached pictures composited alone (the fill's part of the posed frame), 1 thread", "—",
+    rows.append(("300 cached pictures composited alone (what the posed frame spends filling), 1 thread", "—",
                  "%s ms processor" % spread(cp["cpu"]),
                  "Cairo painting its 300 pictures %s ms processor (%.2f× ours)" % (spread(pc["cpu"]), med(pc["cpu"]) / med(cp["cpu"])),
                  "—"))
@@ -310,11 +310,11 @@ def main():
                      goal(med(sim) >= 5000) + ("" if med(sim) >= 5000 else ", by %.1f×" % (5000 / med(sim)))))
         loads.append("after simulate " + load())
         solve = [run(["taskset", "-c", "0,1", front, "levels", "solve", SHEET]) for _ in range(max(1, runs // 2))]
-        sensible = frame("BM_SensiblePartShippedSheet")
+        sensible = frame("BM_SensibleGamesShippedSheet")
         wall, peak = med([s[0] for s in solve]), med([s[2] for s in solve])
         rows.append(("`levels solve`, the whole sheet, 2 processors", "≤ 5 s, ≤ 200 MB",
-                     "%s s wall, %s s processor, %s MB peak (the whole tool); of that, the sensible player's part "
-                     "%s s processor (on one thread, BM_SensiblePartShippedSheet), the rest the proof searches"
+                     "%s s wall, %s s processor, %s MB peak (the whole tool); of that, the sensible player's games "
+                     "%s s processor (on one thread, BM_SensibleGamesShippedSheet), the rest the proof searches"
                      % (spread([s[0] for s in solve], fmt="%.1f"), spread([s[1] for s in solve], fmt="%.1f"),
                         spread([s[2] for s in solve], fmt="%.0f"), spread([x / 1000 for x in sensible["cpu"]], fmt="%.2f")),
                      "—",
